@@ -1,0 +1,59 @@
+# ombrix_add_plugin(NAME CORE target [ENUM_ELTS] [SET_EDIT_SIZE] [OWN_EDITOR_DISPLAY] SOURCES ...)
+#
+# A deliverable: a shared library named NAME.so (no lib prefix) in build/plugins/,
+# built from its core library (tables, layouts and routines, which tests link
+# directly), the SOURCES that define plugin(), and the framework's exports. Only the
+# host's entry points are exported; the libraries it uses are found beside it.
+function(ombrix_add_plugin name)
+  cmake_parse_arguments(P "ENUM_ELTS;SET_EDIT_SIZE;OWN_EDITOR_DISPLAY" "CORE" "SOURCES;LIBRARIES" ${ARGN})
+  set(fw ${PROJECT_SOURCE_DIR}/framework)
+  set(sources ${P_SOURCES} ${fw}/exports.cpp ${fw}/stubs.cpp)
+  set(exports DllMain GetInfos GetRunObjectInfos GetRunObjectDataSize CreateRunObject
+              HandleRunObject DestroyRunObject EditorDisplay)
+  if(P_ENUM_ELTS)
+    list(APPEND sources ${fw}/enum_elts.cpp)
+    list(APPEND exports EnumElts)
+  endif()
+  if(P_SET_EDIT_SIZE)
+    list(APPEND exports SetEditSize)
+  endif()
+  file(STRINGS ${fw}/stubs.def stub_lines REGEX "^OMBRIX_STUB\\(")
+  foreach(line ${stub_lines})
+    string(REGEX REPLACE "^OMBRIX_STUB\\([A-Z_]+, ([A-Za-z]+),.*$" "\\1" stub "${line}")
+    list(APPEND exports ${stub})
+  endforeach()
+  list(JOIN exports ";\n    " export_list)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  file(WRITE ${script} "{\n  global:\n    ${export_list};\n  local: *;\n};\n")
+
+  add_library(${name} SHARED ${sources})
+  target_link_libraries(${name} PRIVATE ${P_CORE} ombrix_framework ${P_LIBRARIES})
+  if(P_SET_EDIT_SIZE)
+    target_compile_definitions(${name} PRIVATE OMBRIX_SET_EDIT_SIZE)
+  endif()
+  if(P_OWN_EDITOR_DISPLAY)
+    target_compile_definitions(${name} PRIVATE OMBRIX_OWN_EDITOR_DISPLAY)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "\$ORIGIN"
+    BUILD_RPATH_USE_ORIGIN ON
+    INSTALL_RPATH "\$ORIGIN"
+    LINK_DEPENDS ${script})
+  target_link_options(${name} PRIVATE
+    "LINKER:--version-script=${script}" "LINKER:--enable-new-dtags")
+  if(NOT OMBRIX_SANITIZE)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
+# A deliverable's core: everything but its exports, compiled with hidden visibility
+# so that only the exports leave the shared library.
+function(ombrix_add_core name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ombrix_framework)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

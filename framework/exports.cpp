@@ -1,0 +1,73 @@
+// The entry points every plug-in exports to the host.
+#include <cstdint>
+
+#include "framework/plugin.h"
+
+#define OMBRIX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+// GetInfos answers the host's questions about the extension format.
+int32_t infoFor(int32_t selector) {
+  switch (selector) {
+    case 0: return 0x300;
+    case 2: return 0x100;
+    case 6: return 2;
+    case 7: return 0x11F;
+    default: return 0;
+  }
+}
+}  // namespace
+
+OMBRIX_EXPORT int32_t DllMain(void* module, uint32_t reason, void* reserved) {
+  static_cast<void>(module);
+  static_cast<void>(reserved);
+  // The registry was filled by static initialisation; attaching builds the tables.
+  if (reason == 1) ombrix::plugin().registry.buildTables();
+  return 1;
+}
+
+OMBRIX_EXPORT int32_t GetInfos(int32_t selector) { return infoFor(selector); }
+
+OMBRIX_EXPORT int32_t GetRunObjectInfos(void* hostContext, void* runInfos) {
+  static_cast<void>(hostContext);
+  const ombrix::PluginDefinition& p = ombrix::plugin();
+  const ombrix::LibraryTables& tables = p.registry.buildTables();
+  auto& info = *static_cast<ombrix::RunInfos*>(runInfos);
+  // Field by field: byte 25 is the host's and is left as it was.
+  info.conditions = tables.conditions;
+  info.actions = tables.actions;
+  info.expressions = tables.expressions;
+  info.conditionCount = static_cast<uint16_t>(p.registry.conditions().size());
+  info.actionCount = static_cast<uint16_t>(p.registry.actions().size());
+  info.expressionCount = static_cast<uint16_t>(p.registry.expressions().size());
+  info.editDataSize = p.editDataSize;
+  info.objectFlags = p.objectFlags;
+  info.version = 100;
+  info.zero26 = 0;
+  info.identifier = p.identifier;
+  info.one32 = 1;
+  return 1;
+}
+
+OMBRIX_EXPORT int32_t GetRunObjectDataSize(void* hostContext, const void* editData) {
+  static_cast<void>(hostContext);
+  static_cast<void>(editData);
+  return ombrix::plugin().runDataSize;
+}
+
+OMBRIX_EXPORT int32_t CreateRunObject(void* runData, void* editData, void* createInfo) {
+  ombrix::plugin().create(runData, editData, *static_cast<ombrix::CreateInfo*>(createInfo));
+  return 0;
+}
+
+OMBRIX_EXPORT int32_t HandleRunObject(void* runData) {
+  const ombrix::PluginDefinition& p = ombrix::plugin();
+  p.handle(runData);
+  return p.handleResult;
+}
+
+OMBRIX_EXPORT int32_t DestroyRunObject(void* runData, int32_t fast) {
+  static_cast<void>(fast);
+  ombrix::plugin().destroy(runData);
+  return 0;
+}
