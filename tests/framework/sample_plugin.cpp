@@ -107,26 +107,3 @@ const ombrix::PluginDefinition& ombrix::plugin() {
   return definition;
 }
 
-namespace sample {
-struct SampleEdit {
-  uint8_t header[20];
-  ombrix::Vec3 position;  // 20
-  uint8_t autoAdd;        // 32
-  uint8_t pad[3];
-};
-constexpr ombrix::FieldInfo kEditFields[] = {
-  OMBRIX_FIELD_ROW(SampleEdit, position, 20, ombrix::Vec3),
-  OMBRIX_FIELD_ROW(SampleEdit, autoAdd, 32, uint8_t),
-};
-static_assert(ombrix::fieldsEnd<SampleEdit>(kEditFields, 36));
-}
-#include "framework/properties.h"
-namespace sample {
-constexpr const char* kChoices[] = {"Off", "On"};
-constexpr ombrix::PropertyRow kProps[] = {
-  OMBRIX_GROUP(0x80001, "Settings"),
-  OMBRIX_PROPERTY(0x80002, "Position X", Decimal, SampleEdit, position.x),
-  OMBRIX_LIST_PROPERTY(0x80003, "Auto Add", SampleEdit, autoAdd, kChoices),
-};
-static_assert(kProps[1].offset == 20 && kProps[1].type == ombrix::FieldType::F32);
-}
