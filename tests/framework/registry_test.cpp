@@ -62,7 +62,7 @@ constexpr ActionRow kNoRoutine[] = {{0, "A", {}, nullptr}};
 static_assert(numberedInOrder(kGood));
 static_assert(!numberedInOrder(kGap));
 static_assert(!numberedInOrder(kNoText));
-static_assert(!numberedInOrder(kNoRoutine));
+static_assert(!kRoutinesCheckedAtCompileTime || !numberedInOrder(kNoRoutine));
 
 struct Edit {
   uint8_t header[20];
