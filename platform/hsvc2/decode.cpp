@@ -1,0 +1,147 @@
+#include "platform/hsvc2/decode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+// The decoder is compiled into this file alone, limited to the formats the host's
+// filters read, without file access of its own. Its header is a system header, so its
+// own warnings stay out of the build.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_GIF
+#define STBI_MAX_DIMENSIONS 32767
+#include <stb/stb_image.h>
+
+namespace ombrix::hsvc2 {
+namespace {
+
+// The decoder reads through these callbacks rather than straight from memory: over
+// memory it skips unknown chunks by adding their length to its read pointer, which
+// a huge length makes wrap around a 32-bit address space. Through callbacks every
+// skip and long read goes through the reader below, which never leaves the data.
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+
+  static int read(void* user, char* out, int n) {
+    auto* r = static_cast<Reader*>(user);
+    const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), r->size - r->position);
+    std::memcpy(out, r->data + r->position, count);
+    r->position += count;
+    return static_cast<int>(count);
+  }
+  // A negative n steps back.
+  static void skip(void* user, int n) {
+    auto* r = static_cast<Reader*>(user);
+    if (n < 0) {
+      const size_t back = static_cast<size_t>(-static_cast<int64_t>(n));
+      r->position = back > r->position ? 0 : r->position - back;
+    } else {
+      r->position += std::min(static_cast<size_t>(n), r->size - r->position);
+    }
+  }
+  static int eof(void* user) {
+    auto* r = static_cast<Reader*>(user);
+    return r->position >= r->size ? 1 : 0;
+  }
+};
+
+const stbi_io_callbacks kReaderCallbacks = {Reader::read, Reader::skip, Reader::eof};
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The decoder sizes its buffer for compressed PNG data from the chunk lengths, so a
+// few bytes claiming a 1 GiB chunk would make it allocate that much before finding
+// the data missing. A chunk longer than the rest of the data can never decode; such
+// data is refused here. The walk stops at the end chunk, whose length the decoder
+// never uses.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+  for (size_t pos = 8; size - pos >= 8;) {
+    const uint32_t length = bigEndian32(data + pos);
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+    if (length > size - pos - 8 || size - pos - 8 - length < 4) return false;
+    pos += 12 + static_cast<size_t>(length);
+  }
+  return true;
+}
+
+struct DecodedBuffer {
+  stbi_uc* pixels;
+  ~DecodedBuffer() { stbi_image_free(pixels); }
+};
+
+bool isGif(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "GIF8", 4) == 0; }
+
+// The decoder builds a JPEG Huffman table without checking that its 16 code counts
+// add up to at most 256, and writes past the table when they do. It reads a table
+// right after an FF C4 marker pair, wherever it finds one (header, between scans,
+// after entropy data), so every such pair in the data is read here the way the
+// decoder would read it, and data with an oversized table is refused before the
+// decoder sees it. Only data that can be a JPEG (it starts with FF) is checked.
+bool huffmanTablesFit(const uint8_t* data, size_t size) {
+  if (size == 0 || data[0] != 0xFF) return true;
+  // Past the end the decoder reads zeros.
+  auto byteAt = [&](size_t i) -> int { return i < size ? data[i] : 0; };
+  for (size_t marker = 0; marker + 1 < size; ++marker) {
+    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
+    size_t pos = marker + 2;
+    int remaining = ((byteAt(pos) << 8) | byteAt(pos + 1)) - 2;
+    pos += 2;
+    while (remaining > 0 && pos < size) {
+      const int q = byteAt(pos++);
+      if ((q >> 4) > 1 || (q & 15) > 3) break;  // the decoder refuses this table itself
+      int codes = 0;
+      for (int i = 0; i < 16; ++i) codes += byteAt(pos++);
+      if (codes > 256) return false;
+      pos += static_cast<size_t>(codes);
+      remaining -= 17 + codes;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Pixels> decodeImage(const uint8_t* data, size_t size) {
+  if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  if (!huffmanTablesFit(data, size) || !pngChunksFit(data, size)) return std::nullopt;
+  // Ask for the size first, so that a small file announcing a huge picture is
+  // refused before anything is allocated for it.
+  int width = 0, height = 0, channels = 0;
+  Reader header{data, size, 0};
+  if (stbi_info_from_callbacks(&kReaderCallbacks, &header, &width, &height, &channels) == 0) return std::nullopt;
+  if (!fitsImage(width, height)) return std::nullopt;
+
+  Reader body{data, size, 0};
+  DecodedBuffer decoded{stbi_load_from_callbacks(&kReaderCallbacks, &body, &width, &height, &channels, 4)};
+  if (decoded.pixels == nullptr || !fitsImage(width, height)) return std::nullopt;
+
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  p.rgba.assign(decoded.pixels, decoded.pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (isGif(data, size)) {
+    // A GIF frame always comes out with four channels; it has an alpha channel only
+    // when its transparent colour (or an uncovered part of the screen) shows.
+    p.hasAlpha = false;
+    for (size_t i = 3; i < p.rgba.size() && !p.hasAlpha; i += 4) p.hasAlpha = p.rgba[i] != 255;
+  } else {
+    p.hasAlpha = channels == 2 || channels == 4;
+  }
+  return p;
+}
+
+}  // namespace ombrix::hsvc2
