@@ -1,0 +1,153 @@
+// The recording engine: an engine object in the host simulator that records every
+// command the plug-ins send and answers as the test scripts it.
+//
+//   ombrix::host::Host host;
+//   ombrix::engine::RecordingEngine engine(host);       // an engine object in the host
+//   engine.scene().locateHandles(kPrimitiveId, SceneState::handleField(&PrimitiveRunData::handle));
+//   engine.answer(EngineCommand::GetPosition, {.x = 2.5f});
+//   engine.onCommand(EngineCommand::HasParentNode, [](const EngineMessage&, EngineReply* r) { r->answer = 1; });
+//   engine.setCollisions(node, {{.otherFixedValue = host.fixedValue(other)}});
+//   engine.callUpdate(node);                            // the node's UpdateCallback, flag 0
+//   EXPECT_EQ(engine.count(EngineCommand::CheckCollisions), 1u);
+//
+// Recording and scripting are kept apart from the small scene state the engine keeps
+// (the nodes it holds and their handles), which answers the update and RemoveNode
+// commands by itself before a scripted handler runs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine_records.h"
+#include "engine/scene_state.h"
+#include "framework/engine_link.h"
+#include "host/host.h"
+
+namespace ombrix::engine {
+
+// The readable name of a command code, for traces ("UpdatePrimitive"); empty for a
+// code the engine does not know.
+std::string_view commandName(int32_t code);
+inline std::string_view commandName(EngineCommand code) { return commandName(static_cast<int32_t>(code)); }
+
+// One command as the engine received it.
+struct CommandRecord {
+  int32_t code;
+  void* engine;                // the first argument
+  EngineMessage message;       // copy taken on entry
+  EngineReply* replyAddress;   // as passed; null for a command without an answer
+  EngineReply replyOnEntry;    // the reply block as the sender handed it over
+  EngineReply reply;           // the reply block after the engine answered
+  int depth;                   // engine activities (commands, callbacks) under way when it arrived
+  bool afterDestroy;           // sent after the engine object was destroyed: not answered
+  std::string_view name() const { return commandName(code); }
+};
+
+struct Vec3 {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+};
+
+// One collision the engine reports on CheckCollisions.
+struct Collision {
+  std::optional<int32_t> otherFixedValue = std::nullopt;  // none: a record whose other-node reference is null
+  Vec3 location = {};
+  Vec3 intersection = {};
+  Vec3 target = {};
+};
+
+// Fields a scripted answer writes into the reply; fields left empty stay as they are.
+struct Answer {
+  std::optional<uint8_t> answer = std::nullopt;   // 0, yes/no
+  std::optional<float> x = std::nullopt;          // 4
+  std::optional<float> y = std::nullopt;          // 8
+  std::optional<float> z = std::nullopt;          // 12
+  std::optional<int32_t> value56 = std::nullopt;  // 56
+  void writeTo(EngineReply& reply) const;
+};
+
+class RecordingEngine {
+ public:
+  using CommandHandler = std::function<void(const EngineMessage& message, EngineReply* reply)>;
+
+  // Creates the engine object (EngineTag at 180, CommandEntry at 644) in the host.
+  explicit RecordingEngine(host::Host& host, host::Placement at = {});
+  // Destroys the engine object if it still lives. The host must still exist then, or
+  // have destroyed the object itself.
+  ~RecordingEngine();
+  RecordingEngine(const RecordingEngine&) = delete;
+  RecordingEngine& operator=(const RecordingEngine&) = delete;
+
+  EngineObject* runData() const { return alive_ ? runData_ : nullptr; }
+  bool alive() const { return alive_; }
+  int32_t fixedValue() const;
+  // Through the host: DestroyRunObject, slot freed, RunData freed.
+  void destroy();
+
+  // Recording.
+  const std::vector<CommandRecord>& commands() const { return records_; }
+  std::vector<CommandRecord> commands(EngineCommand code) const;
+  size_t count(EngineCommand code) const;
+  const CommandRecord* last(EngineCommand code) const;  // null when none came
+  void clearRecords() { records_.clear(); }
+  // Commands that reached the engine's entry with the address of no engine.
+  static int strayCommands();
+
+  // Scripting. A handler runs after the scene state has answered; one per code, the
+  // last registered wins (a null handler removes it). The reply is null for
+  // commands without an answer.
+  void onCommand(EngineCommand code, CommandHandler handler);
+  void answer(EngineCommand code, Answer fields);
+  // Runs at every HandleRunObject of the engine object.
+  void onFrame(std::function<void()> handler) { onFrame_ = std::move(handler); }
+  // The collisions CheckCollisions reports: for one node (found by the handle the
+  // command carries), or for any node without a list of its own.
+  void setCollisions(std::vector<Collision> collisions) { defaultCollisions_ = std::move(collisions); }
+  void setCollisions(const void* nodeRunData, std::vector<Collision> collisions);
+
+  // Callbacks into the plug-ins, from the test or from inside a scripted handler.
+  // The node's UpdateCallback (from its update commands) with a block holding the
+  // node's RunData at 84.
+  int32_t callUpdate(const void* nodeRunData, int32_t flag = 0);
+  int32_t callUpdate(UpdateCallback callback, const void* nodeRunData, int32_t flag = 0);
+  // The material cache's ShaderConstantsCallback (RunData offset 364), with a block
+  // holding 56 material index, 60 node FixedValue, 84 cache, 88 engine, 92 context.
+  int32_t callShaderConstants(const void* cacheRunData, int32_t materialIndex, int32_t nodeFixedValue,
+                              int32_t context);
+
+  SceneState& scene() { return scene_; }
+  const SceneState& scene() const { return scene_; }
+  host::Host& host() { return host_; }
+
+ private:
+  class Kind;
+  static int32_t commandEntry(void* engineRunData, int32_t code, void* message, void* reply);
+  int32_t receive(void* engineRunData, int32_t code, const EngineMessage* message, EngineReply* reply);
+  void answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply);
+  void writeCollisions(const EngineMessage& message, EngineReply* reply);
+  bool usable(const char* what);
+
+  host::Host& host_;
+  std::unique_ptr<Kind> kind_;
+  EngineObject* runData_ = nullptr;
+  bool alive_ = false;
+  int activity_ = 0;
+  std::vector<CommandRecord> records_;
+  std::map<int32_t, CommandHandler> handlers_;
+  std::function<void()> onFrame_;
+  std::vector<Collision> defaultCollisions_;
+  std::map<const void*, std::vector<Collision>> nodeCollisions_;
+  // Records linked after each head. They live as long as the engine: a node writes
+  // into its chain when it drops it, long after the report.
+  std::map<const void*, std::deque<EngineCollisionRecord>> chains_;
+  SceneState scene_;
+};
+
+}  // namespace ombrix::engine

@@ -1,0 +1,333 @@
+// The host simulator: loads plug-in libraries and drives their objects the way the
+// host run-time does, for tests and tools.
+//
+// It owns the run header (with its five routines), the object list, the services
+// and settings records, and every RunData. ACEs run with caller-supplied parameter
+// values that the plug-in fetches one by one; every fetch is recorded, and any misuse
+// of the host's routines is reported as an error (errors()), never a crash.
+//
+//   ombrix::host::Host host;
+//   ombrix::host::Plugin& lib = host.load("build/plugins/ombrix_primitive.so");
+//   HostHeader* node = host.create(lib, editData, {.x = 10, .y = 20});
+//   host.frame();
+//   host.action(node, 3, {5.5});
+//   ombrix::host::Call x = host.expression(node, 7, {Param::expression(node, 2, {1})});
+//   float value = x.asFloat();
+//   host.destroy(node);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "framework/host_abi.h"
+#include "framework/layout.h"
+
+namespace ombrix::host {
+
+// The host's Surface object: another object type of the host whose RunData offers
+// two routines, each taking the Surface object's RunData first.
+using SurfaceImageCount = int32_t (*)(void* surfaceRunData);
+using SurfaceImageSurface = void* (*)(void* surfaceRunData, int32_t image);
+struct SurfaceObject {
+  HostHeader header;
+  uint8_t reserved128[0x2B8 - 128];
+  SurfaceImageSurface imageSurface;  // 0x2B8, the image's host surface, null if none
+  SurfaceImageCount imageCount;      // 0x2BC
+};
+OMBRIX_RECORD(SurfaceObject);
+OMBRIX_FIELD(SurfaceObject, imageSurface, 0x2B8, SurfaceImageSurface);
+OMBRIX_FIELD(SurfaceObject, imageCount, 0x2BC, SurfaceImageCount);
+OMBRIX_SIZE(SurfaceObject, 0x2C0);
+
+// The three routine tables of an object type with their counts.
+struct RoutineTables {
+  const ConditionRoutine* conditions = nullptr;
+  const ActionRoutine* actions = nullptr;
+  const ExpressionRoutine* expressions = nullptr;
+  int conditionCount = 0;
+  int actionCount = 0;
+  int expressionCount = 0;
+};
+
+// One type of object the host can create: a loaded plug-in, one of the host's own
+// objects, or a stand-in such as the recording engine. A kind must outlive its objects.
+class ObjectKind {
+ public:
+  virtual ~ObjectKind() = default;
+  virtual std::string name() const = 0;
+  // The plug-in's identifier (four ASCII letters); 0 for objects of the host.
+  virtual uint32_t identifier() const { return 0; }
+  // The EditData size the type declares; a shorter EditData is padded with zeros.
+  virtual size_t editDataSize() const { return 0; }
+  virtual int32_t runDataSize(const void* editData) = 0;
+  virtual int32_t createRunObject(void* runData, void* editData, void* createInfo) = 0;
+  // 1: the handler has work only on its first call and is not called again.
+  virtual int32_t handleRunObject(void* runData) = 0;
+  virtual int32_t destroyRunObject(void* runData, int32_t fast) = 0;
+  virtual RoutineTables routines() const { return {}; }
+};
+
+// A plug-in library, loaded by Host::load and owned by the host.
+class Plugin final : public ObjectKind {
+ public:
+  // GetRunObjectInfos gets a 34-byte record filled with this byte, so that bytes the
+  // plug-in must leave alone can be checked.
+  static constexpr uint8_t kRunInfosPoison = 0xA5;
+
+  Plugin(const std::string& path, void* hostContext);  // loads; throws std::runtime_error
+  ~Plugin() override;                                   // unloads if still loaded
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The raw dlsym of an export; null when the library does not export it.
+  void* symbol(const char* name) const;
+  // The record as GetRunObjectInfos left it at load, and its 34 raw bytes.
+  const RunInfos& runInfos() const { return runInfos_; }
+  const std::array<uint8_t, sizeof(RunInfos)>& runInfosBytes() const { return runInfosBytes_; }
+  int32_t dllMainResult() const { return dllMainResult_; }
+  int32_t runInfosResult() const { return runInfosResult_; }
+  // DllMain(module, 0, 0), then dlclose.
+  void unload();
+
+  std::string name() const override { return path_; }
+  uint32_t identifier() const override { return runInfos_.identifier; }
+  size_t editDataSize() const override { return runInfos_.editDataSize; }
+  int32_t runDataSize(const void* editData) override;
+  int32_t createRunObject(void* runData, void* editData, void* createInfo) override;
+  int32_t handleRunObject(void* runData) override;
+  int32_t destroyRunObject(void* runData, int32_t fast) override;
+  RoutineTables routines() const override;
+
+ private:
+  using DllMainFn = int32_t (*)(void*, uint32_t, void*);
+  using DataSizeFn = int32_t (*)(void*, const void*);
+  using CreateFn = int32_t (*)(void*, void*, void*);
+  using HandleFn = int32_t (*)(void*);
+  using DestroyFn = int32_t (*)(void*, int32_t);
+  template <class Fn>
+  Fn required(const char* name) const;
+
+  std::string path_;
+  void* module_ = nullptr;
+  void* hostContext_;
+  DllMainFn dllMain_ = nullptr;
+  DataSizeFn dataSize_ = nullptr;
+  CreateFn create_ = nullptr;
+  HandleFn handle_ = nullptr;
+  DestroyFn destroy_ = nullptr;
+  RunInfos runInfos_{};
+  std::array<uint8_t, sizeof(RunInfos)> runInfosBytes_{};
+  int32_t dllMainResult_ = 0;
+  int32_t runInfosResult_ = 0;
+};
+
+// Where a new object starts (the CreateInfo and the header's X and Y).
+struct Placement {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The two parameter words the host passes to an action or condition routine (the
+// routines fetch their parameters; a colour travels in the second word).
+struct Words {
+  int32_t param1 = 0;
+  int32_t param2 = 0;
+};
+
+// One parameter value for an ACE call, served when the routine fetches it.
+//   number: kind 0 gives it as an integer (a real number truncated toward zero),
+//           kind 2 as a float's bit pattern;
+//   text:   kind -1 (actions, conditions) or 1 (expressions) gives the address of a
+//           host-owned copy, valid while the routine runs;
+//   object: kind -1 gives that object's RunData address (or 0);
+//   expression of any object: evaluated when fetched, its result then served as above.
+class Param {
+ public:
+  Param(int32_t value) : Param(Number{value}) {}             // NOLINT: implicit on purpose
+  Param(uint32_t value) : Param(Number{int32_t(value)}) {}    // NOLINT
+  Param(double value) : Param(Number{value}) {}              // NOLINT
+  Param(float value) : Param(Number{double(value)}) {}       // NOLINT
+  Param(const char* text) : Param(Text{text}) {}             // NOLINT
+  Param(std::string text) : Param(Text{std::move(text)}) {}  // NOLINT
+  static Param object(const void* runData) { return Param(Object{runData}); }
+  static Param expression(const void* object, int number, std::vector<Param> params = {},
+                          int32_t word = 0) {
+    return Param(Expression{object, number, std::make_shared<std::vector<Param>>(std::move(params)), word});
+  }
+
+  struct Number {
+    std::variant<int32_t, double> value;
+  };
+  struct Text {
+    std::string text;
+  };
+  struct Object {
+    const void* runData = nullptr;
+  };
+  struct Expression {
+    const void* object = nullptr;
+    int number = 0;
+    std::shared_ptr<const std::vector<Param>> params;
+    int32_t word = 0;
+  };
+  using Value = std::variant<Number, Text, Object, Expression>;
+  const Value& value() const { return *value_; }
+
+ private:
+  template <class Alternative>
+  explicit Param(Alternative value) : value_(std::make_shared<const Value>(std::move(value))) {}
+  std::shared_ptr<const Value> value_;  // shared: a Param is copied cheaply into nested lists
+};
+
+// Which host routine a parameter was fetched through.
+enum class FetchRoutine { Action, FirstExpression, NextExpression };
+
+// One call of a fetch routine, as the host saw it.
+struct Fetch {
+  FetchRoutine routine;
+  int32_t kind;          // the ParamKind asked for
+  int32_t word;          // third argument as received (expressions: the widened parameter word)
+  const void* object;    // the RunData passed
+  int depth;             // 0: the call's own routine; 1 and more: nested evaluations
+  int index;             // the parameter served, -1 when the fetch was refused
+  int32_t served;        // the value returned
+};
+
+// What one ACE call did.
+struct Call {
+  int32_t result = 0;          // the routine's 32-bit result
+  uint16_t resultFlags = 0;    // expressions: ResultIsFloat / ResultIsString as the routine left them
+  std::optional<std::string> text;  // copy of a text result
+  bool isTrue = false;         // conditions: result != 0; comparisons: the comparison holds
+  int fetched = 0;             // parameters served to the call's own routine
+  std::vector<Fetch> fetches;  // every fetch while the call ran, nested evaluations included
+  std::vector<std::string> errors;  // misuse detected while the call ran
+
+  bool ok() const { return errors.empty(); }
+  bool isFloat() const { return (resultFlags & kResultIsFloat) != 0; }
+  bool isText() const { return (resultFlags & kResultIsString) != 0; }
+  // Each throws std::logic_error when the result is of another kind.
+  int32_t asInt() const;
+  float asFloat() const;
+  const std::string& asText() const;
+};
+
+// The user's comparison of a comparison condition (parameter type 23).
+enum class Comparison { Equal, Different, Lower, LowerOrEqual, Greater, GreaterOrEqual };
+
+// One RaiseEvent call.
+struct RaisedEvent {
+  const void* object;
+  int32_t condition;
+  int32_t zero;        // third argument as received
+  int handlersRun;
+};
+
+class Host {
+ public:
+  struct Options {
+    int capacity = 64;  // slots of the object list (fixed: addresses stay put)
+  };
+  static constexpr int32_t kDefaultWindow = 0x2A0001;
+
+  Host();
+  explicit Host(Options options);
+  ~Host();  // destroys every live object in list order, then unloads the plug-ins
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Plug-ins. load throws std::runtime_error when the library or an export is missing.
+  Plugin& load(const std::string& path);
+  void unload(Plugin& plugin);  // refused (error) while objects of it live
+
+  // Objects. Creation fills the header (object number = slot, run header, creation
+  // number, X, Y) of a zero-filled RunData, then calls CreateRunObject with a copy of
+  // the EditData and a CreateInfo. Null (and an error) when the list is full.
+  HostHeader* create(ObjectKind& kind, Placement at = {});
+  template <class EditData>
+    requires std::is_trivially_copyable_v<EditData> && (!std::is_pointer_v<EditData>)
+  HostHeader* create(ObjectKind& kind, const EditData& editData, Placement at = {}) {
+    return createWithEditData(
+        kind, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&editData), sizeof editData), at);
+  }
+  HostHeader* createWithEditData(ObjectKind& kind, std::span<const uint8_t> editData, Placement at = {});
+  // An object with nothing special, of any RunData size (at least the header).
+  HostHeader* createBlank(int32_t runDataSize = sizeof(HostHeader), Placement at = {});
+  // A Surface object whose images are these opaque surface pointers (null allowed).
+  HostHeader* createSurface(std::vector<void*> images, Placement at = {});
+  void setSurfaceImages(const void* surface, std::vector<void*> images);
+  // DestroyRunObject(runData, 0), slot freed, RunData freed, ObjectCount decremented.
+  // Refused (error) while a routine of the object is running.
+  void destroy(const void* object);
+  // The creation number the next object gets (they count up from 1).
+  void setNextCreationNumber(uint16_t number);
+
+  // One frame: HandleRunObject of every live object, in list order, except objects
+  // whose handler returned 1 once. Result texts are released at the end of a frame.
+  void frame(int frames = 1);
+
+  // Lookups.
+  bool isLive(const void* object) const;
+  ObjectKind* kindOf(const void* object) const;  // null for an unknown object
+  int32_t runDataSize(const void* object) const;
+  int32_t fixedValue(const void* object) const;
+  HostHeader* findByFixedValue(int32_t fixedValue) const;
+  std::vector<HostHeader*> liveObjects() const;  // in list order
+  int handlerCalls(const void* object) const;
+  bool handlerStopped(const void* object) const;
+
+  // ACEs, with parameters served in order through the host's fetch routines.
+  Call action(const void* object, int number, std::vector<Param> params = {}, Words words = {});
+  Call condition(const void* object, int number, std::vector<Param> params = {}, Words words = {});
+  // Runs the comparison condition, then compares its result with the operand (a
+  // number, or an expression evaluated after the routine returned).
+  Call compare(const void* object, int number, Comparison comparison, Param operand,
+               std::vector<Param> params = {}, Words words = {});
+  // The routine gets `word` as its parameter word. The result flags are cleared before
+  // the call; afterwards the RunData flags word tells the result's kind.
+  Call expression(const void* object, int number, std::vector<Param> params = {}, int32_t word = 0);
+
+  // Events. RaiseEvent(runData, condition, 0) runs the handlers registered for that
+  // object's condition, in registration order, with 0x0002 set in its flags word.
+  void onEvent(const void* object, int32_t condition, std::function<void()> handler);
+  // Evaluates the condition with these parameters and runs `then` when it is true.
+  void onEventIfTrue(const void* object, int32_t condition, std::vector<Param> conditionParams,
+                     std::function<void()> then);
+  void clearEventHandlers();
+  const std::vector<RaisedEvent>& events() const;
+  void clearEvents();
+
+  // The host's records, for tests to read and set.
+  RunHeader& runHeader();
+  HostServices& services();
+  ApplicationSettings& settings();
+  void setWindow(int32_t window);
+  void setWindowStretch(bool on);
+  void setApplication(int32_t application);
+  // Files the services record's OpenFile opened and CloseFile has not closed yet
+  // (all hosts of the process).
+  static int openFileCount();
+
+  // Misuse seen by the host (and by stand-ins that report to it), in order.
+  const std::vector<std::string>& errors() const;
+  void clearErrors();
+  void reportError(std::string message);
+  // Called for every error as it is reported (for instance ADD_FAILURE in a test).
+  void setErrorHandler(std::function<void(const std::string&)> handler);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ombrix::host
