@@ -1,0 +1,31 @@
+// What the primitive tells the framework about itself, and its editor display entry.
+#include "framework/plugin.h"
+#include "primitive/layout.h"
+#include "primitive/lifecycle.h"
+#include "primitive/tables.h"
+
+namespace {
+constexpr uint32_t kIdentifier = 0x49525052;  // 'IRPR'
+constexpr uint16_t kEditDataSize = 176;
+constexpr uint32_t kObjectFlags = 0x911;
+constexpr int32_t kHandleResult = 2;  // the handler runs every frame
+static_assert(sizeof(ombrix::primitive::PrimitiveEditData) == kEditDataSize);
+}  // namespace
+
+const ombrix::PluginDefinition& ombrix::plugin() {
+  static const PluginDefinition definition{kIdentifier,
+                                           kEditDataSize,
+                                           kObjectFlags,
+                                           sizeof(primitive::PrimitiveRunData),
+                                           kHandleResult,
+                                           primitive::registry,
+                                           primitive::create,
+                                           primitive::handle,
+                                           primitive::destroy};
+  return definition;
+}
+
+extern "C" __attribute__((visibility("default"))) void EditorDisplay(int32_t, int32_t, const int32_t* objectRect,
+                                                                     void* editData, int32_t) {
+  ombrix::primitive::keepEditorPosition(objectRect, editData);
+}
