@@ -1,0 +1,139 @@
+// The sky's stored settings (EditData) and its run-time record (RunData). The engine
+// reads the RunData in place after every UpdateSky and writes the NodeHandle into it,
+// so every offset below is part of the engine contract.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/host_abi.h"
+#include "framework/layout.h"
+#include "framework/params.h"
+#include "framework/properties.h"
+#include "images/images.h"
+
+namespace ombrix::sky {
+
+// Stored values of the sky type fields.
+enum class SkyType : uint16_t { Box = 0, Dome = 1 };
+
+struct SkyEditData {
+  uint8_t header[20];              // 0x00, the host's standard header of extension edit data
+  uint16_t type;                   // 0x14, SkyType
+  uint16_t top;                    // 0x16, host image ids of the seven faces, 0 = none
+  uint16_t bottom;                 // 0x18
+  uint16_t left;                   // 0x1A
+  uint16_t right;                  // 0x1C
+  uint16_t front;                  // 0x1E
+  uint16_t back;                   // 0x20
+  uint16_t dome;                   // 0x22
+  int32_t horizontalResolution;    // 0x24, horizontal vertices of the dome
+  int32_t verticalResolution;      // 0x28
+  float textureHeight;             // 0x2C, fraction of the image height used on the dome
+  float spherePart;                // 0x30, fraction of the sphere the dome covers
+  float radius;                    // 0x34
+  uint8_t visible;                 // 0x38
+  uint8_t autoAdd;                 // 0x39, join every engine at the first frame
+  uint8_t padding3A[2];
+  Vec3 rotation;                   // 0x3C, no editor property
+  Vec3 scale;                      // 0x48, no editor property
+};
+OMBRIX_RECORD(SkyEditData);
+
+inline constexpr FieldInfo kSkyEditDataFields[] = {
+  OMBRIX_FIELD_ROW(SkyEditData, type,                 0x14, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, top,                  0x16, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, bottom,               0x18, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, left,                 0x1A, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, right,                0x1C, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, front,                0x1E, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, back,                 0x20, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, dome,                 0x22, uint16_t),
+  OMBRIX_FIELD_ROW(SkyEditData, horizontalResolution, 0x24, int32_t),
+  OMBRIX_FIELD_ROW(SkyEditData, verticalResolution,   0x28, int32_t),
+  OMBRIX_FIELD_ROW(SkyEditData, textureHeight,        0x2C, float),
+  OMBRIX_FIELD_ROW(SkyEditData, spherePart,           0x30, float),
+  OMBRIX_FIELD_ROW(SkyEditData, radius,               0x34, float),
+  OMBRIX_FIELD_ROW(SkyEditData, visible,              0x38, uint8_t),
+  OMBRIX_FIELD_ROW(SkyEditData, autoAdd,              0x39, uint8_t),
+  OMBRIX_FIELD_ROW(SkyEditData, rotation,             0x3C, Vec3),
+  OMBRIX_FIELD_ROW(SkyEditData, scale,                0x48, Vec3),
+};
+static_assert(fieldsEnd<SkyEditData>(kSkyEditDataFields, 84));
+
+struct SkyRunData {
+  HostHeader host;                    // 0x000, the host's; the sky uses RunHeader, X, Y, flags
+  uint8_t reserved080[0x168 - 0x80];  // the host's standard blocks
+  ParamCursor* cursor;                // 0x168
+  uint16_t type;                      // 0x16C, SkyType
+  uint16_t top;                       // 0x16E, host image ids of the seven faces
+  uint16_t bottom;                    // 0x170
+  uint16_t left;                      // 0x172
+  uint16_t right;                     // 0x174
+  uint16_t front;                     // 0x176
+  uint16_t back;                      // 0x178
+  uint16_t dome;                      // 0x17A
+  int32_t horizontalResolution;       // 0x17C
+  int32_t verticalResolution;         // 0x180
+  float textureHeight;                // 0x184, always within 0.0-1.0 (or NaN)
+  float spherePart;                   // 0x188, always within 0.0-1.0 (or NaN)
+  float radius;                       // 0x18C
+  uint8_t visible;                    // 0x190
+  uint8_t reserved191[3];
+  images::LoadedImages* loadedImages; // 0x194, the images the sky created; the engine does not read it
+  void* engine;                       // 0x198, the engine object's RunData, 0 = none
+  int32_t nodeHandle;                 // 0x19C, written by the engine; the sky only clears it
+  uint8_t autoAddPending;             // 0x1A0
+  uint8_t reserved1A1[3];
+  Vec3 rotation;                      // 0x1A4, refreshed by the rotation queries
+  Vec3 scale;                         // 0x1B0, refreshed by the scale queries
+};
+OMBRIX_RECORD(SkyRunData);
+
+inline constexpr FieldInfo kSkyRunDataFields[] = {
+  OMBRIX_FIELD_ROW(SkyRunData, cursor,               0x168, ParamCursor*),
+  OMBRIX_FIELD_ROW(SkyRunData, type,                 0x16C, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, top,                  0x16E, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, bottom,               0x170, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, left,                 0x172, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, right,                0x174, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, front,                0x176, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, back,                 0x178, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, dome,                 0x17A, uint16_t),
+  OMBRIX_FIELD_ROW(SkyRunData, horizontalResolution, 0x17C, int32_t),
+  OMBRIX_FIELD_ROW(SkyRunData, verticalResolution,   0x180, int32_t),
+  OMBRIX_FIELD_ROW(SkyRunData, textureHeight,        0x184, float),
+  OMBRIX_FIELD_ROW(SkyRunData, spherePart,           0x188, float),
+  OMBRIX_FIELD_ROW(SkyRunData, radius,               0x18C, float),
+  OMBRIX_FIELD_ROW(SkyRunData, visible,              0x190, uint8_t),
+  OMBRIX_FIELD_ROW(SkyRunData, loadedImages,         0x194, images::LoadedImages*),
+  OMBRIX_FIELD_ROW(SkyRunData, engine,               0x198, void*),
+  OMBRIX_FIELD_ROW(SkyRunData, nodeHandle,           0x19C, int32_t),
+  OMBRIX_FIELD_ROW(SkyRunData, autoAddPending,       0x1A0, uint8_t),
+  OMBRIX_FIELD_ROW(SkyRunData, rotation,             0x1A4, Vec3),
+  OMBRIX_FIELD_ROW(SkyRunData, scale,                0x1B0, Vec3),
+};
+static_assert(fieldsEnd<SkyRunData>(kSkyRunDataFields, 444));
+
+// The editor's property sheet: the general rows, the sky box rows and the sky dome
+// rows. The rotation and scale have no property.
+inline constexpr const char* kSkyTypeChoices[] = {"Skybox", "Skydome"};
+inline constexpr PropertyRow kProperties[] = {
+  OMBRIX_GROUP(        0x80001, "Sky Settings"),
+  OMBRIX_PROPERTY(     0x80002, "Auto Add to Engine", CheckBox, SkyEditData, autoAdd),
+  OMBRIX_LIST_PROPERTY(0x80003, "Type",                         SkyEditData, type, kSkyTypeChoices),
+  OMBRIX_PROPERTY(     0x80010, "Visible",            CheckBox, SkyEditData, visible),
+  OMBRIX_PROPERTY(     0x80004, "Top",                Image,    SkyEditData, top),
+  OMBRIX_PROPERTY(     0x80005, "Bottom",             Image,    SkyEditData, bottom),
+  OMBRIX_PROPERTY(     0x80006, "Left",               Image,    SkyEditData, left),
+  OMBRIX_PROPERTY(     0x80007, "Right",              Image,    SkyEditData, right),
+  OMBRIX_PROPERTY(     0x80008, "Front",              Image,    SkyEditData, front),
+  OMBRIX_PROPERTY(     0x80009, "Back",               Image,    SkyEditData, back),
+  OMBRIX_PROPERTY(     0x8000A, "Texture",            Image,    SkyEditData, dome),
+  OMBRIX_PROPERTY(     0x8000B, "Horizontal Res",     Whole,    SkyEditData, horizontalResolution),
+  OMBRIX_PROPERTY(     0x8000C, "Vertical Res",       Whole,    SkyEditData, verticalResolution),
+  OMBRIX_PROPERTY(     0x8000D, "Texture Height %",   Decimal,  SkyEditData, textureHeight),
+  OMBRIX_PROPERTY(     0x8000E, "Sphere %",           Decimal,  SkyEditData, spherePart),
+  OMBRIX_PROPERTY(     0x8000F, "Radius",             Decimal,  SkyEditData, radius),
+};
+
+}  // namespace ombrix::sky
