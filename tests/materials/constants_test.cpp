@@ -1,0 +1,42 @@
+// Reading the constant texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "materials/constants.h"
+
+namespace {
+using ombrix::materials::countConstantValues;
+using ombrix::materials::readConstantValues;
+
+std::vector<float> read(const char* text, size_t limit) {
+  std::vector<float> out(limit + 1, -999.0f);  // poisoned past what may be written
+  out.resize(readConstantValues(text, out.data(), limit));
+  return out;
+}
+
+TEST(ConstantTexts, ReadValuesFieldByField) {
+  struct Case { const char* text; size_t limit; std::vector<float> values; } cases[] = {
+    {"1.5,2,,3", 100, {1.5f, 2, 0, 3}},
+    {"4,", 100, {4}},
+    {"", 100, {}},
+    {",", 100, {0}},
+    {",,", 100, {0, 0}},
+    {"  7.25 ,x,-3e2", 100, {7.25f, 0, -300}},
+    {"1abc,2", 100, {1, 2}},
+    {"1,2,3,4", 2, {1, 2}},
+    {"1e39,-1e39", 100, {HUGE_VALF, -HUGE_VALF}},
+    {nullptr, 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+    EXPECT_EQ(read(c.text, c.limit), c.values);
+    if (c.limit == 100) {
+      EXPECT_EQ(countConstantValues(c.text), c.values.size());
+    }
+  }
+}
+
+}  // namespace
