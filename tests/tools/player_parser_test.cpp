@@ -1,0 +1,269 @@
+// The scene reader: what a well-formed scene becomes, and the error (file, line,
+// column, what was expected) for each kind of malformed input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/tools/player_test_type.h"
+#include "tools/player/parser.h"
+
+namespace ombrix::player {
+namespace {
+
+using testing::testTypes;
+using testing::WidgetEdit;
+
+ParseResult parse(const std::string& text) { return parseScene(text, "t.scene", testTypes()); }
+
+std::string errorsOf(const ParseResult& r) {
+  std::string out;
+  for (const Diagnostic& d : r.errors) out += formatDiagnostic("t.scene", d) + "\n";
+  return out;
+}
+
+WidgetEdit editOf(const ObjectDecl& o) {
+  WidgetEdit e;
+  std::memset(&e, 0xCD, sizeof e);
+  EXPECT_EQ(o.editData.size(), sizeof e);
+  std::memcpy(&e, o.editData.data(), std::min(sizeof e, o.editData.size()));
+  return e;
+}
+
+TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
+  const ParseResult r = parse(
+      "widget w at 10, -20\n"
+      "    Size = 2.5\n"
+      "    tile count x = 7\n"                                   // labels ignore case and blanks
+      "    Auto Add to Engine = on\n"
+      "    Mode = Transpose 2dx -> 3dx, 2dy -> 3dy\n"            // the choice's trailing blank is optional
+      "    Title = \"hello\"\n"
+      "    Position Y = -1e-3\n"
+      "widget v   # a comment after a line\n"
+      "    Mode = 2\n"                                            // a choice by its index
+      "    Title = \"a # b\"  # a '#' inside quotes is text\n");
+  ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
+  ASSERT_EQ(r.scene.objects.size(), 2u);
+  const ObjectDecl& w = r.scene.objects[0];
+  EXPECT_EQ(w.name, "w");
+  EXPECT_EQ(w.x, 10);
+  EXPECT_EQ(w.y, -20);
+  const WidgetEdit e = editOf(w);
+  EXPECT_EQ(e.size, 2.5f);
+  EXPECT_EQ(e.count, 7);
+  EXPECT_EQ(e.autoAdd, 1);
+  EXPECT_EQ(e.mode, 1);
+  EXPECT_STREQ(e.title, "hello");
+  EXPECT_EQ(e.position.x, 0.0f);  // not given: zero, as a fresh EditData
+  EXPECT_EQ(e.position.y, -0.001f);
+  EXPECT_EQ(e.hostHeader[0], 0);
+  EXPECT_EQ(editOf(r.scene.objects[1]).mode, 2);
+  EXPECT_STREQ(editOf(r.scene.objects[1]).title, "a # b");
+}
+
+TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
+  struct Case {
+    const char* line;
+    int object;
+    AceKind kind;
+    int number;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+    {"w: Set X Coordinate to 5.5",                 0, AceKind::Action,     1, {"5.5"}},
+    {"w: set x coordinate to frame * 2",           0, AceKind::Action,     1, {"frame * 2"}},
+    {"w: Set Position to 1, v: Sum(2, 3), -4",     0, AceKind::Action,     2, {"1", "v: Sum(2, 3)", "-4"}},
+    {"w: Set Automatic Culling mode to Box",       0, AceKind::Action,     4, {}},   // the literal row beats %0
+    {"w: Set Automatic Culling mode to 3",         0, AceKind::Action,     5, {"3"}},
+    {"w: Add to Ombrix Engine (v)",                0, AceKind::Action,     0, {"v"}},
+    {"w: Keep text \"a, b\"",                      0, AceKind::Action,     6, {"\"a, b\""}},
+    {"w: Draw Debug Data: On",                     0, AceKind::Action,     7, {}},
+    {"w : Is visible",                             0, AceKind::Condition,  0, {}},
+    {"v: Is visible",                              1, AceKind::Condition,  0, {}},
+    {"X position of v >= 3",                       1, AceKind::Condition,  1, {">= 3"}},
+    {"w: X position of w <> 3",                    0, AceKind::Condition,  1, {"<> 3"}},
+    {"w : Has loaded material: 5 at 0",            0, AceKind::Condition,  3, {"5", "0"}},
+    {"w: XPosition()",                             0, AceKind::Expression, 0, {}},
+    {"w: Sum( 1 , fixed(v) )",                     0, AceKind::Expression, 1, {"1", "fixed(v)"}},
+    {"w: action 2 (1, 2, 3)",                      0, AceKind::Action,     2, {"1", "2", "3"}},
+    {"w: condition 0",                             0, AceKind::Condition,  0, {}},
+    {"w: expression 4",                            0, AceKind::Expression, 4, {}},
+    {"g: Show",                                    2, AceKind::Action,     0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParseResult r = parse(std::string("widget w\nwidget v\ngadget g\nat start:\n  ") + c.line + "\n");
+    ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
+    ASSERT_EQ(r.scene.events.size(), 1u);
+    ASSERT_EQ(r.scene.events[0].body.size(), 1u);
+    const Call& call = r.scene.events[0].body[0].call;
+    EXPECT_EQ(call.object, c.object);
+    EXPECT_EQ(call.kind, c.kind);
+    EXPECT_EQ(call.number, c.number);
+    ASSERT_EQ(call.args.size(), c.args.size());
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(call.args[i].source, c.args[i]);
+  }
+}
+
+TEST(PlayerParser, EventsAndStatements) {
+  const ParseResult r = parse(
+      "frames 12\n"
+      "widget w\n"
+      "widget v\n"
+      "at start:\n"
+      "  move w to 10, 20\n"
+      "on frame 3:\n"
+      "  expect w: XPosition() = 1.5\n"
+      "  expect not w : Is visible\n"
+      "on frames 2 to 4:\n"
+      "  destroy v\n"
+      "every 5 frames:\n"
+      "  move w by frame, -1\n"
+      "when w : Has collided with node: fixed(v):\n"
+      "  w: Show\n"
+      "at end:\n"
+      "  expect w: Echo$(\"x\") = \"x\"\n");
+  ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
+  const Scene& s = r.scene;
+  EXPECT_EQ(s.framesToPlay(), 12);
+  ASSERT_EQ(s.events.size(), 6u);
+  EXPECT_EQ(s.events[0].trigger, Event::Trigger::Start);
+  EXPECT_EQ(s.events[0].body[0].kind, Statement::Kind::Move);
+  EXPECT_FALSE(s.events[0].body[0].relative);
+  EXPECT_EQ(s.events[1].first, 3);
+  EXPECT_EQ(s.events[1].last, 3);
+  const Statement& expectValue = s.events[1].body[0];
+  EXPECT_EQ(expectValue.kind, Statement::Kind::Expect);
+  EXPECT_TRUE(expectValue.compares);
+  EXPECT_EQ(expectValue.op, CompareOp::Equal);
+  EXPECT_EQ(expectValue.expected->number, 1.5);
+  EXPECT_TRUE(s.events[1].body[1].negate);
+  EXPECT_EQ(s.events[2].first, 2);
+  EXPECT_EQ(s.events[2].last, 4);
+  EXPECT_EQ(s.events[2].body[0].kind, Statement::Kind::Destroy);
+  EXPECT_EQ(s.events[2].body[0].object, 1);
+  EXPECT_TRUE(s.events[3].open);
+  EXPECT_EQ(s.events[3].every, 5);
+  EXPECT_TRUE(s.events[3].body[0].relative);
+  EXPECT_EQ(s.events[4].trigger, Event::Trigger::Raised);
+  EXPECT_EQ(s.events[4].condition.number, 4);
+  EXPECT_EQ(s.events[4].condition.args[0].value->op, Expr::Op::Fixed);
+  EXPECT_EQ(s.events[5].trigger, Event::Trigger::End);
+
+  // Without 'frames', the last frame an event names.
+  EXPECT_EQ(parse("widget w\non frames 2 to 9:\n  w: Show\n").scene.framesToPlay(), 9);
+  EXPECT_EQ(parse("widget w\n").scene.framesToPlay(), 1);
+}
+
+TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
+  struct Case {
+    const char* scene;
+    const char* error;  // the first error, as printed, up to its end or cut short
+  };
+  const std::string objects = "widget w\nwidget v\n";
+  const Case cases[] = {
+    // objects and settings
+    {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (known types: widget, gadget)"},
+    {"widget\n",                                 "t.scene:1:7: error: expected the object's name after 'widget'"},
+    {"widget w\nwidget w\n",                     "t.scene:2:8: error: object 'w' is declared twice (first at line 1)"},
+    {"widget frame\n",                           "t.scene:1:8: error: 'frame' is a word of the scene format"},
+    {"widget w at 1\n",                          "t.scene:1:13: error: expected 'X, Y' (two whole numbers), found '1'"},
+    {"widget w at 1, 2.5\n",                     "t.scene:1:16: error: expected a whole number of 32 bits, found '2.5'"},
+    {"widget w near 1, 2\n",                     "t.scene:1:10: error: expected 'at X, Y' or the end of the line"},
+    {"widget w\n  Sise = 2\n",                   "t.scene:2:3: error: unknown setting 'Sise' of widget; did you mean 'Size'?"},
+    {"widget w\n  Size 2\n",                     "t.scene:2:3: error: expected 'Setting = value'"},
+    {"widget w\n  Size =\n",                     "t.scene:2:9: error: expected a value after '='"},
+    {"widget w\n  Size = 2.5.1\n",               "t.scene:2:10: error: 'Size': malformed number '2.5.1'"},
+    {"widget w\n  Size = 1e99\n",                "t.scene:2:10: error: 'Size': number '1e99' is out of range"},
+    {"widget w\n  Tile Count X = 2.5\n",         "t.scene:2:18: error: 'Tile Count X' takes a whole number, found '2.5'"},
+    {"widget w\n  Tile Count X = 3000000000\n",  "t.scene:2:18: error: 'Tile Count X': 3000000000 does not fit"},
+    {"widget w\n  Auto Add to Engine = maybe\n", "t.scene:2:24: error: 'Auto Add to Engine' is a check box: expected on or off, found 'maybe'"},
+    {"widget w\n  Mode = Sideways\n",            "t.scene:2:10: error: unknown choice 'Sideways' for 'Mode'; choices: 'Off', 'Transpose 2dx -> 3dx, 2dy -> 3dy ', 'Frustum Box'"},
+    {"widget w\n  Mode = 3\n",                   "t.scene:2:10: error: unknown choice '3' for 'Mode'"},
+    {"widget w\n  Title = hello\n",              "t.scene:2:11: error: 'Title' takes a text in double quotes"},
+    {"widget w\n  Title = \"0123456789abcdef\"\n", "t.scene:2:11: error: 'Title' holds at most 15 characters"},
+    {"widget w\n  Widget Settings = 1\n",        "t.scene:2:3: error: 'Widget Settings' is a heading of the editor, not a setting"},
+    {"widget w\n  Size = 1\n  Size = 2\n",       "t.scene:3:3: error: setting 'Size' is given twice (first at line 2)"},
+    {"  Size = 1\n",                             "t.scene:1:3: error: indented line before any object or event"},
+    // events
+    {"widget w\nat begin:\n",                    "t.scene:2:4: error: expected 'at start:' or 'at end:'"},
+    {"widget w\nat start\n",                     "t.scene:2:9: error: expected ':' at the end of the event line"},
+    {"widget w\non frame 0:\n",                  "t.scene:2:10: error: frame numbers run from 1 to 100000"},
+    {"widget w\non frame two:\n",                "t.scene:2:10: error: malformed number 'two'"},
+    {"widget w\non frames 5 to 2:\n",            "t.scene:2:11: error: the last frame comes before the first"},
+    {"widget w\nevery 0 frames:\n",              "t.scene:2:7: error: frame numbers run from 1 to 100000"},
+    {"widget w\nwhen w : Is visible:\n",         "t.scene:2:6: error: '%o : Is visible' (condition 0) is not a triggered condition"},
+    {"widget w\nfrum start:\n",                  "t.scene:2:1: error: unknown event 'frum start:'"},
+    {"widget w\nw: Show\n",                      "t.scene:2:1: error: unexpected 'w: Show' here: the lines of an event are indented"},
+    {"frames 0\n",                               "t.scene:1:8: error: the frame count must be 1 to 100000"},
+    // calls
+    {"at start:\n  x: Show\n",                   "t.scene:2:3: error: unknown object 'x' (objects: w, v)"},
+    {"at start:\n  w: Set X Coordinat to 5\n",   "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Set X Coordinat to 5'; closest: 'Set X Coordinate to %0' (action 1)"},
+    {"at start:\n  Show\n",                      "t.scene:2:3: error: no action, condition or expression reads 'Show'; write 'name: text', with the object's name first"},
+    {"at start:\n  w: Set X Coordinate to abc\n","t.scene:2:26: error: unknown name 'abc': not an object of the scene (objects: w, v)"},
+    {"at start:\n  w: Set X Coordinate to 1..2\n","t.scene:2:26: error: malformed number '1..2'"},
+    {"at start:\n  w: Set X Coordinate to 5x\n", "t.scene:2:26: error: malformed number '5x'"},
+    {"at start:\n  w: Set X Coordinate to \"5\"\n","t.scene:2:26: error: 'Enter X Coordinate (decimal accepted)' takes a number, found a text '\"5\"'"},
+    {"at start:\n  w: Set X Coordinate to v\n",  "t.scene:2:26: error: 'Enter X Coordinate (decimal accepted)' takes a number, found an object 'v'"},
+    {"at start:\n  w: Add to Ombrix Engine (3)\n","t.scene:2:28: error: 'Select Ombrix Engine object' takes an object, found a number '3' (objects: w, v)"},
+    {"at start:\n  w: Keep text 5\n",            "t.scene:2:16: error: 'Enter text' takes a text, found a number '5' (texts are written in double quotes)"},
+    {"at start:\n  w: Keep text \"abc\n",        "t.scene:2:16: error: text is not closed: missing '\"'"},
+    {"at start:\n  w: Set X Coordinate to (1\n", "t.scene:2:26: error: '(' is not closed: missing ')'"},
+    {"at start:\n  w: Set X Coordinate to 1)\n", "t.scene:2:27: error: ')' without a matching '('"},
+    {"at start:\n  w: action 9\n",               "t.scene:2:13: error: widget has no action 9 (its actions are numbered 0 to 7)"},
+    {"at start:\n  w: action 1\n",               "t.scene:2:6: error: action 1 'Set X Coordinate to %0' takes 1 parameter ('Enter X Coordinate (decimal accepted)'), found 0"},
+    {"at start:\n  w: action 2 (1, 2)\n",        "t.scene:2:16: error: action 2 'Set Position to %0, %1, %2' takes 3 parameters ('X', 'Y', 'Z'), found 2"},
+    {"at start:\n  w: action 1 5\n",             "t.scene:2:15: error: expected the parameters in parentheses: 'action 1 (a, b)'"},
+    {"at start:\n  w: action 1x\n",              "t.scene:2:13: error: malformed action number '1x'"},
+    {"at start:\n  w: Sum(1)\n",                 "t.scene:2:10: error: expression 1 'Sum(' takes 2 parameters ('First', 'Second'), found 1"},
+    {"at start:\n  w: Sum(1, \"a\")\n",          "t.scene:2:13: error: 'Second' takes a number, found a text"},
+    {"at start:\n  w: CylDiameter()\n",          "t.scene:2:6: error: two expressions of widget are called 'CylDiameter(' (3 and 4): call one by number"},
+    {"at start:\n  w: Set X Coordinate to w: Echo$(\"a\")\n", "t.scene:2:26: error: 'Enter X Coordinate (decimal accepted)' takes a number, found a text"},
+    {"at start:\n  w: Set X Coordinate to q: XPosition()\n",  "t.scene:2:26: error: unknown object 'q' (objects: w, v)"},
+    {"at start:\n  w: Set X Coordinate to fixed(q)\n",        "t.scene:2:32: error: fixed() takes the name of an object, found 'q'"},
+    {"at start:\n  w: Set X Coordinate to 1 +\n","t.scene:2:29: error: expected a value at the end"},
+    {"at start:\n  w: Set X Coordinate to \"a\" + 1\n", "t.scene:2:30: error: arithmetic takes numbers"},
+    {"at start:\n  X position of w 3\n",         "t.scene:2:19: error: 'Compare X position to a value': expected a comparison (=, <>, <, <=, >, >=) and a value, found '3'"},
+    {"at start:\n  w: Show please\n",            "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Show please'"},
+    {"at start:\n  w:\n",                        "t.scene:2:5: error: expected an action, condition or expression of 'w' after ':'"},
+    // built-ins and expect
+    {"at start:\n  move w 1, 2\n",               "t.scene:2:10: error: expected 'move NAME to X, Y' or 'move NAME by DX, DY'"},
+    {"at start:\n  move w to 1\n",               "t.scene:2:13: error: expected two numbers, X and Y, separated by a comma"},
+    {"at start:\n  destroy w now\n",             "t.scene:2:13: error: unexpected 'now' after 'destroy NAME'"},
+    {"at start:\n  expect\n",                    "t.scene:2:9: error: expected a condition or an expression after 'expect'"},
+    {"at start:\n  expect w: XPosition()\n",     "t.scene:2:24: error: expected a comparison and a value after the expression"},
+    {"at start:\n  expect w: XPosition() 5\n",   "t.scene:2:25: error: expected a comparison (=, <>, <, <=, >, >=, ~) after the expression, found '5'"},
+    {"at start:\n  expect w: XPosition() = \"a\"\n", "t.scene:2:27: error: the expected value takes a number, found a text"},
+    {"at start:\n  expect not w: XPosition() = 1\n", "t.scene:2:14: error: 'expect not' takes a condition"},
+    {"at start:\n  expect w: Show\n",            "t.scene:2:13: error: widget 'w' has no condition or expression that reads 'Show'"},
+    {"at start:\n  expect w : Is visible now\n", "t.scene:2:14: error: widget 'w' has no condition or expression that reads 'Is visible now'"},
+    {"at start:\n  w: Set X Coordinate to ((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))\n",
+                                                 "error: the value is nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    // Objects may be declared after the events that use them.
+    const std::string text = std::string(c.scene).rfind("at start:", 0) == 0 ? c.scene + objects : c.scene;
+    const ParseResult r = parse(text);
+    ASSERT_FALSE(r.errors.empty()) << "no error";
+    const std::string first = formatDiagnostic("t.scene", r.errors[0]);
+    const std::string expected = c.error;
+    if (expected.rfind("t.scene:", 0) == 0)
+      EXPECT_EQ(first.substr(0, expected.size()), expected) << errorsOf(r);
+    else
+      EXPECT_NE(first.find(expected), std::string::npos) << errorsOf(r);
+  }
+}
+
+TEST(PlayerParser, EveryErrorIsReportedNotOnlyTheFirst) {
+  const ParseResult r = parse("widget w\n  Sise = 1\n  Size = x\nat start:\n  w: Shw\n  w: Show\n");
+  ASSERT_EQ(r.errors.size(), 3u) << errorsOf(r);
+  EXPECT_EQ(r.errors[0].at.line, 2);
+  EXPECT_EQ(r.errors[1].at.line, 3);
+  EXPECT_EQ(r.errors[2].at.line, 5);
+  ASSERT_EQ(r.scene.events.size(), 1u);
+  EXPECT_EQ(r.scene.events[0].body.size(), 1u);  // the good line is kept
+}
+
+}  // namespace
+}  // namespace ombrix::player

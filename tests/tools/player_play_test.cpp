@@ -1,0 +1,346 @@
+// The player on the built plug-ins: what the trace says an action did (changed fields
+// named through the record's table, the commands it sent with readable fields, or no
+// effect), nested events, and how failed expects end a play.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "tools/player/object_type.h"
+#include "tools/player/parser.h"
+#include "tools/player/runner.h"
+
+namespace ombrix::player {
+namespace {
+
+// Keeps every phase, and the play's text and JSON forms, for the test to read.
+class Capture final : public TraceSink {
+ public:
+  void begin(const Scene& scene, int frames) override {
+    text_->begin(scene, frames);
+    frames_ = frames;
+  }
+  void phase(const Phase& p) override {
+    text_->phase(p);
+    for (const Step& s : p.steps) collect(p.title, s);
+  }
+  void final(const std::vector<FinalObject>& objects) override {
+    text_->final(objects);
+    final_ = objects;
+  }
+  void end(int calls, int passed, const std::vector<std::string>& failures) override {
+    text_->end(calls, passed, failures);
+    failures_ = failures;
+  }
+
+  // Steps in the order they ran, nested ones included, with their phase.
+  struct Seen {
+    std::string phase;
+    const Step* step;
+  };
+  std::vector<Seen> steps;
+  std::vector<Phase> phases;
+  std::vector<FinalObject> final_;
+  std::vector<std::string> failures_;
+  int frames_ = 0;
+  std::string text() const { return out_.str(); }
+
+  const Step* find(const std::string& text) const {
+    for (const Seen& s : steps)
+      if (s.step->text == text) return s.step;
+    return nullptr;
+  }
+
+ private:
+  void collect(const std::string& phase, const Step& s) {
+    // Keep a copy: the phase goes away when phase() returns.
+    kept_.push_back(std::make_unique<Step>(copy(s)));
+    steps.push_back({phase, kept_.back().get()});
+    for (const Item& i : kept_.back()->items)
+      if (i.raised)
+        for (const Step& inner : i.raised->steps) collect(phase, inner);
+  }
+  static Step copy(const Step& s) {
+    Step c;
+    c.kind = s.kind;
+    c.at = s.at;
+    c.object = s.object;
+    c.ace = s.ace;
+    c.number = s.number;
+    c.text = s.text;
+    c.params = s.params;
+    c.result = s.result;
+    c.expectation = s.expectation;
+    c.passed = s.passed;
+    c.failure = s.failure;
+    c.changes = s.changes;
+    c.notes = s.notes;
+    c.skipped = s.skipped;
+    for (const Item& i : s.items) {
+      Item item;
+      if (i.command) item.command = std::make_unique<CommandLine>(*i.command);
+      if (i.raised) {
+        item.raised = std::make_unique<Raised>();
+        item.raised->object = i.raised->object;
+        item.raised->condition = i.raised->condition;
+        item.raised->text = i.raised->text;
+        for (const Step& inner : i.raised->steps) item.raised->steps.push_back(copy(inner));
+      }
+      c.items.push_back(std::move(item));
+    }
+    return c;
+  }
+  std::ostringstream out_;
+  std::unique_ptr<TraceSink> text_ = textTrace(out_, TraceStyle::Full);
+  std::vector<std::unique_ptr<Step>> kept_;
+};
+
+struct Played {
+  int status = -1;
+  std::string errors;
+  Capture trace;
+};
+
+void play(const std::string& text, Played& p) {
+  const ParseResult parsed = parseScene(text, "t.scene", knownTypes());
+  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+  std::ostringstream errors;
+  PlayOptions options;
+  options.pluginsDir = OMBRIX_TEST_PLUGINS;
+  p.status = playScene(parsed.scene, options, p.trace, errors);
+  p.errors = errors.str();
+}
+
+std::string changesOf(const Step& s) {
+  std::string out;
+  for (const FieldChange& c : s.changes) out += c.name + " " + c.before + " -> " + c.after + "\n";
+  return out;
+}
+
+std::string commandsOf(const Step& s) {
+  std::string out;
+  for (const Item& i : s.items) {
+    if (!i.command) continue;
+    out += i.command->name + " " + i.command->subject;
+    for (const FieldValue& f : i.command->fields) out += " " + f.name + "=" + f.value;
+    if (!i.command->reply.empty()) out += " -> " + i.command->reply;
+    out += "\n";
+  }
+  return out;
+}
+
+constexpr const char* kObjects =
+    "engine scene\n"
+    "primitive cube\n"
+    "    Auto Add to Engine = on\n"
+    "    Size = 2\n"
+    "primitive loose\n"
+    "water lake\n"
+    "    Auto Add to Engine = on\n";
+
+TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
+  struct Case {
+    const char* line;     // run on frame 1, after the first frame's handlers attached cube and lake
+    const char* changes;  // as the trace names them
+    const char* commands;
+    bool noEffect;
+  };
+  const Case cases[] = {
+    {"cube: Set Automatic Culling mode to 7",   "culling 0 -> 3\n",         "UpdatePrimitive cube#1 culling=3\n",      false},
+    {"cube: Set Cube Size: 2",                  "shapeChanged 0 -> 1\n",    "UpdatePrimitive cube#1 shapeChanged=1\n", false},
+    {"cube: Set Primitive Type: 0",             "",                         "",                                        true},
+    {"cube: Set Primitive Type: 9",             "primitiveType 0 -> 4\nshapeChanged 0 -> 1\n",
+                                                "UpdatePrimitive cube#1 primitiveType=4 shapeChanged=1\n",                 false},
+    {"cube: Set Position to 1, 2.5, -3",        "position.x 0 -> 1\nposition.y 0 -> 2.5\nposition.z 0 -> -3\n",
+                                                "UpdatePrimitive cube#1 position.x=1 position.y=2.5 position.z=-3\n",      false},
+    {"cube: Load Material -1 into index 0",     "",                         "",                                        true},
+    {"cube: Load Material 5 into index 1",      "",                         "SetNodeMaterial cube#1 slot=1 material=5\n", false},
+    {"cube: Remove from Ombrix Engine (loose)", "",                         "",                                        true},
+    {"cube: Add to Ombrix Engine (loose)",      "",                         "",                                        true},
+    {"loose: Set X Coordinate to 4",            "position.x 0 -> 4\n",      "",                                        false},
+    {"loose: Load Material 5 into index 0",     "",                         "",                                        true},
+    {"lake: Set Wave Height: 0.5",              "waveHeight 0 -> 0.5\n",    "UpdateWater lake#3 waveHeight=0.5\n",     false},
+    {"cube: Set Parent Node to fixed(lake)",    "parent 0 -> 262147\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
+    {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Played p;
+    play(std::string(kObjects) + "on frame 1:\n    " + c.line + "\n", p);
+    ASSERT_EQ(p.status, 0) << p.errors;
+    const Capture::Seen* seen = nullptr;
+    for (const Capture::Seen& s : p.trace.steps)
+      if (s.phase == "frame 1" && s.step->kind == Step::Kind::Call) seen = &s;
+    ASSERT_NE(seen, nullptr) << p.trace.text();
+    EXPECT_EQ(changesOf(*seen->step), c.changes);
+    EXPECT_EQ(commandsOf(*seen->step), c.commands);
+    EXPECT_EQ(!seen->step->hasEffect(), c.noEffect);
+    const bool saysNoEffect = p.trace.text().find(std::string(c.line).substr(0, 12)) != std::string::npos &&
+                              p.trace.text().find("no effect") != std::string::npos;
+    EXPECT_EQ(saysNoEffect, c.noEffect) << p.trace.text();
+  }
+}
+
+TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {
+  Played p;
+  play(std::string(kObjects) +
+           "on frame 1:\n"
+           "    cube: Set X Coordinate to 2.75\n"
+           "    cube: Set visibility to 0.9\n"           // fetched as an integer: truncated to 0
+           "    cube: Set Y Coordinate to lake: WaveHeight()\n"
+           "    cube: Show\n",
+       p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  const Step* x = p.trace.find("cube: Set X Coordinate to 2.75");
+  ASSERT_NE(x, nullptr) << p.trace.text();
+  EXPECT_EQ(x->params, std::vector<std::string>{"2.75 as float"});
+  const Step* visibility = p.trace.find("cube: Set visibility to 0");
+  ASSERT_NE(visibility, nullptr) << p.trace.text();
+  EXPECT_EQ(visibility->params, std::vector<std::string>{"0.9 = 0 as integer"});
+  // An expression on its own runs when the routine fetches it, inside the action.
+  const Step* y = p.trace.find("cube: Set Y Coordinate to 0");
+  ASSERT_NE(y, nullptr) << p.trace.text();
+  EXPECT_EQ(y->params, std::vector<std::string>{"lake: WaveHeight() = 0 as float"});
+}
+
+TEST(PlayerPlay, ADestroyedEngineTurnsSettersIntoStoresAndTheTraceSaysNothingWasSent) {
+  Played p;
+  play(std::string(kObjects) +
+           "on frame 2:\n"
+           "    destroy scene\n"
+           "    cube: Set Z Coordinate to 9\n"
+           "    cube: Set Cube Size: 3\n"
+           "    expect cube: ZPosition() = 9\n"
+           "    expect cube: CubeSize() = 3\n",
+       p);
+  ASSERT_EQ(p.status, 0) << p.errors << p.trace.text();
+  const Step* z = p.trace.find("cube: Set Z Coordinate to 9");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(changesOf(*z), "position.z 0 -> 9\n");
+  EXPECT_EQ(commandsOf(*z), "");
+  EXPECT_EQ(z->notes, std::vector<std::string>{"nothing sent to an engine"});
+  const Step* size = p.trace.find("cube: Set Cube Size: 3");
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(changesOf(*size), "cubeSize 2 -> 3\n");  // shapeChanged stays: nothing is rebuilt
+}
+
+TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
+  Played p;
+  play("engine scene\n"
+       "primitive cube\n"
+       "    Auto Add to Engine = on\n"
+       "    Use Collisions = on\n"
+       "primitive a\n"
+       "    Auto Add to Engine = on\n"
+       "primitive b\n"
+       "    Auto Add to Engine = on\n"
+       "on frame 1:\n"
+       "    collisions cube = a, b\n"
+       "    cube: Set Collision X Radius to 2\n"
+       "when cube : Has collided with a node:\n"
+       "    cube: Set Y Coordinate to cube: FVLastCollision()\n",
+       p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  const Step* radius = p.trace.find("cube: Set Collision X Radius to 2");
+  ASSERT_NE(radius, nullptr) << p.trace.text();
+  std::vector<std::string> order;
+  for (const Item& i : radius->items) {
+    if (i.command) order.push_back(i.command->name);
+    if (i.raised) {
+      order.push_back("raised " + std::to_string(i.raised->condition));
+      for (const Step& s : i.raised->steps)
+        if (s.ace == AceKind::Action) order.push_back(s.params.at(0));
+    }
+  }
+  // One pair of conditions per collision, each event naming the partner of its collision.
+  const std::vector<std::string> expected = {
+    "GetAbsolutePosition", "CheckCollisions",
+    "raised 10", "cube: FVLastCollision() = 196610 as float", "raised 12",
+    "raised 10", "cube: FVLastCollision() = 262147 as float", "raised 12",
+  };
+  EXPECT_EQ(order, expected) << p.trace.text();
+}
+
+TEST(PlayerPlay, FailedExpectsEndThePlayWithStatusOneAndSayWhereAndWhat) {
+  Played p;
+  play(std::string(kObjects) +
+           "at start:\n"
+           "    cube: Set X Coordinate to 1\n"
+           "on frame 2:\n"
+           "    expect cube: XPosition() = 2\n"
+           "    expect not cube : Is visible\n"
+           "    expect cube : Is visible\n",
+       p);
+  EXPECT_EQ(p.status, 1);
+  ASSERT_EQ(p.trace.failures_.size(), 2u);
+  EXPECT_EQ(p.trace.failures_[0], "t.scene:11:5: error: expect cube: XPosition() = 2 does not hold: got 1 (frame 2)");
+  EXPECT_EQ(p.trace.failures_[1], "t.scene:13:5: error: expect cube : Is visible does not hold: the condition is false (frame 2)");
+  EXPECT_NE(p.trace.text().find("1 of 3 expects held, 2 failed"), std::string::npos) << p.trace.text();
+}
+
+TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
+  Played p;
+  play(std::string(kObjects) + "at start:\n    cube: Set Automatic Culling mode to 2\n", p);
+  ASSERT_EQ(p.status, 0);
+  ASSERT_EQ(p.trace.final_.size(), 4u);
+  const FinalObject& cube = p.trace.final_[1];
+  EXPECT_EQ(cube.name, "cube#1");
+  auto value = [&](const std::string& name) {
+    for (const FieldValue& f : cube.fields)
+      if (f.name == name) return f.value;
+    return std::string("missing");
+  };
+  EXPECT_EQ(value("culling"), "2");
+  EXPECT_EQ(value("cubeSize"), "2");
+  EXPECT_EQ(value("engine"), "scene#0");
+  EXPECT_EQ(value("scale"), "(0, 0, 0)");
+  EXPECT_EQ(p.trace.final_[0].fields.at(0).value, "cube#1 (1 updates), lake#3 (1 updates)");
+}
+
+TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
+  const ParseResult parsed = parseScene("primitive cube\n", "t.scene", knownTypes());
+  ASSERT_TRUE(parsed.errors.empty());
+  std::ostringstream errors, out;
+  PlayOptions options;
+  options.pluginsDir = "/nonexistent";
+  auto sink = textTrace(out, TraceStyle::Full);
+  EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
+  EXPECT_NE(errors.str().find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors.str();
+}
+
+// Mutated examples that still read as scenes must play without crashing, whatever
+// numbers, objects and events the mutation left (a bounded, seeded loop).
+TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
+  std::ifstream in(std::string(OMBRIX_TEST_EXAMPLES) + "/showcase.scene");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string seed = buffer.str();
+  ASSERT_FALSE(seed.empty());
+  std::mt19937 rng(1234);
+  const char kBytes[] = "0123456789-.,:= \n()xyzabc";
+  int played = 0;
+  for (int round = 0; round < 400 && played < 120; ++round) {
+    std::string text = seed;
+    for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k) {
+      const size_t at = rng() % text.size();
+      if (rng() % 2) text[at] = kBytes[rng() % (sizeof kBytes - 1)];
+      else text.erase(at, 1 + rng() % 3);
+    }
+    const ParseResult parsed = parseScene(text, "m.scene", knownTypes());
+    if (!parsed.errors.empty()) continue;
+    ++played;
+    std::ostringstream out, errors;
+    PlayOptions options;
+    options.pluginsDir = OMBRIX_TEST_PLUGINS;
+    options.frames = 3;
+    auto sink = round % 2 ? jsonTrace(out, errors) : textTrace(out, TraceStyle::Full);
+    const int status = playScene(parsed.scene, options, *sink, errors);
+    ASSERT_TRUE(status == 0 || status == 1) << text << errors.str();
+  }
+  EXPECT_GT(played, 10);
+}
+
+}  // namespace
+}  // namespace ombrix::player

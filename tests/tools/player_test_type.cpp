@@ -1,0 +1,80 @@
+#include "tests/tools/player_test_type.h"
+
+#include "framework/ace.h"
+#include "framework/properties.h"
+
+namespace ombrix::player::testing {
+namespace {
+
+constexpr const char* kModes[] = {"Off", "Transpose 2dx -> 3dx, 2dy -> 3dy ", "Frustum Box"};
+
+constexpr PropertyRow kWidgetRows[] = {
+  OMBRIX_GROUP(0x80001, "Widget Settings"),
+  OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
+  OMBRIX_PROPERTY(0x80003, "Tile Count X", Whole, WidgetEdit, count),
+  OMBRIX_PROPERTY(0x80004, "Auto Add to Engine", CheckBox, WidgetEdit, autoAdd),
+  OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kModes),
+  OMBRIX_PROPERTY(0x80006, "Title", Text, WidgetEdit, title),
+  OMBRIX_PROPERTY(0x80007, "Position X", Decimal, WidgetEdit, position.x),
+  OMBRIX_PROPERTY(0x80008, "Position Y", Decimal, WidgetEdit, position.y),
+};
+
+constexpr auto E = ConditionFlags::Evaluated;
+constexpr auto T = ConditionFlags::Triggered;
+// clang-format off
+constexpr ConditionRow kWidgetConditions[] = {
+  {0, E, "%o : Is visible",                   {},                                              nullptr},
+  {1, E, "X position of %o %0",               {Compare("Compare X position to a value")},      nullptr},
+  {2, T, "%o : Has collided with a node",     {},                                              nullptr},
+  {3, E, "%o : Has loaded material: %0 at %1", {Int("Material"), Int("Index")},                nullptr},
+  {4, T, "%o : Has collided with node: %0",   {Int("Fixed Value")},                            nullptr},
+};
+constexpr ActionRow kWidgetActions[] = {
+  {0, "Add to Ombrix Engine (%0)",           {Object("Select Ombrix Engine object")},          nullptr},
+  {1, "Set X Coordinate to %0",              {Float("Enter X Coordinate (decimal accepted)")}, nullptr},
+  {2, "Set Position to %0, %1, %2",          {Float("X"), Float("Y"), Float("Z")},             nullptr},
+  {3, "Show",                                {},                                               nullptr},
+  {4, "Set Automatic Culling mode to Box",   {},                                               nullptr},
+  {5, "Set Automatic Culling mode to %0",    {Int("Set Automatic Culling mode")},              nullptr},
+  {6, "Keep text %0",                        {Text("Enter text")},                             nullptr},
+  {7, "Draw Debug Data: On",                 {},                                               nullptr},
+};
+constexpr ExpressionRow kWidgetExpressions[] = {
+  {0, ResultKind::Float,   "XPosition(",   {},                                  nullptr},
+  {1, ResultKind::Integer, "Sum(",         {ExpInt("First"), ExpInt("Second")}, nullptr},
+  {2, ResultKind::String,  "Echo$(",       {ExpText("Text")},                   nullptr},
+  {3, ResultKind::Float,   "CylDiameter(", {},                                  nullptr},
+  {4, ResultKind::Float,   "CylDiameter(", {},                                  nullptr},
+};
+constexpr ActionRow kGadgetActions[] = {
+  {0, "Show",                                {},                                               nullptr},
+};
+// clang-format on
+
+AceRegistry& widgetAces() {
+  static AceRegistry registry(kWidgetConditions, kWidgetActions, kWidgetExpressions);
+  return registry;
+}
+AceRegistry& gadgetAces() {
+  static AceRegistry registry({}, kGadgetActions, {});
+  return registry;
+}
+
+}  // namespace
+
+const ObjectType& widgetType() {
+  static const ObjectType type{"widget", TypeOrigin::Plugin, "widget.so", sizeof(WidgetEdit), kWidgetRows, {}, &widgetAces(), -1};
+  return type;
+}
+
+const ObjectType& gadgetType() {
+  static const ObjectType type{"gadget", TypeOrigin::Plain, "", 0, {}, {}, &gadgetAces(), -1};
+  return type;
+}
+
+std::span<const ObjectType* const> testTypes() {
+  static const ObjectType* const types[] = {&widgetType(), &gadgetType()};
+  return types;
+}
+
+}  // namespace ombrix::player::testing

@@ -1,0 +1,44 @@
+// Reading a scene file. The format is described in tools/player/README.md; every
+// error names the file, line and column and says what was expected there.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/player/object_type.h"
+#include "tools/player/scene.h"
+
+namespace ombrix::player {
+
+struct Diagnostic {
+  Loc at;
+  std::string message;
+};
+
+struct ParseResult {
+  Scene scene;
+  std::vector<Diagnostic> errors;  // empty when the scene can be played
+};
+
+// Longest line and most errors the reader takes; frame numbers stop at kMaxFrames.
+inline constexpr size_t kMaxLineLength = 4096;
+inline constexpr size_t kMaxErrors = 40;
+inline constexpr int kMaxFrames = 100000;
+
+ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
+
+// "file:line:column: error: message"
+std::string formatDiagnostic(const std::string& file, const Diagnostic& d);
+
+// The type of value an expression gives, and the row of a call.
+ValueType resultType(const Scene& scene, const Call& call);
+// The type's ACEs of one kind (empty for a type without ACEs), one of them, its text.
+const std::vector<AceDescriptor>& acesOf(const ObjectType& type, AceKind kind);
+const AceDescriptor* aceOf(const ObjectType& type, AceKind kind, int number);
+const char* textOf(const ObjectType& type, AceKind kind, int number);
+size_t countOf(const ObjectType& type, AceKind kind);
+bool isTriggered(const ObjectType& type, int condition);
+
+}  // namespace ombrix::player

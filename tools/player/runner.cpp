@@ -1,0 +1,935 @@
+#include "tools/player/runner.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/recording_engine.h"
+#include "host/host.h"
+#include "node/layout.h"
+#include "tools/player/commands.h"
+#include "tools/player/parser.h"
+#include "tools/player/text.h"
+
+namespace ombrix::player {
+namespace {
+
+// The host header is the host's: the plug-ins' own fields start after it.
+constexpr size_t kHostHeaderSize = sizeof(HostHeader);
+
+struct Value {
+  ValueType type = ValueType::Number;
+  double number = 0;
+  std::string text;
+  int object = -1;
+};
+
+struct Live {
+  const ObjectDecl* decl = nullptr;
+  HostHeader* runData = nullptr;
+  engine::RecordingEngine* engine = nullptr;  // engines only
+  int32_t fixed = 0;
+  bool destroyed = false;
+  std::string label;  // "cube#1"
+};
+
+// What the player's engines keep besides the recording engine's own scene state.
+struct EngineSide {
+  int object = -1;                                          // index into the scene's objects
+  size_t noted = 0;                                         // commands already in the trace
+  std::map<const void*, std::vector<uint8_t>> lastRead;     // node RunData as of its last update
+  std::map<const void*, const void*> parents;               // node -> parent node
+};
+
+const char* fetchKindName(int32_t kind) {
+  switch (kind) {
+    case -1: return "raw";
+    case 0: return "integer";
+    case 1: return "text";
+    case 2: return "float";
+    default: return "unknown kind";
+  }
+}
+
+host::Comparison hostComparison(CompareOp op) {
+  switch (op) {
+    case CompareOp::Equal: return host::Comparison::Equal;
+    case CompareOp::Different: return host::Comparison::Different;
+    case CompareOp::Lower: return host::Comparison::Lower;
+    case CompareOp::LowerOrEqual: return host::Comparison::LowerOrEqual;
+    case CompareOp::Greater: return host::Comparison::Greater;
+    case CompareOp::GreaterOrEqual: return host::Comparison::GreaterOrEqual;
+    case CompareOp::About: break;
+  }
+  return host::Comparison::Equal;
+}
+
+std::string hex(uint32_t v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
+  return out;
+}
+
+// The display text with the object's name and the parameters put in.
+std::string fillText(const ObjectType& type, AceKind kind, int number, const std::string& name,
+                     const std::vector<std::string>& values) {
+  std::string text = textOf(type, kind, number);
+  if (kind == AceKind::Expression) {
+    std::string out = name + ": " + text;
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + values[i];
+    return out + ")";
+  }
+  std::string out;
+  bool named = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'o') {
+      out += name;
+      named = true;
+      ++i;
+    } else if (text[i] == '%' && i + 1 < text.size() && isDigit(text[i + 1])) {
+      const size_t k = size_t(text[i + 1] - '0');
+      out += k < values.size() ? values[k] : "%" + std::string(1, text[i + 1]);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return named ? out : name + ": " + out;
+}
+
+bool compareValues(const Value& got, CompareOp op, const Value& want) {
+  if (got.type == ValueType::Text || want.type == ValueType::Text) {
+    const bool same = got.text == want.text;
+    return op == CompareOp::Different ? !same : same;
+  }
+  const double a = got.number, b = want.number;
+  switch (op) {
+    case CompareOp::Equal: return a == b;
+    case CompareOp::Different: return a != b;
+    case CompareOp::Lower: return a < b;
+    case CompareOp::LowerOrEqual: return a <= b;
+    case CompareOp::Greater: return a > b;
+    case CompareOp::GreaterOrEqual: return a >= b;
+    case CompareOp::About: return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
+  }
+  return false;
+}
+
+class Player {
+ public:
+  Player(const Scene& scene, const PlayOptions& options, TraceSink& sink)
+      : scene_(scene), options_(options), sink_(sink) {}
+
+  int run(std::ostream& errors) {
+    host_.setErrorHandler([this](const std::string& message) { warn(message); });
+    try {
+      loadPlugins();
+    } catch (const std::exception& e) {
+      errors << "ombrix-player: " << e.what() << "\n";
+      return 2;
+    }
+    const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
+    sink_.begin(scene_, frames);
+
+    Phase start{"start", 0, {}};
+    for (size_t i = 0; i < scene_.objects.size(); ++i) create(int(i), start.steps);
+    runEvents(Event::Trigger::Start, start.steps);
+    sink_.phase(start);
+
+    for (frame_ = 1; frame_ <= frames; ++frame_) {
+      Phase phase{"frame " + std::to_string(frame_), frame_, {}};
+      handlers(phase.steps);
+      runEvents(Event::Trigger::Frames, phase.steps);
+      sink_.phase(phase);
+    }
+    frame_ = frames;
+
+    Phase end{"end", frames, {}};
+    runEvents(Event::Trigger::End, end.steps);
+    sink_.phase(end);
+    sink_.final(finalState());
+
+    Phase teardown{"teardown", frames, {}};
+    for (size_t i = live_.size(); i-- > 0;)
+      if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
+    sink_.phase(teardown);
+    sink_.end(calls_, passed_, failures_);
+    return failures_.empty() ? 0 : 1;
+  }
+
+ private:
+  // ---- objects ------------------------------------------------------------------------
+  void loadPlugins() {
+    for (const ObjectDecl& o : scene_.objects) {
+      if (o.type->origin != TypeOrigin::Plugin || plugins_.count(o.type)) continue;
+      plugins_[o.type] = &host_.load(options_.pluginsDir + "/" + std::string(o.type->pluginFile));
+    }
+  }
+
+  const ObjectType* typeOfRunData(const void* runData) const {
+    for (const Live& l : live_)
+      if (!l.destroyed && l.runData == runData) return l.decl->type;
+    return nullptr;
+  }
+
+  std::string nameOfAddress(uint32_t address) const {
+    for (const Live& l : live_)
+      if (!l.destroyed && uint32_t(reinterpret_cast<uintptr_t>(l.runData)) == address) return l.label;
+    return {};
+  }
+
+  AddressNamer namer() const {
+    return [this](uint32_t a) { return nameOfAddress(a); };
+  }
+
+  std::string labelOf(const void* runData) const {
+    if (runData == nullptr) return "0";
+    const std::string name = nameOfAddress(uint32_t(reinterpret_cast<uintptr_t>(runData)));
+    return name.empty() ? hex(uint32_t(reinterpret_cast<uintptr_t>(runData))) : name;
+  }
+
+  std::vector<uint8_t> snapshot(const void* runData) const {
+    const int32_t size = host_.isLive(runData) ? host_.runDataSize(runData) : 0;
+    const auto* p = static_cast<const uint8_t*>(runData);
+    return size > 0 ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
+  }
+
+  std::vector<FieldChange> changesSince(const Live& l, const std::vector<uint8_t>& before) const {
+    if (l.destroyed || !host_.isLive(l.runData) || before.empty()) return {};
+    const std::vector<uint8_t> after = snapshot(l.runData);
+    if (after.size() != before.size()) return {};
+    return diffFields(l.decl->type->runFields, before.data(), after.data(), after.size(), kHostHeaderSize, namer());
+  }
+
+  void create(int index, std::vector<Step>& into) {
+    const ObjectDecl& o = scene_.objects[size_t(index)];
+    Step step;
+    step.kind = Step::Kind::Create;
+    step.at = o.at;
+    step.text = "create " + std::string(o.type->name) + " " + o.name + " at " + std::to_string(o.x) + ", " + std::to_string(o.y);
+    for (const Setting& s : o.settings) step.params.push_back(std::string(s.row->label) + " = " + s.value);
+    for (const EngineAnswer& a : o.answers) step.params.push_back("answer " + std::string(commandNameOf(int32_t(a.code))));
+    open_.push_back(&step);
+    Live l;
+    l.decl = &o;
+    const host::Placement at{o.x, o.y};
+    switch (o.type->origin) {
+      case TypeOrigin::Engine: {
+        engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
+        l.engine = engines_.back().get();
+        l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
+        sides_.push_back({index, 0, {}, {}});
+        scriptEngine(sides_.size() - 1);
+        locateHandles(*l.engine);
+        break;
+      }
+      case TypeOrigin::Plain: l.runData = host_.createBlank(sizeof(HostHeader), at); break;
+      case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), o.editData, at); break;
+    }
+    if (l.runData == nullptr) {
+      l.destroyed = true;
+      l.label = o.name;
+      step.notes.push_back("the host could not create the object");
+    } else {
+      l.fixed = host_.fixedValue(l.runData);
+      l.label = o.name + "#" + std::to_string(l.runData->objectNumber);
+      step.object = l.label;
+    }
+    live_.push_back(l);
+    if (!l.destroyed && o.type->origin == TypeOrigin::Plugin) {
+      // What CreateRunObject made of the EditData, against the zero fill.
+      const std::vector<uint8_t> zero(size_t(host_.runDataSize(l.runData)), 0);
+      step.changes = diffFields(o.type->runFields, zero.data(), reinterpret_cast<const uint8_t*>(l.runData), zero.size(),
+                                kHostHeaderSize, namer(), {.addresses = false, .undocumented = true});
+      for (size_t c = 0; c < countOf(*o.type, AceKind::Condition); ++c)
+        if (isTriggered(*o.type, int(c)))
+          host_.onEvent(l.runData, int32_t(c), [this, index, c] { raised(index, int(c)); });
+    }
+    open_.pop_back();
+    into.push_back(std::move(step));
+  }
+
+  // The engine writes each node's handle into the node's RunData at the offset its type
+  // names. Every plug-in is loaded before the first object is created.
+  void locateHandles(engine::RecordingEngine& e) {
+    for (const auto& [type, plugin] : plugins_) {
+      if (type->handleOffset < 0) continue;
+      const int32_t offset = type->handleOffset;
+      e.scene().locateHandles(plugin->identifier(),
+                              [offset](void* runData) -> void* { return static_cast<uint8_t*>(runData) + offset; });
+    }
+  }
+
+  void scriptEngine(size_t sideIndex) {
+    engine::RecordingEngine& e = *engines_.back();
+    for (int32_t code = 0; code < 256; ++code) {
+      if (layoutOf(code) == nullptr) continue;
+      e.onCommand(EngineCommand(code), [this, sideIndex, code](const EngineMessage& m, EngineReply* r) {
+        command(sideIndex, code, m, r);
+      });
+    }
+  }
+
+  // ---- the engine's answers ---------------------------------------------------------------
+  const node::NodeState* lastState(EngineSide& side, const void* node) {
+    const ObjectType* type = typeOfRunData(node);
+    auto it = side.lastRead.find(node);
+    if (type == nullptr || type->nodeOffset < 0 || it == side.lastRead.end()) return nullptr;
+    if (it->second.size() < size_t(type->nodeOffset) + sizeof(node::NodeState)) return nullptr;
+    return reinterpret_cast<const node::NodeState*>(it->second.data() + type->nodeOffset);
+  }
+
+  // What the engine answers when the scene scripts nothing: transforms and visibility as
+  // it last read them from the node, and parents among the nodes it holds.
+  void answerFromModel(EngineSide& side, engine::RecordingEngine& e, EngineCommand code, const EngineMessage& m,
+                       EngineReply* r) {
+    if (r == nullptr) return;
+    const engine::SceneState::Node* held = e.scene().findByHandle(m.ref88);
+    const void* node = held != nullptr ? held->runData : nullptr;
+    switch (code) {
+      case EngineCommand::GetPosition:
+      case EngineCommand::GetRotation:
+      case EngineCommand::GetScale: {
+        const node::NodeState* state = node ? lastState(side, node) : nullptr;
+        if (state == nullptr || m.argument56 < 0 || m.argument56 > 2) return;
+        const Vec3& v = code == EngineCommand::GetPosition ? state->position
+                        : code == EngineCommand::GetRotation ? state->rotation : state->scale;
+        r->x = m.argument56 == 0 ? v.x : m.argument56 == 1 ? v.y : v.z;
+        return;
+      }
+      case EngineCommand::SetParentNode: {
+        if (node == nullptr) return;
+        const void* parent = fromRef<void>(m.ref92);
+        const bool yes = parent == nullptr || (parent != node && e.scene().find(parent) != nullptr);
+        r->answer = yes ? 1 : 0;
+        if (yes && parent != nullptr) side.parents[node] = parent;
+        if (yes && parent == nullptr) side.parents.erase(node);
+        return;
+      }
+      case EngineCommand::HasParentNode: {
+        auto it = node ? side.parents.find(node) : side.parents.end();
+        r->answer = it != side.parents.end() && e.scene().find(it->second) != nullptr ? 1 : 0;
+        return;
+      }
+      case EngineCommand::IsTrulyVisible: {
+        bool visible = node != nullptr;
+        const void* at = node;
+        for (int guard = 0; at != nullptr && guard < 64; ++guard) {
+          const node::NodeState* state = lastState(side, at);
+          if (state == nullptr || state->visible == 0) visible = false;
+          auto it = side.parents.find(at);
+          at = it != side.parents.end() && e.scene().find(it->second) ? it->second : nullptr;
+        }
+        r->answer = visible ? 1 : 0;
+        return;
+      }
+      default: return;
+    }
+  }
+
+  void command(size_t sideIndex, int32_t code, const EngineMessage& m, EngineReply* r) {
+    EngineSide& side = sides_[sideIndex];
+    Live& engineLive = live_[size_t(side.object)];
+    engine::RecordingEngine& e = *engineLive.engine;
+    const EngineAnswer* scripted = nullptr;
+    for (const EngineAnswer& a : engineLive.decl->answers)
+      if (int32_t(a.code) == code) scripted = &a;
+    if (scripted != nullptr && r != nullptr) {
+      engine::Answer fields;
+      switch (layoutOf(code)->reply) {
+        case ReplyShape::YesNo: fields.answer = uint8_t(scripted->values[0] != 0); break;
+        case ReplyShape::Float: fields.x = float(scripted->values[0]); break;
+        case ReplyShape::Floats:
+          fields.x = float(scripted->values[0]);
+          fields.y = float(scripted->values[1]);
+          fields.z = float(scripted->values[2]);
+          break;
+        case ReplyShape::Count: fields.value56 = int32_t(scripted->values[0]); break;
+        default: break;
+      }
+      fields.writeTo(*r);
+    } else {
+      answerFromModel(side, e, EngineCommand(code), m, r);
+    }
+    side.noted = e.commands().size();
+    auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
+    Item item;
+    item.command = std::move(line);
+    addItem(std::move(item));
+  }
+
+  CommandLine describe(EngineSide& side, int32_t code, const EngineMessage& m, const EngineReply* r) {
+    engine::RecordingEngine& e = *live_[size_t(side.object)].engine;
+    CommandLine c;
+    c.code = code;
+    c.name = std::string(commandNameOf(code));
+    if (c.name.empty()) c.name = "command " + std::to_string(code);
+    c.engine = live_[size_t(side.object)].label;
+    const CommandLayout* layout = layoutOf(code);
+    if (layout == nullptr) return c;
+    uint8_t bytes[sizeof(EngineMessage)];
+    std::memcpy(bytes, &m, sizeof bytes);
+    auto word = [&](uint8_t offset) {
+      int32_t v;
+      std::memcpy(&v, bytes + offset, 4);
+      return v;
+    };
+    auto floats = [](const uint8_t* p) {
+      float v[3];
+      std::memcpy(v, p, sizeof v);
+      return "(" + formatNumber(v[0]) + ", " + formatNumber(v[1]) + ", " + formatNumber(v[2]) + ")";
+    };
+    const void* nodeRunData = nullptr;
+    for (int i = 0; i < layout->slotCount; ++i) {
+      const SlotUse& s = layout->slots[i];
+      const int32_t v = word(s.offset);
+      switch (s.slot) {
+        case Slot::Engine:
+          if (fromRef<void>(v) != e.runData()) c.fields.push_back({"engine", labelOf(fromRef<void>(v))});
+          break;
+        case Slot::Node:
+          nodeRunData = fromRef<void>(v);
+          c.subject = labelOf(nodeRunData);
+          break;
+        case Slot::Handle: c.subject = nodeByHandle(e, v); break;
+        case Slot::Callback:
+          if (v == 0) c.fields.push_back({"callback", "none"});
+          break;
+        case Slot::Object: c.fields.push_back({s.name, labelOf(fromRef<void>(v))}); break;
+        case Slot::Axis: c.fields.push_back({s.name, v == 0 ? "X" : v == 1 ? "Y" : v == 2 ? "Z" : std::to_string(v)}); break;
+        case Slot::Number: c.fields.push_back({s.name, std::to_string(v)}); break;
+        case Slot::Image: c.fields.push_back({s.name, std::to_string(m.imageHandle)}); break;
+        case Slot::Material: c.fields.push_back({s.name, std::to_string(v)}); break;
+        case Slot::Centre: c.fields.push_back({s.name, floats(bytes + s.offset)}); break;
+        case Slot::RadiusBlock:
+          // The block is the sender's and lives while the command runs: read now.
+          c.fields.push_back({s.name, v == 0 ? "none" : floats(fromRef<uint8_t>(v) + 4)});
+          break;
+        case Slot::Context:
+        case Slot::Address: c.fields.push_back({s.name, hex(uint32_t(v))}); break;
+      }
+    }
+    if (layout->update && nodeRunData != nullptr && host_.isLive(nodeRunData)) {
+      // The settings the engine re-reads: what changed since it last read this node. The
+      // handle is the engine's own, written just before.
+      const ObjectType* type = typeOfRunData(nodeRunData);
+      std::vector<uint8_t> now = snapshot(nodeRunData);
+      std::vector<uint8_t> shown = now;
+      if (type != nullptr && type->handleOffset >= 0 && size_t(type->handleOffset) + 4 <= shown.size())
+        std::memset(shown.data() + type->handleOffset, 0, 4);
+      auto it = side.lastRead.find(nodeRunData);
+      if (type != nullptr) {
+        if (it == side.lastRead.end() || it->second.size() != now.size()) {
+          c.subject += " (new)";
+          for (FieldValue& f : nonZeroFields(type->runFields, shown.data(), shown.size(), namer(), true))
+            c.fields.push_back(std::move(f));
+        } else {
+          std::vector<uint8_t> before = it->second;
+          if (type->handleOffset >= 0) std::memset(before.data() + type->handleOffset, 0, 4);
+          for (FieldChange& f : diffFields(type->runFields, before.data(), shown.data(), shown.size(), kHostHeaderSize, namer(),
+                                           {.addresses = false, .undocumented = false}))
+            c.fields.push_back({f.name, f.after});
+        }
+      }
+      side.lastRead[nodeRunData] = std::move(now);
+    }
+    if (r != nullptr) {
+      switch (layout->reply) {
+        case ReplyShape::YesNo: c.reply = r->answer ? "yes" : "no"; break;
+        case ReplyShape::Float: c.reply = formatNumber(r->x); break;
+        case ReplyShape::Floats:
+          c.reply = "(" + formatNumber(r->x) + ", " + formatNumber(r->y) + ", " + formatNumber(r->z) + ")";
+          break;
+        case ReplyShape::Count: c.reply = std::to_string(r->argument56); break;
+        case ReplyShape::Address: c.reply = hex(uint32_t(r->argument56)); break;
+        default: break;
+      }
+    } else if (layout->reply != ReplyShape::None && layout->reply != ReplyShape::Unread) {
+      c.note = "sent without a reply block";
+    }
+    return c;
+  }
+
+  // The node a command names by its handle: the live object whose RunData holds that
+  // handle (RemoveNode leaves the engine's scene before the trace sees it).
+  std::string nodeByHandle(engine::RecordingEngine& e, int32_t handle) const {
+    if (handle != 0)
+      for (const Live& l : live_) {
+        const int32_t offset = l.decl->type->handleOffset;
+        if (l.destroyed || offset < 0 || offset + 4 > host_.runDataSize(l.runData)) continue;
+        int32_t held;
+        std::memcpy(&held, reinterpret_cast<const uint8_t*>(l.runData) + offset, 4);
+        if (held == handle) return l.label;
+      }
+    const engine::SceneState::Node* n = e.scene().findByHandle(handle);
+    return n != nullptr ? labelOf(n->runData) : "handle=" + hex(uint32_t(handle));
+  }
+
+  // Commands the engine recorded but did not answer (sent after it was destroyed).
+  void unansweredCommands() {
+    for (EngineSide& side : sides_) {
+      const auto& records = live_[size_t(side.object)].engine->commands();
+      for (; side.noted < records.size(); ++side.noted) {
+        const engine::CommandRecord& rec = records[side.noted];
+        CommandLine c;
+        c.code = rec.code;
+        c.name = std::string(commandNameOf(rec.code));
+        c.engine = live_[size_t(side.object)].label;
+        c.note = rec.afterDestroy ? "not answered: the engine object was destroyed" : "not answered";
+        Item item;
+        item.command = std::make_unique<CommandLine>(std::move(c));
+        addItem(std::move(item));
+      }
+    }
+  }
+
+  void addItem(Item item) {
+    if (!open_.empty()) open_.back()->items.push_back(std::move(item));
+  }
+
+  void warn(std::string text) {
+    if (!open_.empty()) open_.back()->warnings.push_back(std::move(text));
+  }
+
+  // ---- frames and events ----------------------------------------------------------------
+  void handlers(std::vector<Step>& into) {
+    Step step;
+    step.kind = Step::Kind::Handlers;
+    step.text = "objects' frame handlers";
+    std::vector<std::vector<uint8_t>> before;
+    for (const Live& l : live_) before.push_back(l.destroyed ? std::vector<uint8_t>() : snapshot(l.runData));
+    open_.push_back(&step);
+    host_.frame();
+    unansweredCommands();
+    for (size_t i = 0; i < live_.size(); ++i) {
+      if (live_[i].destroyed || live_[i].decl->type->origin != TypeOrigin::Plugin) continue;
+      for (FieldChange& c : changesSince(live_[i], before[i])) {
+        c.name = live_[i].label + ": " + c.name;
+        step.changes.push_back(std::move(c));
+      }
+    }
+    open_.pop_back();
+    if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
+  }
+
+  bool onFrame(const Event& e) const {
+    if (e.trigger != Event::Trigger::Frames) return false;
+    if (e.open) return frame_ >= e.first && (frame_ - e.first) % e.every == 0;
+    return frame_ >= e.first && frame_ <= e.last;
+  }
+
+  void runEvents(Event::Trigger trigger, std::vector<Step>& into) {
+    for (const Event& e : scene_.events) {
+      if (e.trigger != trigger || (trigger == Event::Trigger::Frames && !onFrame(e))) continue;
+      runBody(e, into);
+    }
+  }
+
+  // Statements run in order; a condition that is false ends the event, as the host
+  // runs an event's actions only when all its conditions hold.
+  void runBody(const Event& e, std::vector<Step>& into) {
+    for (const Statement& st : e.body) {
+      const bool keepGoing = statement(st, into);
+      if (!keepGoing) break;
+    }
+  }
+
+  void raised(int index, int condition) {
+    const Live& l = live_[size_t(index)];
+    auto r = std::make_unique<Raised>();
+    r->object = l.label;
+    r->condition = condition;
+    const AceDescriptor* ace = aceOf(*l.decl->type, AceKind::Condition, condition);
+    r->text = fillText(*l.decl->type, AceKind::Condition, condition, l.decl->name,
+                       std::vector<std::string>(ace != nullptr ? ace->paramTypes.size() : 0, "..."));
+    for (const Event& e : scene_.events) {
+      if (e.trigger != Event::Trigger::Raised || e.condition.object != index || e.condition.number != condition) continue;
+      Step test;
+      test.at = e.at;
+      const bool holds = callStep(e.condition, test).number != 0;
+      r->steps.push_back(std::move(test));
+      if (holds) runBody(e, r->steps);
+    }
+    Item item;
+    item.raised = std::move(r);
+    addItem(std::move(item));
+  }
+
+  // ---- statements --------------------------------------------------------------------------
+  // Returns false when a condition of the event did not hold.
+  bool statement(const Statement& st, std::vector<Step>& into) {
+    Step step;
+    step.at = st.at;
+    bool keepGoing = true;
+    switch (st.kind) {
+      case Statement::Kind::Call: {
+        const Value v = callStep(st.call, step);
+        if (st.call.kind == AceKind::Condition && !step.skipped && v.number == 0) {
+          keepGoing = false;
+          step.notes.push_back("the condition is false: the rest of the event does not run");
+        }
+        break;
+      }
+      case Statement::Kind::Expect: expect(st, step); break;
+      case Statement::Kind::Move: move(st, step); break;
+      case Statement::Kind::Destroy: destroy(st.object, &st, into); return true;
+      case Statement::Kind::Collisions: collisions(st, step); break;
+      case Statement::Kind::Callback: callback(st, step); break;
+    }
+    into.push_back(std::move(step));
+    return keepGoing;
+  }
+
+  Value eval(const Expr& e, Step& step) {
+    Value v;
+    switch (e.op) {
+      case Expr::Op::Number: v.number = e.number; return v;
+      case Expr::Op::Text: v.type = ValueType::Text; v.text = e.text; return v;
+      case Expr::Op::Frame: v.number = frame_; return v;
+      case Expr::Op::Fixed: v.number = live_[size_t(e.object)].fixed; return v;
+      case Expr::Op::Object: v.type = ValueType::Object; v.object = e.object; return v;
+      case Expr::Op::Negate: v.number = -eval(*e.left, step).number; return v;
+      case Expr::Op::Add: v.number = eval(*e.left, step).number + eval(*e.right, step).number; return v;
+      case Expr::Op::Subtract: v.number = eval(*e.left, step).number - eval(*e.right, step).number; return v;
+      case Expr::Op::Multiply: v.number = eval(*e.left, step).number * eval(*e.right, step).number; return v;
+      case Expr::Op::Divide: {
+        const double d = eval(*e.right, step).number;
+        const double n = eval(*e.left, step).number;
+        if (d == 0) {
+          step.notes.push_back("division by zero at line " + std::to_string(e.at.line) + " column " + std::to_string(e.at.column) + " gives 0");
+          v.number = 0;
+        } else {
+          v.number = n / d;
+        }
+        return v;
+      }
+      case Expr::Op::Call: {
+        // An expression inside arithmetic runs before the call it is a parameter of.
+        Step inner;
+        v = callStep(*e.call, inner);
+        step.params.push_back(inner.text + " = " + inner.result);
+        for (std::string& n : inner.notes) step.notes.push_back(std::move(n));
+        for (std::string& n : inner.warnings) step.warnings.push_back(std::move(n));
+        for (Item& item : inner.items) step.items.push_back(std::move(item));
+        return v;
+      }
+    }
+    return v;
+  }
+
+  std::string shown(const Value& v) const {
+    switch (v.type) {
+      case ValueType::Number: return formatNumber(v.number);
+      case ValueType::Text: return "\"" + v.text + "\"";
+      case ValueType::Object: return scene_.objects[size_t(v.object)].name;
+    }
+    return "?";
+  }
+
+  // A parameter for the host: an expression on its own is handed over as such and runs
+  // when the routine fetches it (nested evaluation); anything else is computed first.
+  host::Param toParam(const Expr& e, Step& step, std::string& display) {
+    if (e.op == Expr::Op::Call) {
+      const Call& call = *e.call;
+      const Live& l = live_[size_t(call.object)];
+      display = fillText(*l.decl->type, AceKind::Expression, call.number, l.decl->name, argSources(call));
+      if (l.destroyed) {
+        step.notes.push_back(l.decl->name + " is destroyed: its expression gives 0");
+        return host::Param(int32_t(0));
+      }
+      std::vector<host::Param> params;
+      for (const Arg& a : call.args) {
+        std::string ignored;
+        params.push_back(toParam(*a.value, step, ignored));
+      }
+      ++calls_;
+      return host::Param::expression(l.runData, call.number, std::move(params));
+    }
+    const Value v = eval(e, step);
+    display = shown(v);
+    switch (v.type) {
+      case ValueType::Number: return host::Param(v.number);
+      case ValueType::Text: return host::Param(v.text);
+      case ValueType::Object: {
+        const Live& target = live_[size_t(v.object)];
+        if (target.destroyed) step.notes.push_back(target.decl->name + " is destroyed: the parameter is 0");
+        return host::Param::object(target.destroyed ? nullptr : target.runData);
+      }
+    }
+    return host::Param(int32_t(0));
+  }
+
+  static std::vector<std::string> argSources(const Call& call) {
+    std::vector<std::string> out;
+    for (const Arg& a : call.args) out.push_back(a.source);
+    return out;
+  }
+
+  // Runs one ACE call as a step; the value is the condition's truth (1/0) or the
+  // expression's result.
+  Value callStep(const Call& call, Step& step) {
+    const Live& l = live_[size_t(call.object)];
+    const ObjectType& type = *l.decl->type;
+    step.kind = Step::Kind::Call;
+    step.object = l.label;
+    step.ace = call.kind;
+    step.number = call.number;
+    if (step.at.line == 0) step.at = call.at;
+    Value out;
+    if (l.destroyed) {
+      step.text = fillText(type, call.kind, call.number, l.decl->name, argSources(call));
+      step.skipped = true;
+      step.notes.push_back(l.decl->name + " was destroyed: not run");
+      return out;
+    }
+    open_.push_back(&step);
+    std::vector<host::Param> params;
+    std::vector<std::string> display(call.args.size());
+    const Arg* comparison = nullptr;
+    host::Param operand(int32_t(0));
+    std::vector<int> paramIndex(call.args.size(), -1);  // argument -> index among the fetched ones
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      const Arg& a = call.args[i];
+      if (a.comparison) {
+        comparison = &a;
+        operand = toParam(*a.value, step, display[i]);
+        display[i] = std::string(opText(a.op)) + " " + display[i];
+        continue;
+      }
+      paramIndex[i] = int(params.size());
+      params.push_back(toParam(*a.value, step, display[i]));
+    }
+    const std::vector<uint8_t> before = snapshot(l.runData);
+    host::Call r;
+    ++calls_;
+    switch (call.kind) {
+      case AceKind::Action: r = host_.action(l.runData, call.number, std::move(params)); break;
+      case AceKind::Condition:
+        r = comparison ? host_.compare(l.runData, call.number, hostComparison(comparison->op), operand, std::move(params))
+                       : host_.condition(l.runData, call.number, std::move(params));
+        break;
+      case AceKind::Expression: r = host_.expression(l.runData, call.number, std::move(params)); break;
+    }
+    unansweredCommands();
+    open_.pop_back();
+    step.changes = changesSince(l, before);
+    // The host reports misuse as it happens (setErrorHandler): r.errors holds the same.
+
+    // Each parameter as the routine fetched it.
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      if (paramIndex[i] < 0) {
+        step.params.push_back(display[i] + " compared by the host with " + formatNumber(double(r.result)));
+        continue;
+      }
+      const host::Fetch* fetch = nullptr;
+      for (const host::Fetch& f : r.fetches)
+        if (f.depth == 0 && f.index == paramIndex[i]) fetch = &f;
+      if (fetch == nullptr) {
+        step.params.push_back(display[i] + " not fetched");
+        continue;
+      }
+      std::string served;
+      if (fetch->kind == int32_t(ParamKind::Float)) served = formatNumber(std::bit_cast<float>(fetch->served));
+      else if (fetch->kind == int32_t(ParamKind::Integer)) served = std::to_string(fetch->served);
+      else served = display[i];
+      const std::string source = call.args[i].source;
+      std::string text = served + " as " + fetchKindName(fetch->kind);
+      if (source != served) text = source + " = " + text;
+      if (served != display[i]) display[i] = served;
+      step.params.push_back(text);
+    }
+    step.text = fillText(type, call.kind, call.number, l.decl->name, display);
+    const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
+    switch (call.kind) {
+      case AceKind::Action:
+        if (!step.changes.empty() && !sent && type.handleOffset >= 0) step.notes.push_back("nothing sent to an engine");
+        break;
+      case AceKind::Condition:
+        out.number = r.isTrue ? 1 : 0;
+        step.result = r.isTrue ? "true" : "false";
+        break;
+      case AceKind::Expression:
+        if (r.isText()) {
+          out.type = ValueType::Text;
+          out.text = r.text.value_or("");
+          step.result = "\"" + out.text + "\"";
+        } else if (r.isFloat()) {
+          out.number = std::bit_cast<float>(r.result);
+          step.result = formatNumber(out.number) + " (float)";
+        } else {
+          out.number = r.result;
+          step.result = std::to_string(r.result);
+        }
+        break;
+    }
+    return out;
+  }
+
+  void expect(const Statement& st, Step& step) {
+    Step call;
+    call.at = st.at;
+    const Value got = callStep(st.call, call);
+    step = std::move(call);
+    step.kind = Step::Kind::Expect;
+    step.expectation = true;
+    std::string text = (st.negate ? "not " : "") + step.text;
+    if (step.skipped) {
+      step.passed = false;
+      step.failure = scene_.objects[size_t(st.call.object)].name + " was destroyed";
+    } else if (st.compares) {
+      const Value want = eval(*st.expected, step);
+      text += " " + std::string(opText(st.op)) + " " + shown(want);
+      step.passed = compareValues(got, st.op, want);
+      if (!step.passed) step.failure = "got " + (got.type == ValueType::Text ? "\"" + got.text + "\"" : formatNumber(got.number));
+    } else {
+      step.passed = (got.number != 0) != st.negate;
+      if (!step.passed) step.failure = std::string("the condition is ") + (got.number != 0 ? "true" : "false");
+    }
+    step.text = text;
+    if (step.passed) {
+      ++passed_;
+    } else {
+      failures_.push_back(formatDiagnostic(scene_.file, {st.at, st.source + " does not hold: " + step.failure +
+                                                                     (frame_ > 0 ? " (frame " + std::to_string(frame_) + ")" : "")}));
+    }
+  }
+
+  void move(const Statement& st, Step& step) {
+    Live& l = live_[size_t(st.object)];
+    step.kind = Step::Kind::Move;
+    step.object = l.label;
+    const double x = eval(*st.x, step).number, y = eval(*st.y, step).number;
+    step.text = "move " + l.decl->name + (st.relative ? " by " : " to ") + formatNumber(x) + ", " + formatNumber(y);
+    if (l.destroyed) {
+      step.skipped = true;
+      step.notes.push_back(l.decl->name + " was destroyed: not moved");
+      return;
+    }
+    auto clamp = [](double v) {
+      if (std::isnan(v)) return int32_t(0);
+      return int32_t(std::max(-2147483648.0, std::min(2147483647.0, std::trunc(v))));
+    };
+    const int32_t nx = clamp(st.relative ? l.runData->x + x : x);
+    const int32_t ny = clamp(st.relative ? l.runData->y + y : y);
+    if (nx != l.runData->x) step.changes.push_back({"2D x", std::to_string(l.runData->x), std::to_string(nx)});
+    if (ny != l.runData->y) step.changes.push_back({"2D y", std::to_string(l.runData->y), std::to_string(ny)});
+    l.runData->x = nx;
+    l.runData->y = ny;
+  }
+
+  void destroy(int index, const Statement* st, std::vector<Step>& into) {
+    Live& l = live_[size_t(index)];
+    Step step;
+    step.kind = Step::Kind::Destroy;
+    step.object = l.label;
+    step.text = "destroy " + l.label;
+    if (st != nullptr) step.at = st->at;
+    if (l.destroyed) {
+      step.skipped = true;
+      step.notes.push_back(l.decl->name + " is already destroyed");
+      into.push_back(std::move(step));
+      return;
+    }
+    open_.push_back(&step);
+    if (l.engine != nullptr) l.engine->destroy();
+    else host_.destroy(l.runData);
+    l.destroyed = true;
+    unansweredCommands();
+    open_.pop_back();
+    into.push_back(std::move(step));
+  }
+
+  void collisions(const Statement& st, Step& step) {
+    const Live& l = live_[size_t(st.object)];
+    step.kind = Step::Kind::Collisions;
+    step.object = l.label;
+    std::vector<engine::Collision> list;
+    std::string names;
+    for (int other : st.others) {
+      engine::Collision c;
+      c.otherFixedValue = live_[size_t(other)].fixed;
+      list.push_back(c);
+      names += (names.empty() ? "" : ", ") + scene_.objects[size_t(other)].name;
+    }
+    step.text = "collisions " + l.decl->name + " = " + (names.empty() ? "none" : names);
+    for (auto& e : engines_) e->setCollisions(l.runData, list);
+  }
+
+  void callback(const Statement& st, Step& step) {
+    const Live& l = live_[size_t(st.object)];
+    step.kind = Step::Kind::Callback;
+    step.object = l.label;
+    step.text = "callback " + l.decl->name + " (the engine calls its UpdateCallback with 0)";
+    if (l.destroyed) {
+      step.skipped = true;
+      step.notes.push_back(l.decl->name + " was destroyed");
+      return;
+    }
+    engine::RecordingEngine* holder = nullptr;
+    for (auto& e : engines_)
+      if (e->alive() && e->scene().find(l.runData) != nullptr && e->scene().find(l.runData)->callback != nullptr) holder = e.get();
+    if (holder == nullptr) {
+      step.skipped = true;
+      step.notes.push_back("no live engine holds " + l.label + " with an UpdateCallback: nothing to call");
+      return;
+    }
+    const std::vector<uint8_t> before = snapshot(l.runData);
+    open_.push_back(&step);
+    holder->callUpdate(l.runData, 0);
+    unansweredCommands();
+    open_.pop_back();
+    step.changes = changesSince(l, before);
+  }
+
+  // ---- the end ------------------------------------------------------------------------------
+  std::vector<FinalObject> finalState() {
+    std::vector<FinalObject> out;
+    for (const Live& l : live_) {
+      FinalObject f;
+      f.name = l.label;
+      f.type = std::string(l.decl->type->name);
+      f.destroyed = l.destroyed;
+      if (!l.destroyed && l.engine != nullptr) {
+        std::string nodes;
+        for (const engine::SceneState::Node* n : l.engine->scene().nodes())
+          nodes += (nodes.empty() ? "" : ", ") + labelOf(n->runData) + " (" + std::to_string(n->updates) + " updates)";
+        f.fields.push_back({"nodes", nodes.empty() ? "none" : nodes});
+        f.fields.push_back({"commands received", std::to_string(l.engine->commands().size())});
+      } else if (!l.destroyed) {
+        const std::vector<uint8_t> now = snapshot(l.runData);
+        f.fields = readFields(l.decl->type->runFields, now.data(), now.size(), namer());
+      }
+      out.push_back(std::move(f));
+    }
+    return out;
+  }
+
+  const Scene& scene_;
+  const PlayOptions& options_;
+  TraceSink& sink_;
+  // The host outlives the engines (their objects live in it), and both the live list.
+  host::Host host_;
+  std::vector<std::unique_ptr<engine::RecordingEngine>> engines_;
+  std::vector<EngineSide> sides_;
+  std::map<const ObjectType*, host::Plugin*> plugins_;
+  std::vector<Live> live_;
+  std::vector<Step*> open_;
+  int frame_ = 0;
+  int calls_ = 0;
+  int passed_ = 0;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace
+
+int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::ostream& errors) {
+  Player player(scene, options, sink);
+  return player.run(errors);
+}
+
+}  // namespace ombrix::player

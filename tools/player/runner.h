@@ -1,0 +1,23 @@
+// Playing a scene: the objects are created in the host simulator (plug-ins from the
+// plug-ins folder, engines as recording engines), the events run at start, on their
+// frames and when their conditions are raised, and every step goes to the trace.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tools/player/scene.h"
+#include "tools/player/trace.h"
+
+namespace ombrix::player {
+
+struct PlayOptions {
+  std::string pluginsDir = "build/plugins";
+  int frames = 0;  // 0: the scene's own count
+};
+
+// Exit status of a play: 0 every expect held, 1 some did not, 2 the scene could not be
+// played (a plug-in that does not load). The reason of a 2 goes to `errors`.
+int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::ostream& errors);
+
+}  // namespace ombrix::player

@@ -1,0 +1,128 @@
+// A scene as the player reads it from a scene file: objects with their EditData, and
+// events made of calls to the objects' actions, conditions and expressions. Every
+// piece keeps where it was written, so that the trace and the errors can point at it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/engine_link.h"
+#include "tools/player/object_type.h"
+
+namespace ombrix::player {
+
+struct Loc {
+  int line = 0;
+  int column = 0;
+};
+
+enum class AceKind : uint8_t { Condition, Action, Expression };
+const char* kindName(AceKind kind);
+
+// A comparison as the event editor offers it.
+enum class CompareOp : uint8_t { Equal, Different, Lower, LowerOrEqual, Greater, GreaterOrEqual, About };
+const char* opText(CompareOp op);
+
+struct Call;
+
+// A parameter value: a literal, the frame number, an object, an object's fixed value,
+// arithmetic on numbers, or an expression of an object (evaluated when fetched).
+struct Expr {
+  enum class Op : uint8_t { Number, Text, Frame, Fixed, Object, Negate, Add, Subtract, Multiply, Divide, Call };
+  Op op = Op::Number;
+  Loc at;
+  double number = 0;
+  std::string text;
+  int object = -1;  // Fixed, Object
+  std::unique_ptr<Expr> left, right;
+  std::unique_ptr<Call> call;
+};
+
+enum class ValueType : uint8_t { Number, Text, Object };
+
+// One parameter of a call, with the comparison of a comparison parameter.
+struct Arg {
+  Loc at;
+  std::string source;
+  int16_t type = 0;           // the row's parameter type code
+  bool comparison = false;    // a comparison parameter: op applies, the host compares
+  CompareOp op = CompareOp::Equal;
+  std::unique_ptr<Expr> value;
+};
+
+// A resolved call of an object's numbered action, condition or expression.
+struct Call {
+  Loc at;
+  std::string source;  // as written
+  int object = -1;     // index into Scene::objects
+  AceKind kind = AceKind::Action;
+  int number = 0;
+  std::vector<Arg> args;
+};
+
+struct Statement {
+  enum class Kind : uint8_t { Call, Expect, Move, Destroy, Collisions, Callback };
+  Kind kind = Kind::Call;
+  Loc at;
+  std::string source;
+  Call call;                     // Call, Expect
+  bool negate = false;           // Expect on a condition: `expect not ...`
+  bool compares = false;         // Expect on an expression's value
+  CompareOp op = CompareOp::Equal;
+  std::unique_ptr<Expr> expected;
+  int object = -1;               // Move, Destroy, Collisions, Callback
+  bool relative = false;         // Move ... by
+  std::unique_ptr<Expr> x, y;    // Move
+  std::vector<int> others;       // Collisions: the nodes the engine reports
+};
+
+struct Event {
+  enum class Trigger : uint8_t { Start, Frames, Raised, End };
+  Trigger trigger = Trigger::Start;
+  Loc at;
+  std::string source;
+  int first = 1, last = 1, every = 1;  // Frames: first..last, each `every` frames
+  bool open = false;                   // Frames: no last frame (every frame, every N frames)
+  Call condition;                      // Raised: the triggered condition, with its parameters
+  std::vector<Statement> body;
+};
+
+// A setting as written, for the trace.
+struct Setting {
+  Loc at;
+  const PropertyRow* row = nullptr;
+  std::string value;
+};
+
+// An engine's scripted reply to one command: "answer GetRequiredMaterialCount = 3".
+struct EngineAnswer {
+  Loc at;
+  EngineCommand code{};
+  int count = 0;        // values given
+  double values[3] = {};  // yes/no as 1/0
+};
+
+struct ObjectDecl {
+  Loc at;
+  const ObjectType* type = nullptr;
+  std::string name;
+  int32_t x = 0, y = 0;
+  std::vector<uint8_t> editData;
+  std::vector<Setting> settings;
+  std::vector<EngineAnswer> answers;  // engines only
+};
+
+struct Scene {
+  std::string file;
+  int frames = 0;  // 0: not given in the scene
+  std::vector<ObjectDecl> objects;
+  std::vector<Event> events;
+
+  int findObject(std::string_view name) const;
+  // The frame count to play: the scene's, or the last frame an event names, or 1.
+  int framesToPlay() const;
+};
+
+}  // namespace ombrix::player

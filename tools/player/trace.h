@@ -1,0 +1,94 @@
+// What a play produced, step by step, and the two ways of printing it: a readable
+// trace and JSON.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/player/fields.h"
+#include "tools/player/scene.h"
+
+namespace ombrix::player {
+
+// One engine command as the trace shows it.
+struct CommandLine {
+  int32_t code = 0;
+  std::string name;                 // "UpdatePrimitive"
+  std::string engine;               // the engine object it went to
+  std::string subject;              // the node it is about ("cube#1"), if any
+  std::vector<FieldValue> fields;   // readable message fields, then the node's changed settings
+  std::string reply;                // the answer, if the command has one
+  std::string note;                 // "not answered: the engine object was destroyed"
+};
+
+struct Step;
+
+// A triggered condition an object raised while a step ran, with the events it started.
+struct Raised {
+  std::string object;
+  int condition = 0;
+  std::string text;
+  std::vector<Step> steps;
+};
+
+struct Item {
+  std::unique_ptr<CommandLine> command;  // one of the two
+  std::unique_ptr<Raised> raised;
+};
+
+struct Step {
+  enum class Kind : uint8_t { Create, Handlers, Call, Expect, Move, Destroy, Collisions, Callback };
+  Kind kind = Kind::Call;
+  Loc at;                            // line 0: not from the scene file
+  std::string object;                // "cube#1"
+  AceKind ace = AceKind::Action;     // Call, Expect
+  int number = 0;
+  std::string text;                  // as the event editor shows it, parameters filled in
+  std::vector<std::string> params;   // each parameter as served ("5.5 as float")
+  std::string result;                // conditions and expressions
+  bool expectation = false;          // Expect
+  bool passed = true;
+  std::string failure;
+  std::vector<FieldChange> changes;  // the object's RunData, before and after
+  std::vector<Item> items;           // commands and raised conditions, in order
+  std::vector<std::string> notes;    // why nothing ran or nothing was sent
+  std::vector<std::string> warnings; // misuse the host or the engine noticed
+  bool skipped = false;
+
+  bool hasEffect() const { return !changes.empty() || !items.empty(); }
+};
+
+struct Phase {
+  std::string title;  // "start", "frame 3", "end", "teardown"
+  int frame = 0;
+  std::vector<Step> steps;
+};
+
+struct FinalObject {
+  std::string name;  // "cube#1"
+  std::string type;
+  bool destroyed = false;
+  std::vector<FieldValue> fields;
+};
+
+// Receives the play as it goes.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void begin(const Scene& scene, int frames) = 0;
+  virtual void phase(const Phase& phase) = 0;
+  virtual void final(const std::vector<FinalObject>& objects) = 0;
+  // failures: the expect lines that did not hold, as "file:line:column: ...".
+  virtual void end(int calls, int expectsPassed, const std::vector<std::string>& failures) = 0;
+};
+
+// Quiet: only warnings, failed expects and the summary.
+enum class TraceStyle { Full, Quiet };
+std::unique_ptr<TraceSink> textTrace(std::ostream& out, TraceStyle style);
+// The JSON document goes to out; failed expects also go to diagnostics, one a line.
+std::unique_ptr<TraceSink> jsonTrace(std::ostream& out, std::ostream& diagnostics);
+
+}  // namespace ombrix::player
