@@ -260,8 +260,11 @@ class Host {
         kind, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&editData), sizeof editData), at);
   }
   HostHeader* createWithEditData(ObjectKind& kind, std::span<const uint8_t> editData, Placement at = {});
+  // The RunData size of the host's own objects: every one reaches past offset 180,
+  // where a plug-in's engine scan reads the tag of every live object.
+  static constexpr int32_t kPlainRunDataSize = 700;
   // An object with nothing special, of any RunData size (at least the header).
-  HostHeader* createBlank(int32_t runDataSize = sizeof(HostHeader), Placement at = {});
+  HostHeader* createBlank(int32_t runDataSize = kPlainRunDataSize, Placement at = {});
   // A Surface object whose images are these opaque surface pointers (null allowed).
   HostHeader* createSurface(std::vector<void*> images, Placement at = {});
   void setSurfaceImages(const void* surface, std::vector<void*> images);

@@ -70,3 +70,8 @@ RoutineTables Plugin::routines() const {
 }
 
 }  // namespace ombrix::host
+
+// The routine tables a plug-in builds when it is loaded are never freed: a host holds
+// them until the process ends. Programs of the sanitizer build that load plug-ins
+// through this simulator tell the leak checker so, and it still sees every other leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:ombrix::host::Plugin::Plugin\n"; }

@@ -42,6 +42,10 @@ TEST(AceRegistry, BuildsZeroEndedTablesInRowOrderAndKeepsThem) {
   EXPECT_EQ(first.actionRoutine, &one);
   EXPECT_EQ(first.conditionRoutine, nullptr);
   EXPECT_EQ(first.expressionRoutine, nullptr);
+  // A loaded library never frees its tables; this test built them itself.
+  delete[] tables.conditions;
+  delete[] tables.actions;
+  delete[] tables.expressions;
 }
 
 TEST(AceRegistry, ConditionFlagsAreStoredAsTheHostReadsThem) {

@@ -228,7 +228,7 @@ class Player {
         locateHandles(*l.engine);
         break;
       }
-      case TypeOrigin::Plain: l.runData = host_.createBlank(sizeof(HostHeader), at); break;
+      case TypeOrigin::Plain: l.runData = host_.createBlank(host::Host::kPlainRunDataSize, at); break;
       case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), o.editData, at); break;
     }
     if (l.runData == nullptr) {
