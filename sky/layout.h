@@ -3,7 +3,10 @@
 // so every offset below is part of the engine contract.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "framework/host_abi.h"
 #include "framework/layout.h"
@@ -40,6 +43,7 @@ struct SkyEditData {
 OMBRIX_RECORD(SkyEditData);
 
 inline constexpr FieldInfo kSkyEditDataFields[] = {
+  OMBRIX_FIELD_ROW(SkyEditData, header,               0x00, uint8_t[20]),
   OMBRIX_FIELD_ROW(SkyEditData, type,                 0x14, uint16_t),
   OMBRIX_FIELD_ROW(SkyEditData, top,                  0x16, uint16_t),
   OMBRIX_FIELD_ROW(SkyEditData, bottom,               0x18, uint16_t),
@@ -55,6 +59,7 @@ inline constexpr FieldInfo kSkyEditDataFields[] = {
   OMBRIX_FIELD_ROW(SkyEditData, radius,               0x34, float),
   OMBRIX_FIELD_ROW(SkyEditData, visible,              0x38, uint8_t),
   OMBRIX_FIELD_ROW(SkyEditData, autoAdd,              0x39, uint8_t),
+  OMBRIX_FIELD_ROW(SkyEditData, padding3A,            0x3A, uint8_t[2]),
   OMBRIX_FIELD_ROW(SkyEditData, rotation,             0x3C, Vec3),
   OMBRIX_FIELD_ROW(SkyEditData, scale,                0x48, Vec3),
 };
@@ -113,27 +118,95 @@ inline constexpr FieldInfo kSkyRunDataFields[] = {
   OMBRIX_FIELD_ROW(SkyRunData, scale,                0x1B0, Vec3),
 };
 static_assert(fieldsEnd<SkyRunData>(kSkyRunDataFields, 444));
+// The host's part, which the table leaves to the host's own record.
+OMBRIX_FIELD(SkyRunData, host, 0x000, HostHeader);
+OMBRIX_FIELD(SkyRunData, reserved080, 0x080, uint8_t[0x168 - 0x80]);
 
-// The editor's property sheet: the general rows, the sky box rows and the sky dome
-// rows. The rotation and scale have no property.
-inline constexpr const char* kSkyTypeChoices[] = {"Skybox", "Skydome"};
-inline constexpr PropertyRow kProperties[] = {
-  OMBRIX_GROUP(        0x80001, "Sky Settings"),
-  OMBRIX_PROPERTY(     0x80002, "Auto Add to Engine", CheckBox, SkyEditData, autoAdd),
-  OMBRIX_LIST_PROPERTY(0x80003, "Type",                         SkyEditData, type, kSkyTypeChoices),
-  OMBRIX_PROPERTY(     0x80010, "Visible",            CheckBox, SkyEditData, visible),
-  OMBRIX_PROPERTY(     0x80004, "Top",                Image,    SkyEditData, top),
-  OMBRIX_PROPERTY(     0x80005, "Bottom",             Image,    SkyEditData, bottom),
-  OMBRIX_PROPERTY(     0x80006, "Left",               Image,    SkyEditData, left),
-  OMBRIX_PROPERTY(     0x80007, "Right",              Image,    SkyEditData, right),
-  OMBRIX_PROPERTY(     0x80008, "Front",              Image,    SkyEditData, front),
-  OMBRIX_PROPERTY(     0x80009, "Back",               Image,    SkyEditData, back),
-  OMBRIX_PROPERTY(     0x8000A, "Texture",            Image,    SkyEditData, dome),
-  OMBRIX_PROPERTY(     0x8000B, "Horizontal Res",     Whole,    SkyEditData, horizontalResolution),
-  OMBRIX_PROPERTY(     0x8000C, "Vertical Res",       Whole,    SkyEditData, verticalResolution),
-  OMBRIX_PROPERTY(     0x8000D, "Texture Height %",   Decimal,  SkyEditData, textureHeight),
-  OMBRIX_PROPERTY(     0x8000E, "Sphere %",           Decimal,  SkyEditData, spherePart),
-  OMBRIX_PROPERTY(     0x8000F, "Radius",             Decimal,  SkyEditData, radius),
+// ---- The editor's property sheet --------------------------------------------------
+// Three tables: the general rows, the sky box rows and the sky dome rows. The run-time
+// build does not hand them to the host (its property exports are stubs); they fix the
+// identifiers, labels and information texts of the settings. The rotation and scale
+// have no property.
+
+// A row of the sheet: the property (identifier, label, kind, the EditData field it
+// names) and the information text the editor shows for it.
+struct SkyProperty {
+  PropertyRow property;
+  const char* information;
 };
+
+// The editor's code of each kind of row the sheet uses, with the option word it takes
+// (a check box 1; a drop-down list 4, its entry list opening and closing with a zero
+// word).
+struct EditorKind {
+  PropertyKind kind;
+  uint16_t code;
+  uint32_t option;
+};
+inline constexpr EditorKind kEditorKinds[] = {
+  {PropertyKind::Group,    14, 0},
+  {PropertyKind::CheckBox, 10, 1},
+  {PropertyKind::List,      7, 4},
+  {PropertyKind::Image,    23, 0},
+  {PropertyKind::Whole,     6, 0},
+  {PropertyKind::Decimal,  21, 0},
+};
+
+inline constexpr const char* kSkyTypeChoices[] = {"Skybox", "Skydome"};
+
+// clang-format off
+inline constexpr SkyProperty kGeneralProperties[] = {
+  {OMBRIX_GROUP(        0x80001, "Sky Settings"),                                           "Sky Settings."},
+  {OMBRIX_PROPERTY(     0x80002, "Auto Add to Engine", CheckBox, SkyEditData, autoAdd),     "Auto Add to Engine"},
+  {OMBRIX_LIST_PROPERTY(0x80003, "Type",                         SkyEditData, type, kSkyTypeChoices), "Type"},
+  {OMBRIX_PROPERTY(     0x80010, "Visible",            CheckBox, SkyEditData, visible),     "Visible"},
+};
+inline constexpr SkyProperty kSkyBoxProperties[] = {
+  {OMBRIX_PROPERTY(     0x80004, "Top",                Image,    SkyEditData, top),         "Image for the top plane."},
+  {OMBRIX_PROPERTY(     0x80005, "Bottom",             Image,    SkyEditData, bottom),      "Image for the bottom plane."},
+  {OMBRIX_PROPERTY(     0x80006, "Left",               Image,    SkyEditData, left),        "Image for the left plane."},
+  {OMBRIX_PROPERTY(     0x80007, "Right",              Image,    SkyEditData, right),       "Image for the right plane."},
+  {OMBRIX_PROPERTY(     0x80008, "Front",              Image,    SkyEditData, front),       "Image for the front plane."},
+  {OMBRIX_PROPERTY(     0x80009, "Back",               Image,    SkyEditData, back),        "Image for the back plane."},
+};
+inline constexpr SkyProperty kSkyDomeProperties[] = {
+  {OMBRIX_PROPERTY(     0x8000A, "Texture",            Image,    SkyEditData, dome),        "Image for the skydome."},
+  {OMBRIX_PROPERTY(     0x8000B, "Horizontal Res",     Whole,    SkyEditData, horizontalResolution), "Number of horizontal vertices of dome."},
+  {OMBRIX_PROPERTY(     0x8000C, "Vertical Res",       Whole,    SkyEditData, verticalResolution),   "Number of vertical vertices of dome."},
+  {OMBRIX_PROPERTY(     0x8000D, "Texture Height %",   Decimal,  SkyEditData, textureHeight), "Texture Height percentage."},
+  {OMBRIX_PROPERTY(     0x8000E, "Sphere %",           Decimal,  SkyEditData, spherePart),  "Sphere percentage."},
+  {OMBRIX_PROPERTY(     0x8000F, "Radius",             Decimal,  SkyEditData, radius),      "Radius."},
+};
+// clang-format on
+
+namespace detail {
+template <size_t A, size_t B, size_t C>
+consteval std::array<PropertyRow, A + B + C> sheetRows(const SkyProperty (&general)[A], const SkyProperty (&box)[B],
+                                                        const SkyProperty (&dome)[C]) {
+  std::array<PropertyRow, A + B + C> rows{};
+  size_t next = 0;
+  for (const SkyProperty& p : general) rows[next++] = p.property;
+  for (const SkyProperty& p : box) rows[next++] = p.property;
+  for (const SkyProperty& p : dome) rows[next++] = p.property;
+  return rows;
+}
+
+consteval bool everyKindHasAnEditorCode(std::span<const SkyProperty> table) {
+  for (const SkyProperty& p : table) {
+    bool found = false;
+    for (const EditorKind& k : kEditorKinds) found = found || k.kind == p.property.kind;
+    if (!found || p.information == nullptr) return false;
+  }
+  return true;
+}
+}  // namespace detail
+
+// Every row of the three tables in sheet order, as tools that write EditData by label
+// read them.
+inline constexpr auto kProperties = detail::sheetRows(kGeneralProperties, kSkyBoxProperties, kSkyDomeProperties);
+static_assert(kProperties.size() == 16);
+static_assert(detail::everyKindHasAnEditorCode(kGeneralProperties) &&
+              detail::everyKindHasAnEditorCode(kSkyBoxProperties) &&
+              detail::everyKindHasAnEditorCode(kSkyDomeProperties));
 
 }  // namespace ombrix::sky

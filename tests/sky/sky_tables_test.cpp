@@ -1,4 +1,6 @@
 // The sky's tables against the golden listing, and every row called once.
+#include <cstdio>
+
 #include "sky/tables.h"
 #include "tests/support/ace_listing.h"
 #include "tests/sky/sky_fixture.h"
@@ -34,6 +36,39 @@ TEST_F(SkyTest, TablesMatchTheGoldenListing) {
     SCOPED_TRACE(i);
     EXPECT_EQ(info.actions[i] == info.actions[6], isOverlayRow(i));
   }
+}
+
+// The three property tables of the editor, line for line against the sheet as the
+// editor shows it.
+TEST(SkyProperties, TablesMatchTheEditorSheet) {
+  auto line = [](const char* table, const sky::SkyProperty& p) {
+    const PropertyRow& row = p.property;
+    const sky::EditorKind* kind = nullptr;
+    for (const sky::EditorKind& k : sky::kEditorKinds)
+      if (k.kind == row.kind) kind = &k;
+    char head[64];
+    std::snprintf(head, sizeof head, "%s 0x%x ", table, unsigned(row.id));
+    std::string out = std::string(head) + '"' + row.label + "\" \"" + p.information + "\" kind ";
+    out += kind == nullptr ? "?" : std::to_string(kind->code) + "/" + std::to_string(kind->option);
+    if (row.kind != PropertyKind::Group) {
+      std::snprintf(head, sizeof head, " at 0x%x", unsigned(row.offset));
+      out += head;
+    }
+    if (!row.choices.empty()) {
+      out += " choices";
+      for (const char* choice : row.choices) out += std::string(" \"") + choice + '"';
+    }
+    return out;
+  };
+  std::vector<std::string> sheet;
+  for (const sky::SkyProperty& p : sky::kGeneralProperties) sheet.push_back(line("general", p));
+  for (const sky::SkyProperty& p : sky::kSkyBoxProperties) sheet.push_back(line("box", p));
+  for (const sky::SkyProperty& p : sky::kSkyDomeProperties) sheet.push_back(line("dome", p));
+  EXPECT_EQ(sheet, testing::readListing(OMBRIX_SKY_PROPERTIES));
+  // Tools read the three tables as one sheet, in this order.
+  ASSERT_EQ(sky::kProperties.size(), sheet.size());
+  EXPECT_EQ(sky::kProperties[4].id, 0x80004u);
+  EXPECT_EQ(sky::kProperties[15].id, 0x8000Fu);
 }
 
 // Every row once, with harmless parameters of its declared types, on an attached sky:
