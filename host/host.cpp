@@ -36,6 +36,7 @@ Host::Impl::Impl(Host& owner, Options options)
   h.objectList = list.data();
   services.openFile = openFile;
   services.closeFile = closeFile;
+  installPlatform();
 }
 
 std::vector<Host::Impl*>& Host::Impl::all() {
@@ -174,6 +175,7 @@ Host::Host(Options options) : impl_(std::make_unique<Impl>(*this, options)) { Im
 Host::~Host() {
   for (ObjectSlot& slot : impl_->list)
     if (slot.object != nullptr) impl_->destroy(slot.object);
+  impl_->releasePlatform();
   while (!impl_->plugins.empty()) impl_->plugins.pop_back();
   auto& hosts = Impl::all();
   hosts.erase(std::remove(hosts.begin(), hosts.end(), impl_.get()), hosts.end());

@@ -2,9 +2,11 @@
 // host run-time does, for tests and tools.
 //
 // It owns the run header (with its five routines), the object list, the services
-// and settings records, and every RunData. ACEs run with caller-supplied parameter
-// values that the plug-in fetches one by one; every fetch is recorded, and any misuse
-// of the host's routines is reported as an error (errors()), never a crash.
+// and settings records with the image bank, and every RunData; it sets the window's
+// client size and the display size that the platform libraries answer. ACEs run with
+// caller-supplied parameter values that the plug-in fetches one by one; every fetch is
+// recorded, and any misuse of the host's routines is reported as an error (errors()),
+// never a crash.
 //
 //   ombrix::host::Host host;
 //   ombrix::host::Plugin& lib = host.load("build/plugins/ombrix_primitive.so");
@@ -316,6 +318,30 @@ class Host {
   void setWindow(int32_t window);
   void setWindowStretch(bool on);
   void setApplication(int32_t application);
+
+  // The platform the plug-ins import, set as this host's window and display would be.
+  // The client size GetClientRect answers for the host's window (kDefaultWindow, or
+  // what setWindow set at the time of the call); the host forgets its windows when it
+  // goes. Until set, GetClientRect fails for the window.
+  void setClientSize(int32_t width, int32_t height);
+  // The initial display size HSVC2_47 answers (one per process, 640 x 480 until set).
+  void setDisplaySize(int32_t width, int32_t height);
+
+  // The image bank. The host creates one with its image filter manager and installs
+  // both in its services record at construction, and destroys the bank when it goes.
+  // A test may install a bank of its own in services(); these calls then work on
+  // whichever bank the services record holds, so they see the images the plug-ins
+  // created there.
+  // addImage stores a copy of width x height RGBA pixels (rows top to bottom) as the
+  // editor would; the image has an alpha channel when an alpha byte is not 255.
+  // Returns the new id, 0 when the bank refuses it (size outside 1..32767, no pixels).
+  uint16_t addImage(int32_t width, int32_t height, const uint8_t* rgba);
+  // False for an unknown id (width and height untouched).
+  bool imageSize(uint16_t id, int32_t& width, int32_t& height) const;
+  // The image's RGBA pixels, null for an unknown id; valid until the image changes.
+  const uint8_t* imagePixels(uint16_t id) const;
+  int32_t imageCount() const;
+
   // Files the services record's OpenFile opened and CloseFile has not closed yet
   // (all hosts of the process).
   static int openFileCount();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,10 @@ struct Host::Impl {
   int32_t serve(ParamContext& context, const Param& param, int32_t kind, const std::string& what);
   int32_t raiseEvent(void* runData, int32_t condition, int32_t zero);
   char* allocResultText(void* runData, int32_t zero, int32_t size);
+  // The image bank and filter manager in the services record; released when the host
+  // goes, after its objects (platform.cpp).
+  void installPlatform();
+  void releasePlatform();
 
   Host& self;
   std::unique_ptr<RunHeader> header;
@@ -94,6 +99,8 @@ struct Host::Impl {
   std::array<uint8_t, 256> application{};  // opaque to the plug-ins
   std::array<uint8_t, 64> hostContext{};   // opaque first argument of the info exports
   uint16_t nextCreation = 1;
+  int32_t ownBank = 0;                 // the bank the host created, destroyed with it
+  std::set<int32_t> clientWindows;     // windows given a client size by this host
 
   std::vector<ParamContext*> stack;
   std::vector<Fetch> fetchLog;  // fetches of the calls now running
