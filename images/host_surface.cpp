@@ -15,4 +15,12 @@ void sendReleaseImage(void* engine, uint16_t id) {
   sendCommand(engine, EngineCommand::ReleaseImage, message);
 }
 
+void freeEveryLoadedImage(const HostServices& services, LoadedImages& loaded, void* engine) {
+  for (uint16_t id : loaded) {
+    freeImage(services, id);
+    if (engine != nullptr) sendReleaseImage(engine, id);
+  }
+  loaded.clear();
+}
+
 }  // namespace ombrix::images

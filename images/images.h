@@ -116,4 +116,9 @@ bool freeLoadedImage(const HostServices& services, List& loaded, uint16_t id, Re
   return freed;
 }
 
+// At destruction: frees every image of `loaded`, in list order, and right after each
+// free tells `engine` (null: no live engine to tell) with ReleaseImage; the list is
+// empty afterwards. The caller has checked that its engine is live.
+void freeEveryLoadedImage(const HostServices& services, LoadedImages& loaded, void* engine);
+
 }  // namespace ombrix::images

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace ombrix::materials {
 
@@ -19,5 +20,14 @@ size_t readConstantValues(const char* text, float* out, size_t limit);
 // How many values readConstantValues finds in the whole text: every comma-terminated
 // field, and the remainder after the last comma when it is not empty.
 size_t countConstantValues(const char* text);
+
+// Every value of a Custom constant text, in a heap array of its own that lives as long
+// as the result: as many values as the text holds, possibly none (values then points at
+// storage for one float that holds nothing).
+struct CustomValues {
+  std::unique_ptr<float[]> values;
+  size_t count = 0;
+};
+CustomValues readCustomValues(const char* text);
 
 }  // namespace ombrix::materials

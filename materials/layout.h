@@ -266,11 +266,10 @@ class MaterialList {
   // Takes the record out of the list (the later ones move down one position) and
   // keeps its storage until the list is destroyed.
   void remove(int32_t index);
-  // Removed records, oldest first.
-  const std::vector<std::unique_ptr<MaterialRecord>>& removed() const { return removed_; }
 
  private:
   std::vector<std::unique_ptr<MaterialRecord>> live_;
+  // Removed records, oldest first: no longer the cache's materials, still readable.
   std::vector<std::unique_ptr<MaterialRecord>> removed_;
 };
 

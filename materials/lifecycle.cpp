@@ -46,13 +46,10 @@ void handle(void*) {}
 void destroy(void* runData) {
   Cache& c = *static_cast<Cache*>(runData);
   void* engine = c.textureEngine != nullptr && IsEngineAlive(c.textureEngine, c.host) ? c.textureEngine : nullptr;
-  const HostServices& services = images::servicesOf(c.host);
   // Each id is in the list once: the bank hands out only ids it does not hold, and an
-  // id leaves the list, every position of it, when it is freed. So nothing is freed twice.
-  for (uint16_t id : *c.loadedImages) {
-    images::freeImage(services, id);
-    if (engine != nullptr) images::sendReleaseImage(engine, id);
-  }
+  // id leaves the list, every position of it, when it is freed; a shared image is not
+  // freed while a slot names it. So nothing is freed twice.
+  images::freeEveryLoadedImage(images::servicesOf(c.host), *c.loadedImages, engine);
   delete c.loadedImages;
   c.loadedImages = nullptr;
   for (int32_t i = 0; i < c.materials->count(); ++i) {

@@ -137,6 +137,13 @@ size_t countConstantValues(const char* text) {
   return count + (*p != '\0' ? 1 : 0);
 }
 
+CustomValues readCustomValues(const char* text) {
+  const size_t count = countConstantValues(text);
+  CustomValues out{std::unique_ptr<float[]>(new float[count > 0 ? count : 1]), 0};
+  out.count = readConstantValues(text, out.values.get(), count);
+  return out;
+}
+
 // ---- Constant actions ---------------------------------------------------------------
 
 namespace {
@@ -188,9 +195,9 @@ void sendConstantCustom(Cache& c, ActionParams& in, EngineCommand code) {
   const char* text = in.text();
   if (!canSendConstants(c)) return;
   // As many values as the text holds, possibly none: an empty text still sends, count 0.
-  const size_t count = countConstantValues(text);
-  std::unique_ptr<float[]> values(new float[count > 0 ? count : 1]);
-  sendConstant(c, code, name, values.get(), readConstantValues(text, values.get(), count));
+  // The array is freed when the engine has taken the values.
+  const CustomValues custom = readCustomValues(text);
+  sendConstant(c, code, name, custom.values.get(), custom.count);
 }
 
 }  // namespace ombrix::materials

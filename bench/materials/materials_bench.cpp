@@ -24,10 +24,9 @@ std::string customText(int values) {
 void CustomConstantParse(benchmark::State& state) {
   const std::string text = customText(int(state.range(0)));
   for (auto _ : state) {
-    const size_t count = countConstantValues(text.c_str());
-    std::unique_ptr<float[]> values(new float[count > 0 ? count : 1]);
-    benchmark::DoNotOptimize(readConstantValues(text.c_str(), values.get(), count));
-    benchmark::DoNotOptimize(values.get());
+    const CustomValues custom = readCustomValues(text.c_str());
+    benchmark::DoNotOptimize(custom.values.get());
+    benchmark::DoNotOptimize(custom.count);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -35,6 +35,8 @@ TEST(ConstantTexts, ReadValuesFieldByField) {
     EXPECT_EQ(read(c.text, c.limit), c.values);
     if (c.limit == 100) {
       EXPECT_EQ(countConstantValues(c.text), c.values.size());
+      const ombrix::materials::CustomValues custom = ombrix::materials::readCustomValues(c.text);
+      EXPECT_EQ(std::vector<float>(custom.values.get(), custom.values.get() + custom.count), c.values);
     }
   }
 }

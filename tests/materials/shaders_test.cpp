@@ -190,6 +190,11 @@ TEST_F(ConstantsTest, NothingIsSentWithoutALiveCaller) {
   callback(cache);
   act(cache, 224, {"c", "1"});
   EXPECT_EQ(sent.size(), 1u);
+  // A live caller that is no engine (no tag, no command routine) is sent nothing.
+  HostHeader* blank = host.createBlank(700);
+  rd(cache).callbackEngine = blank;
+  everyForm();
+  rd(cache).callbackEngine = engine.runData();
   engine.destroy();
   everyForm();
   EXPECT_EQ(sent.size(), 1u);

@@ -1,47 +1,56 @@
-// The whole tables against the golden listing, every row called once, and what the
-// plug-in tells the host about itself.
-#include <fstream>
-#include <sstream>
+// The whole tables and the property sheet against their golden listings, every row
+// called once, and what the plug-in tells the host about itself.
+#include <cstdio>
+#include <iterator>
 
 #include "fixture.h"
+#include "materials/properties.h"
 #include "materials/tables.h"
+#include "tests/support/ace_listing.h"
 
 namespace materials_test {
 namespace {
 
-std::string params(const AceDescriptor& d) {
-  if (d.paramTypes.empty()) return "-";
-  std::string out;
-  for (size_t i = 0; i < d.paramTypes.size(); ++i) {
-    if (i > 0) out += " | ";
-    out += std::to_string(d.paramTypes[i]) + " \"" + d.paramTitles[i] + "\"";
-  }
-  return out;
-}
-
-std::vector<std::string> listing() {
-  std::vector<std::string> lines;
-  const auto add = [&](const char* kind, const std::vector<AceDescriptor>& list, const char* flagName, bool flags) {
-    for (size_t n = 0; n < list.size(); ++n) {
-      const AceDescriptor& d = list[n];
-      lines.push_back(std::string(kind) + "\t" + std::to_string(n) + "\t" + d.text + "\t" + params(d) + "\t" +
-                      (flags ? std::string(flagName) + " " + std::to_string(d.flags) : "-"));
-    }
-  };
-  add("condition", registry.conditions(), "flags", true);
-  add("action", registry.actions(), "", false);
-  add("expression", registry.expressions(), "kind", true);
-  return lines;
-}
-
 TEST(MaterialsTables, MatchTheGoldenListing) {
-  std::ifstream file(OMBRIX_MATERIALS_GOLDEN);
-  ASSERT_TRUE(file.good());
-  std::vector<std::string> golden;
-  for (std::string line; std::getline(file, line);) golden.push_back(line);
-  const std::vector<std::string> actual = listing();
-  ASSERT_EQ(actual.size(), golden.size());
-  for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(actual[i], golden[i]) << "line " << i + 1;
+  ASSERT_EQ(ombrix::testing::readListing(OMBRIX_MATERIALS_GOLDEN).size(), size_t(19 + 236 + 52));
+  ombrix::testing::expectRegistryMatchesListing(registry, OMBRIX_MATERIALS_GOLDEN);
+}
+
+// The property sheet as listing lines: id, kind, label, information, field, choices,
+// spin range, file dialog.
+std::string sheetLine(const SheetRow& row) {
+  static constexpr const char* kKinds[] = {"group", "folder", "folder end", "button", "picker", "text", "float",
+                                           "check box", "drop-down", "spin", "colour", "image", "file name"};
+  const auto quoted = [](const char* text) { return std::string("\"") + text + '"'; };
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%05X", unsigned(row.property.id));
+  std::string line = (row.property.id != 0 ? std::string(id) : "-") + ' ' + kKinds[size_t(row.kind)];
+  if (row.property.label != nullptr) line += ' ' + quoted(row.property.label);
+  if (row.information != nullptr) line += " info " + quoted(row.information);
+  if (row.property.size != 0) {
+    char at[32];
+    std::snprintf(at, sizeof at, " at 0x%03X size %u", unsigned(row.property.offset), unsigned(row.property.size));
+    line += at;
+  }
+  if (!row.property.choices.empty()) {
+    line += " choices";
+    for (const char* choice : row.property.choices) line += ' ' + quoted(choice);
+    if (row.property.choices.data() == kTextureSizeLabels) line += " from " + std::to_string(kTextureSizeListBase);
+  }
+  if (row.kind == SheetKind::SpinEdit)
+    line += " range " + std::to_string(row.extras.spinLow) + " to " + std::to_string(row.extras.spinHigh);
+  if (row.extras.filter != nullptr) {
+    char flags[16];
+    std::snprintf(flags, sizeof flags, " flags 0x%X", unsigned(row.extras.openFlags));
+    line += " filter " + quoted(row.extras.filter) + flags;
+  }
+  return line;
+}
+
+TEST(MaterialsSheet, MatchesTheGoldenListing) {
+  const std::vector<std::string> golden = ombrix::testing::readListing(OMBRIX_MATERIALS_PROPERTIES);
+  ASSERT_EQ(golden.size(), std::size(kSheet));
+  for (size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(sheetLine(kSheet[i]), golden[i]) << "row " << i + 1;
 }
 
 TEST_F(MaterialsTest, TellsTheHostItsConstants) {

@@ -4,34 +4,16 @@
 #include <algorithm>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "fixture.h"
 #include "images/hsvc2_imports.h"
+#include "tests/images/image_files.h"
 
 namespace materials_test {
 namespace {
 
-// A 24-bit BMP of width x height pixels (no alpha channel).
+// A BMP of width x height pixels without alpha, in this test process's own folder.
 std::string writeBmp(const std::string& name, int width, int height) {
-  const int row = (width * 3 + 3) / 4 * 4;
-  const int size = 54 + row * height;
-  std::vector<uint8_t> b(size, 0);
-  auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, width);
-  put32(22, height);
-  b[26] = 1;
-  b[28] = 24;
-  for (int i = 54; i < size; ++i) b[i] = uint8_t(i * 7);
-  // Tests run as parallel processes: each writes its own files.
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), size);
-  return path;
+  return testimages::writeBmp(name, testimages::pattern(width, height, false, uint8_t(width * 16 + height)));
 }
 
 class TexturesTest : public MaterialsTest {
@@ -136,9 +118,8 @@ TEST_F(TexturesTest, ReloadingASlotReleasesItsImage) {
 // Failed loads: nothing is reported; the slot's own image is released all the same and
 // the slot reads 0; the texture engine is chosen in every case.
 TEST_F(TexturesTest, FailedLoadsReleaseTheSlotImage) {
-  const std::string garbage = ::testing::TempDir() + "materials_garbage.bmp";
-  std::ofstream(garbage) << "not an image";
-  const std::string cases[] = {"", ::testing::TempDir() + "no_such_file.png", garbage,
+  const std::string garbage = testimages::writeGarbage("materials_garbage.bmp");
+  const std::string cases[] = {"", testimages::scratchDir() + "/no_such_file.png", garbage,
                                "/" + std::string(300, 'a') + ".bmp"};
   for (int s = 0; s < kSlotCount; ++s) {
     for (const std::string& file : cases) {
