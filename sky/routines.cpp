@@ -90,10 +90,7 @@ void destroy(void* runData) {
   Sky& s = *static_cast<Sky*>(runData);
   const bool alive = engineLive(s);
   if (alive) sendRemoveNode(s, s.engine);
-  for (uint16_t id : *s.loadedImages) {
-    images::freeImage(images::servicesOf(s.host), id);
-    if (alive) images::sendReleaseImage(s.engine, id);
-  }
+  images::freeEveryLoadedImage(images::servicesOf(s.host), *s.loadedImages, alive ? s.engine : nullptr);
   delete s.loadedImages;
   s.loadedImages = nullptr;
   endInstance(s);
