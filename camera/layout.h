@@ -126,9 +126,11 @@ inline constexpr FieldInfo kCameraRunDataFields[] = {
   OMBRIX_FIELD_ROW(CameraRunData, trianglesDrawn,        0x408, int32_t),
 };
 static_assert(fieldsEnd<CameraRunData>(kCameraRunDataFields, 1036));
-// The node block's neighbours the engine relies on.
+// The node fields at the camera offsets the engine uses.
+//                                                                useCollisions radius translation head   collisionIndex
+static_assert(node::collisionFieldsAt(offsetof(CameraRunData, node), {0x2A9,       0x2AC, 0x2B8,      0x2C4, 0x314}));
 static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, autoAdd) == 0x31C);
-static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, head) + offsetof(node::CollisionRecord, collisionIndex) == 0x314);
+static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, parent) == 0x320);
 
 // ---- The text record of GetCameraStackIndices (24 bytes, shared with the engine) ---------
 
@@ -176,9 +178,8 @@ static_assert(fieldsEnd<StackIndexText>(kStackIndexTextFields, 24));
 
 // ---- The editor's property sheet ------------------------------------------------------
 // Group rows carry an information text of their label followed by "."; every other
-// row's information text is its label.
-
-inline constexpr const char* kCullingChoices[] = {"Off", "Box", "Frustum Box", "Frustum Sphere"};
+// row's information text is its label. The node rows from "Position X" on are the
+// node plug-ins' common ones, the visibility row under the camera's own label.
 
 // clang-format off
 inline constexpr PropertyRow kProperties[] = {
@@ -196,26 +197,10 @@ inline constexpr PropertyRow kProperties[] = {
   OMBRIX_PROPERTY(     0x8000C, "Bind Target And Rotation", CheckBox, CameraEditData, bindTargetAndRotation),
   OMBRIX_GROUP(        0x8000D, "Node Properties"),
   OMBRIX_PROPERTY(     0x8000E, "Auto Add to Engine",       CheckBox, CameraEditData, autoAdd),
-  OMBRIX_PROPERTY(     0x8000F, "Position X",               Decimal,  CameraEditData, node.position.x),
-  OMBRIX_PROPERTY(     0x80010, "Position Y",               Decimal,  CameraEditData, node.position.y),
-  OMBRIX_PROPERTY(     0x80011, "Position Z",               Decimal,  CameraEditData, node.position.z),
-  OMBRIX_PROPERTY(     0x80012, "Rotation X",               Decimal,  CameraEditData, node.rotation.x),
-  OMBRIX_PROPERTY(     0x80013, "Rotation Y",               Decimal,  CameraEditData, node.rotation.y),
-  OMBRIX_PROPERTY(     0x80014, "Rotation Z",               Decimal,  CameraEditData, node.rotation.z),
-  OMBRIX_PROPERTY(     0x80015, "Scale X",                  Decimal,  CameraEditData, node.scale.x),
-  OMBRIX_PROPERTY(     0x80016, "Scale Y",                  Decimal,  CameraEditData, node.scale.y),
-  OMBRIX_PROPERTY(     0x80017, "Scale Z",                  Decimal,  CameraEditData, node.scale.z),
-  OMBRIX_PROPERTY(     0x80018, "Visible/Render",           CheckBox, CameraEditData, node.visible),
-  OMBRIX_LIST_PROPERTY(0x80019, "Automatic Culling",                  CameraEditData, node.culling, kCullingChoices),
-  OMBRIX_PROPERTY(     0x8001A, "Draw Debug Data",          CheckBox, CameraEditData, node.debug),
-  OMBRIX_GROUP(        0x8001B, "Collision Properties"),
-  OMBRIX_PROPERTY(     0x8001C, "Use Collisions",           CheckBox, CameraEditData, node.useCollisions),
-  OMBRIX_PROPERTY(     0x8001D, "Radius X",                 Decimal,  CameraEditData, node.collisionRadius.x),
-  OMBRIX_PROPERTY(     0x8001E, "Radius Y",                 Decimal,  CameraEditData, node.collisionRadius.y),
-  OMBRIX_PROPERTY(     0x8001F, "Radius Z",                 Decimal,  CameraEditData, node.collisionRadius.z),
-  OMBRIX_PROPERTY(     0x80020, "Translation X",            Decimal,  CameraEditData, node.collisionTranslation.x),
-  OMBRIX_PROPERTY(     0x80021, "Translation Y",            Decimal,  CameraEditData, node.collisionTranslation.y),
-  OMBRIX_PROPERTY(     0x80022, "Translation Z",            Decimal,  CameraEditData, node.collisionTranslation.z),
+#define OMBRIX_NODE_EDIT CameraEditData
+#define OMBRIX_NODE_FIRST_ID 0x8000F
+#define OMBRIX_NODE_VISIBLE_LABEL "Visible/Render"
+#include "node/properties.def"
 };
 // clang-format on
 
@@ -228,5 +213,8 @@ consteval bool propertiesNumberedInOrder() {
 }
 static_assert(std::size(kProperties) == 34 && propertiesNumberedInOrder());
 static_assert(kProperties[7].offset == 0x74 && kProperties[13].offset == 0x85 && kProperties[24].offset == 0x3E);
+static_assert(std::string_view(kProperties[23].label) == "Visible/Render" && kProperties[23].offset == 0x3C);
+static_assert(std::string_view(kProperties[26].label) == "Collision Properties");
+static_assert(std::string_view(kProperties[33].label) == "Translation Z" && kProperties[33].offset == 0x58);
 
 }  // namespace ombrix::camera

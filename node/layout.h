@@ -3,6 +3,7 @@
 // node settings block of the EditData that CreateRunObject copies into the node state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/layout.h"
@@ -113,6 +114,24 @@ inline constexpr FieldInfo kNodeSettingsFields[] = {
   OMBRIX_FIELD_ROW(NodeSettings, collisionTranslation, 56, Vec3),
 };
 static_assert(fieldsEnd<NodeSettings>(kNodeSettingsFields, 68));
+
+// Where a record that holds the node state at `state` puts the collision fields the
+// engine reads and writes; each node plug-in checks its record against the offsets the
+// engine uses: static_assert(collisionFieldsAt(offsetof(Rec, node), {...})).
+struct CollisionFieldOffsets {
+  uint32_t useCollisions;
+  uint32_t collisionRadius;
+  uint32_t collisionTranslation;
+  uint32_t head;
+  uint32_t collisionIndex;
+};
+consteval bool collisionFieldsAt(size_t state, CollisionFieldOffsets at) {
+  return state + offsetof(NodeState, useCollisions) == at.useCollisions &&
+         state + offsetof(NodeState, collisionRadius) == at.collisionRadius &&
+         state + offsetof(NodeState, collisionTranslation) == at.collisionTranslation &&
+         state + offsetof(NodeState, head) == at.head &&
+         state + offsetof(NodeState, head) + offsetof(CollisionRecord, collisionIndex) == at.collisionIndex;
+}
 
 // CreateRunObject's copy of the node settings, field by field. The head record, the
 // parent and the engine link are left to the host's zero fill.

@@ -248,8 +248,8 @@ struct CollisionRoutines {
   }
 };
 
-// Material slots. A negative MaterialHandle is invalid and ignored; a load while not
-// attached is dropped entirely.
+// Material slots. The cache's -1 for a material it does not hold is ignored (see
+// kMissingMaterial); a load while not attached is dropped entirely.
 template <NodeTraits T>
 struct MaterialRoutines {
   using Record = typename T::Record;
@@ -275,7 +275,7 @@ struct MaterialRoutines {
   {
     const int32_t handle = in.integer();
     const int32_t index = in.integer();
-    if (handle < 0 || !Link::attached(rec) || !MaterialSlots::loadable(index)) return;
+    if (handle == kMissingMaterial || !Link::attached(rec) || !MaterialSlots::loadable(index)) return;
     (rec.*T::kMaterialSlots)->load(index, handle);
     setNodeMaterial(rec, index, handle);
   }
@@ -316,7 +316,7 @@ struct MaterialRoutines {
     requires SingleSlotTraits<T>
   {
     const int32_t handle = in.integer();
-    if (handle < 0 || !Link::attached(rec)) return;
+    if (handle == kMissingMaterial || !Link::attached(rec)) return;
     rec.*T::kLoadedMaterial = handle;
     setNodeMaterial(rec, 0, handle);
   }

@@ -86,6 +86,9 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(WaterRunData, nodeHandle,      0x240, int32_t),
 };
 static_assert(fieldsEnd<WaterRunData>(kRunDataFields, 580));
+//                                                               useCollisions radius translation head   collisionIndex
+static_assert(node::collisionFieldsAt(offsetof(WaterRunData, node), {0x195,       0x198, 0x1A4,      0x1B0, 0x200}));
+static_assert(offsetof(WaterRunData, node) + offsetof(NodeState, autoAdd) == 0x208);
 
 // Where the node code finds the water's node, and how the water differs: its report
 // raises 11 and 12, its collision conditions send no update, and switching collisions
@@ -106,8 +109,11 @@ struct WaterNode {
 
 // ---- The editor's rows ---------------------------------------------------------------
 
-// Every row of the editor, in display order. "Wave Spacing" carries the explanation
-// "Time between each wave" in the editor.
+// The explanation the editor shows with "Wave Spacing" (0x80009), the one row of the
+// sheet that has one.
+inline constexpr const char* kWaveSpacingExplanation = "Time between each wave";
+
+// Every row of the editor, in display order.
 // clang-format off
 inline constexpr PropertyRow kProperties[] = {
   OMBRIX_GROUP(        0x80001, "Water Settings"),

@@ -2,6 +2,7 @@
 // rectangle kept in proportion to the host window.
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "support.h"
 
@@ -61,18 +62,28 @@ TEST_F(Projection, CreateCopiesTheEditDataAndAsksTheDisplaySize) {
   EXPECT_TRUE(e.commands().empty());  // nothing is sent at creation
 }
 
-// Degrees in, radians stored with the ten-decimal pi, degrees back out.
+// Degrees in, radians stored with the ten-decimal pi, degrees back out. 62.03 degrees
+// and 0.9959 radians are values where the full-precision pi rounds to another float.
 TEST_F(Projection, FieldOfViewRoundTrip) {
-  const float cases[] = {72.0f, 45.0f, 90.5f, 0.0f, 180.0f, -30.0f, 0.001f, 359.99f};
+  constexpr double kTenDecimalPi = 3.1415926535;
+  const float cases[] = {72.0f, 45.0f, 90.5f, 0.0f, 180.0f, -30.0f, 0.001f, 359.99f, 62.03f};
   CameraRunData& c = create();
   for (float degrees : cases) {
     SCOPED_TRACE(degrees);
     c.fieldOfView = kSentinel;
     host.action(&c, act::SetFieldOfView, {degrees});
-    EXPECT_EQ(c.fieldOfView, static_cast<float>(static_cast<double>(degrees) * 3.1415926535 / 180.0));
+    EXPECT_EQ(c.fieldOfView, static_cast<float>(static_cast<double>(degrees) * kTenDecimalPi / 180.0));
     const host::Call fov = host.expression(&c, expr::Fov);
+    EXPECT_TRUE(fov.isFloat());
     EXPECT_FLOAT_EQ(fov.asFloat(), degrees);
   }
+  EXPECT_NE(c.fieldOfView, static_cast<float>(62.03f * std::numbers::pi / 180.0));
+
+  c.fieldOfView = 0.9959f;
+  const float degrees = static_cast<float>(0.9959f * 180.0 / kTenDecimalPi);
+  EXPECT_NE(degrees, static_cast<float>(0.9959f * 180.0 / std::numbers::pi));
+  EXPECT_EQ(host.expression(&c, expr::Fov).asFloat(), degrees);
+
   host.action(&c, act::SetFieldOfView, {72});
   EXPECT_NEAR(c.fieldOfView, 1.2566371f, 1e-7f);
 }
@@ -244,6 +255,8 @@ TEST_F(Projection, WindowScalingFromTheStoredBase) {
       {"half the display", 320, 240, 50, 25, 100, 50},
       {"odd size, truncated", 641, 479, 100, 49, 200, 99},
       {"width only equals the display", 640, 960, 100, 100, 200, 200},
+      // Single precision would give 44, 22, 89 and 44 here.
+      {"whole results need double precision", 288, 216, 45, 22, 90, 45},
   };
   host.setWindowStretch(true);
   CameraEditData ed = defaultEditData();

@@ -6,6 +6,9 @@ namespace {
 
 using host::Param;
 
+// The handle of a record whose address lies above 2 GiB.
+const int32_t kHighHandle = int32_t(0xF3A01230u);
+
 class MaterialList : public NodeFixture<PrimitivePlugin> {
  protected:
   std::vector<int32_t> slots() const {
@@ -62,10 +65,16 @@ TEST_F(MaterialList, LoadGrowsTheListAndSendsTheSlot) {
   act("Load Material %0 into index %1", {0, 3});
   EXPECT_EQ(slots(), (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(engine.last(EngineCommand::SetNodeMaterial)->message.ref92, 0);
+
+  // A record above 2 GiB has a handle that reads as negative: it is a material all the same.
+  act("Load Material %0 into index %1", {kHighHandle, 1});
+  EXPECT_EQ(slots(), (std::vector<int32_t>{0, kHighHandle, 0, 0}));
+  EXPECT_EQ(engine.last(EngineCommand::SetNodeMaterial)->message.ref92, kHighHandle);
+  EXPECT_TRUE(cond("%o : Has loaded material: %0 at %1", {kHighHandle, 1}).isTrue);
 }
 
-// Loads that change nothing and send nothing: a negative handle, a node that is not
-// attached, a negative index, an index at or past the list's limit.
+// Loads that change nothing and send nothing: the handle of a missing material, a node
+// that is not attached, a negative index, an index at or past the list's limit.
 TEST_F(MaterialList, RefusedLoadsChangeNothing) {
   create();
   const struct {
@@ -74,7 +83,7 @@ TEST_F(MaterialList, RefusedLoadsChangeNothing) {
     int32_t handle;
     int32_t index;
   } cases[] = {
-    {"negative handle", true, -1, 0},
+    {"the cache's handle for a missing material", true, node::kMissingMaterial, 0},
     {"not attached", false, 5, 2},
     {"negative index", true, 5, -1},
     {"index at the limit", true, 5, node::MaterialSlots::kMaxSlots},
@@ -126,7 +135,7 @@ TEST_F(MaterialSlot, LoadStoresAndSendsSlotZero) {
   act("Load Material %0", {77});  // not attached: dropped
   EXPECT_EQ(rec().loadedMaterial, 0x1234);
   attach();
-  act("Load Material %0", {-1});
+  act("Load Material %0", {node::kMissingMaterial});
   EXPECT_EQ(rec().loadedMaterial, 0x1234);
   EXPECT_EQ(engine.count(EngineCommand::SetNodeMaterial), 0u);
   act("Load Material %0", {0});
@@ -143,6 +152,11 @@ TEST_F(MaterialSlot, LoadStoresAndSendsSlotZero) {
   EXPECT_TRUE(cond("%o : Has loaded material: %0", {42}).isTrue);
   EXPECT_FALSE(cond("%o : Has loaded material: %0", {41}).isTrue);
   EXPECT_EQ(expr("LoadedMaterial(").asInt(), 42);
+
+  act("Load Material %0", {kHighHandle});
+  EXPECT_EQ(rec().loadedMaterial, kHighHandle);
+  EXPECT_EQ(engine.last(EngineCommand::SetNodeMaterial)->message.ref92, kHighHandle);
+  EXPECT_EQ(expr("LoadedMaterial(").asInt(), kHighHandle);
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ TEST_F(Primitive, TranspositionEveryFrame) {
     }
     host.frame();
     EXPECT_EQ(engine.count(EngineCommand::UpdatePrimitive), c.sends ? 2u : 0u);  // every frame
+    // The next frame leaves the same position: kept axes keep what the action gave them.
+    EXPECT_EQ(state().position.x, c.expected.x);
+    EXPECT_EQ(state().position.z, c.expected.z);
     EXPECT_EQ(plugin.handleRunObject(object), 2);
     host.destroy(object);
   }
@@ -313,6 +316,16 @@ TEST(PrimitiveProperties, RowsNameTheirEditDataFields) {
     }
   }
 }
+
+// The shared node cases take these from the traits; here they are pinned to how the
+// primitive must behave: its update command, the conditions its collision report raises,
+// whether its collision conditions update first and whether switching collisions off
+// drops the chain.
+using PrimitiveNode = primitive::PrimitiveNode;
+static_assert(PrimitiveNode::kUpdateCommand == EngineCommand::UpdatePrimitive);
+static_assert(PrimitiveNode::kCollidedCondition == 10 && PrimitiveNode::kCollidedWithCondition == 12);
+static_assert(PrimitiveNode::kCollisionConditionsUpdateFirst && PrimitiveNode::kCollisionsOffDropsChain);
+static_assert(!PrimitiveNode::kAutoAddFirstEngineOnly);
 
 }  // namespace
 }  // namespace ombrix::testing

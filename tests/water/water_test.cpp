@@ -128,5 +128,15 @@ TEST(WaterProperties, RowsNameTheirEditDataFields) {
   EXPECT_EQ(std::size(water::kProperties), 32u);
 }
 
+// The shared node cases take these from the traits; here they are pinned to how the
+// water must behave: its update command, the conditions its collision report raises,
+// whether its collision conditions update first and whether switching collisions off
+// drops the chain.
+using WaterNode = water::WaterNode;
+static_assert(WaterNode::kUpdateCommand == EngineCommand::UpdateWater);
+static_assert(WaterNode::kCollidedCondition == 11 && WaterNode::kCollidedWithCondition == 12);
+static_assert(!WaterNode::kCollisionConditionsUpdateFirst && !WaterNode::kCollisionsOffDropsChain);
+static_assert(!WaterNode::kAutoAddFirstEngineOnly);
+
 }  // namespace
 }  // namespace ombrix::testing
