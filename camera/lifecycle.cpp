@@ -1,5 +1,6 @@
 #include "camera/camera.h"
-#include "camera/platform_imports.h"
+#include "platform/hsvc2/hsvc2.h"
+#include "platform/user32/user32.h"
 #include "camera/projection.h"
 #include "camera/stack.h"
 #include "framework/plugin.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "camera/platform_imports.h"
+#include "platform/hsvc2/hsvc2.h"
+#include "platform/user32/user32.h"
 
 namespace ombrix::camera {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "images/hsvc2_imports.h"
+#include "platform/hsvc2/hsvc2.h"
 #include "images/images.h"
 
 namespace ombrix::images {

@@ -1,4 +1,4 @@
-#include "images/hsvc2_imports.h"
+#include "platform/hsvc2/hsvc2.h"
 #include "images/images.h"
 
 namespace ombrix::images {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/plugin.h"
-#include "images/hsvc2_imports.h"
+#include "platform/hsvc2/hsvc2.h"
 #include "images/images.h"
 #include "materials/routines.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "images/hsvc2_imports.h"
+#include "platform/hsvc2/hsvc2.h"
 #include "tests/images/image_files.h"
 
 namespace materials_test {
