@@ -20,6 +20,9 @@ const char* const kSeeds[] = {
   "when w : Has collided with node: fixed(v):\n  expect not v : Is visible\n  destroy v\n"
   "on frames 1 to 3:\n  X position of w >= 3\n  w: action 2 (1, 2, 3)\n  w: Keep text \"a\\\"b\"\n",
   "gadget g\nat end:\n  g: Show\n  expect w: Echo$(\"a\") = \"a\"\n",
+  "window 640 x 480 stretch\ndisplay 800 x 600\nshelf s at 1, 2 size 20 x 30\n  item \"a\"\n    Kind = Large\n"
+  "    Front / Wrap = Clamp\n    Picture = 3\n  item\nboard b\nat start:\n"
+  "  s: Load picture from \"p.png\"\n  s: Set item 0's colour to 0xFF\n  window 10 x 20\n",
 };
 
 std::string mutate(std::string s, std::mt19937& rng) {

@@ -2,7 +2,11 @@
 // column, what was expected) for each kind of malformed input.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/tools/player_test_type.h"
@@ -11,6 +15,8 @@
 namespace ombrix::player {
 namespace {
 
+using testing::ShelfEdit;
+using testing::ShelfItem;
 using testing::testTypes;
 using testing::WidgetEdit;
 
@@ -59,6 +65,76 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
   EXPECT_EQ(e.hostHeader[0], 0);
   EXPECT_EQ(editOf(r.scene.objects[1]).mode, 2);
   EXPECT_STREQ(editOf(r.scene.objects[1]).title, "a # b");
+}
+
+ShelfItem itemOf(const ObjectDecl& o, int i) {
+  ShelfItem item;
+  std::memset(&item, 0xCD, sizeof item);
+  const size_t at = offsetof(ShelfEdit, items) + size_t(i) * sizeof(ShelfItem);
+  EXPECT_GE(o.editData.size(), at + sizeof item);
+  if (o.editData.size() >= at + sizeof item) std::memcpy(&item, o.editData.data() + at, sizeof item);
+  return item;
+}
+
+// Stored records are added as the editor's button adds them, and each setting goes into
+// the record above it; image files and file names are taken from the scene's folder.
+TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
+  char folder[] = "/tmp/ombrix-player-parser-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::ofstream(dir + "/pic.png") << "not decoded while reading";
+  const ParseResult r = parseScene(
+      "window 800 x 600 stretch\n"
+      "display 640 x 480\n"
+      "shelf s size 200 x 150 at 5, 6\n"
+      "  item \"first\"\n"
+      "  item\n"
+      "    Name = \"second\"\n"
+      "    Kind = Large\n"                       // stored from 1
+      "    Back / Wrap = Repeat\n"
+      "    Picture = \"pic.png\"\n"
+      "board b\n"
+      "  image \"pic.png\"\n"
+      "at start:\n"
+      "  s: Load picture from \"pic.png\"\n"
+      "  window 1024 x 768\n",
+      dir + "/t.scene", testTypes());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(r.errors.empty()) << formatDiagnostic("t.scene", r.errors[0]);
+  EXPECT_EQ(r.scene.window.width, 800);
+  EXPECT_EQ(r.scene.window.height, 600);
+  EXPECT_TRUE(r.scene.stretch);
+  EXPECT_EQ(r.scene.display.width, 640);
+  const ObjectDecl& shelf = r.scene.objects[0];
+  ShelfEdit head;
+  ASSERT_EQ(shelf.editData.size(), offsetof(ShelfEdit, items) + 2 * sizeof(ShelfItem));
+  std::memcpy(&head, shelf.editData.data(), offsetof(ShelfEdit, items));
+  EXPECT_EQ(shelf.x, 5);
+  EXPECT_EQ(shelf.y, 6);
+  EXPECT_EQ(head.width, 200);
+  EXPECT_EQ(head.height, 150);
+  EXPECT_EQ(head.count, 2);
+  EXPECT_STREQ(itemOf(shelf, 0).name, "first");
+  EXPECT_EQ(itemOf(shelf, 0).kind, 1);     // as the button made it
+  EXPECT_EQ(itemOf(shelf, 0).wrap[1], 1);
+  EXPECT_STREQ(itemOf(shelf, 1).name, "second");
+  EXPECT_EQ(itemOf(shelf, 1).kind, 2);
+  EXPECT_EQ(itemOf(shelf, 1).wrap[0], 0);
+  EXPECT_EQ(itemOf(shelf, 1).wrap[1], 0);
+  EXPECT_EQ(itemOf(shelf, 1).picture, 0);  // the image's id comes when the play starts
+  ASSERT_EQ(shelf.images.size(), 1u);
+  EXPECT_EQ(shelf.images[0].path, dir + "/pic.png");
+  EXPECT_EQ(shelf.images[0].offset, int32_t(offsetof(ShelfEdit, items) + sizeof(ShelfItem) + offsetof(ShelfItem, picture)));
+  EXPECT_EQ(shelf.images[0].label, "item 1: Picture");
+  ASSERT_EQ(r.scene.objects[1].images.size(), 1u);
+  EXPECT_EQ(r.scene.objects[1].images[0].offset, -1);
+  const std::vector<Statement>& body = r.scene.events.at(0).body;
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(body[0].call.args.at(0).source, "\"pic.png\"");
+  EXPECT_EQ(body[0].call.args.at(0).value->text, dir + "/pic.png");
+  EXPECT_EQ(body[1].kind, Statement::Kind::Window);
+  EXPECT_EQ(body[1].width, 1024);
+  EXPECT_EQ(body[1].height, 768);
 }
 
 TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
@@ -163,13 +239,29 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
   const std::string objects = "widget w\nwidget v\n";
   const Case cases[] = {
     // objects and settings
-    {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (known types: widget, gadget)"},
+    {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (known types: widget, gadget, shelf, board)"},
     {"widget\n",                                 "t.scene:1:7: error: expected the object's name after 'widget'"},
     {"widget w\nwidget w\n",                     "t.scene:2:8: error: object 'w' is declared twice (first at line 1)"},
     {"widget frame\n",                           "t.scene:1:8: error: 'frame' is a word of the scene format"},
     {"widget w at 1\n",                          "t.scene:1:13: error: expected 'X, Y' (two whole numbers), found '1'"},
     {"widget w at 1, 2.5\n",                     "t.scene:1:16: error: expected a whole number of 32 bits, found '2.5'"},
-    {"widget w near 1, 2\n",                     "t.scene:1:10: error: expected 'at X, Y' or the end of the line"},
+    {"widget w near 1, 2\n",                     "t.scene:1:10: error: expected 'at X, Y', 'size W x H' or the end of the line"},
+    {"widget w size 2 x 3\n",                    "t.scene:1:10: error: a widget has no size in the frame editor"},
+    {"shelf s at 1, 2 size 10\n",                "t.scene:1:22: error: expected 'W x H' (two whole numbers of pixels), found '10'"},
+    {"shelf s size 10 x 40000\n",                "t.scene:1:19: error: a size runs from 0 to 32767 pixels, found '40000'"},
+    {"shelf s size 1 x 2 at 3\n",                "t.scene:1:23: error: expected 'X, Y' (two whole numbers), found '3'"},
+    {"shelf s\n  Name = \"a\"\n",                "t.scene:2:3: error: the settings of shelf 's' belong to one stored item: start one with 'item \"name\"' above them"},
+    {"shelf s\n  item \"a\"\n  Wrap = Clamp\n",  "t.scene:3:3: error: setting 'Wrap' stands under 2 headings of the editor; write one of 'Front / Wrap', 'Back / Wrap'"},
+    {"shelf s\n  item \"a\"\n  Side / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Side / Wrap' of shelf"},
+    {"shelf s\n  item \"0123456789abcdef\"\n",   "t.scene:2:8: error: 'Name' holds at most 15 characters"},
+    {"shelf s\n  item\n  Picture = \"nofile.png\"\n", "t.scene:3:13: error: cannot read image file 'nofile.png'"},
+    {"shelf s\n  item\n  Picture = nofile\n",    "t.scene:3:13: error: 'Picture' takes an image file name in double quotes or an image id, found 'nofile'"},
+    {"board b\n  picture \"a.png\"\n",           "t.scene:2:3: error: a board takes lines 'image \"file\"': its images, numbered from 0"},
+    {"board b\n  image a.png\n",                 "t.scene:2:9: error: 'image' takes an image file name in double quotes, found 'a.png'"},
+    {"window 640\n",                             "t.scene:1:8: error: expected 'W x H' (two whole numbers of pixels), found '640'"},
+    {"window 640 x 480 stretch please\n",        "t.scene:1:25: error: unexpected 'please' after 'stretch'"},
+    {"window 640 x 480\nwindow 1 x 1\n",         "t.scene:2:1: error: 'window' is given twice (first at line 1)"},
+    {"display 0 x 480\n",                        "t.scene:1:9: error: a size runs from 1 to 32767 pixels, found '0'"},
     {"widget w\n  Sise = 2\n",                   "t.scene:2:3: error: unknown setting 'Sise' of widget; did you mean 'Size'?"},
     {"widget w\n  Size 2\n",                     "t.scene:2:3: error: expected 'Setting = value'"},
     {"widget w\n  Size =\n",                     "t.scene:2:9: error: expected a value after '='"},
@@ -230,6 +322,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  move w 1, 2\n",               "t.scene:2:10: error: expected 'move NAME to X, Y' or 'move NAME by DX, DY'"},
     {"at start:\n  move w to 1\n",               "t.scene:2:13: error: expected two numbers, X and Y, separated by a comma"},
     {"at start:\n  destroy w now\n",             "t.scene:2:13: error: unexpected 'now' after 'destroy NAME'"},
+    {"at start:\n  window 10 x -1\n",            "t.scene:2:15: error: a size runs from 0 to 32767 pixels, found '-1'"},
     {"at start:\n  expect\n",                    "t.scene:2:9: error: expected a condition or an expression after 'expect'"},
     {"at start:\n  expect w: XPosition()\n",     "t.scene:2:24: error: expected a comparison and a value after the expression"},
     {"at start:\n  expect w: XPosition() 5\n",   "t.scene:2:25: error: expected a comparison (=, <>, <, <=, >, >=, ~) after the expression, found '5'"},

@@ -3,6 +3,8 @@
 // effect), nested events, and how failed expects end a play.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -103,9 +105,9 @@ struct Played {
   Capture trace;
 };
 
-void play(const std::string& text, Played& p) {
-  const ParseResult parsed = parseScene(text, "t.scene", knownTypes());
-  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+void play(const std::string& text, Played& p, const std::string& file = "t.scene") {
+  const ParseResult parsed = parseScene(text, file, knownTypes());
+  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic(file, parsed.errors[0]);
   std::ostringstream errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
@@ -140,14 +142,34 @@ constexpr const char* kObjects =
     "water lake\n"
     "    Auto Add to Engine = on\n";
 
+// One action run on frame 1 after the objects (the first frame's handlers have attached
+// the nodes with auto-add): what the trace says it changed and sent.
+struct EffectCase {
+  const char* line;
+  const char* changes;  // as the trace names them
+  const char* commands;
+  bool noEffect;
+};
+
+void expectEffect(const std::string& objects, const EffectCase& c) {
+  SCOPED_TRACE(c.line);
+  Played p;
+  play(objects + "on frame 1:\n    " + c.line + "\n", p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  const Step* step = nullptr;
+  for (const Capture::Seen& s : p.trace.steps)
+    if (s.phase == "frame 1" && s.step->kind == Step::Kind::Call) step = s.step;
+  ASSERT_NE(step, nullptr) << p.trace.text();
+  EXPECT_EQ(changesOf(*step), c.changes);
+  EXPECT_EQ(commandsOf(*step), c.commands);
+  EXPECT_EQ(!step->hasEffect(), c.noEffect);
+  const bool saysNoEffect = p.trace.text().find(std::string(c.line).substr(0, 12)) != std::string::npos &&
+                            p.trace.text().find("no effect") != std::string::npos;
+  EXPECT_EQ(saysNoEffect, c.noEffect) << p.trace.text();
+}
+
 TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
-  struct Case {
-    const char* line;     // run on frame 1, after the first frame's handlers attached cube and lake
-    const char* changes;  // as the trace names them
-    const char* commands;
-    bool noEffect;
-  };
-  const Case cases[] = {
+  const EffectCase cases[] = {
     {"cube: Set Automatic Culling mode to 7",   "culling 0 -> 3\n",         "UpdatePrimitive cube#1 culling=3\n",      false},
     {"cube: Set Cube Size: 2",                  "shapeChanged 0 -> 1\n",    "UpdatePrimitive cube#1 shapeChanged=1\n", false},
     {"cube: Set Primitive Type: 0",             "",                         "",                                        true},
@@ -165,22 +187,88 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
     {"cube: Set Parent Node to fixed(lake)",    "parent 0 -> 262147\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
     {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    Played p;
-    play(std::string(kObjects) + "on frame 1:\n    " + c.line + "\n", p);
-    ASSERT_EQ(p.status, 0) << p.errors;
-    const Capture::Seen* seen = nullptr;
-    for (const Capture::Seen& s : p.trace.steps)
-      if (s.phase == "frame 1" && s.step->kind == Step::Kind::Call) seen = &s;
-    ASSERT_NE(seen, nullptr) << p.trace.text();
-    EXPECT_EQ(changesOf(*seen->step), c.changes);
-    EXPECT_EQ(commandsOf(*seen->step), c.commands);
-    EXPECT_EQ(!seen->step->hasEffect(), c.noEffect);
-    const bool saysNoEffect = p.trace.text().find(std::string(c.line).substr(0, 12)) != std::string::npos &&
-                              p.trace.text().find("no effect") != std::string::npos;
-    EXPECT_EQ(saysNoEffect, c.noEffect) << p.trace.text();
-  }
+  for (const EffectCase& c : cases) expectEffect(kObjects, c);
+}
+
+// The camera, the sky and the material cache: the fields of the RunData, or of the
+// material records the cache keeps for the engine, named through their tables.
+TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
+  const EffectCase cases[] = {
+    {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
+    {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
+    {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour 16777215 -> 255\n", "",           false},
+    {"cache: Add New Material (\"b\")",              "material 1 none -> added\n",                  "",            false},
+    {"cache: Remove Material 0",                     "material 0 held -> gone\n",                   "",            false},
+    {"cam: Set Field of View to 90",                 "fieldOfView 0 -> 1.5707964\n",                "UpdateCamera cam#2 fieldOfView=1.5707964\n", false},
+    {"cam: Insert in Ombrix Engine (scene) stack at 0", "",                                          "UpdateCamera cam#2\nInsertInCameraStack cam#2 index=0\n", false},
+    {"cam: Set Object's Width 50",                   "width 0 -> 50\nbaseWidth 0 -> 50\n",          "",            false},
+    {"heaven: Set Y Angle to 45",                    "rotation.y 0 -> 45\n",                        "UpdateSky heaven#3 rotation.y=45\n", false},
+    {"heaven: Load Top Image from \"missing.png\"",  "",                                             "UpdateSky heaven#3\n", false},
+    {"heaven: (Deprecated) Load Top Image from Overlay 1", "",                                       "",            true},
+  };
+  const std::string objects =
+      "engine scene\n"
+      "materials cache\n"
+      "    material \"a\"\n"
+      "camera cam\n"
+      "    Auto Add to Engine = on\n"
+      "sky heaven\n"
+      "    Auto Add to Engine = on\n";
+  for (const EffectCase& c : cases) expectEffect(objects, c);
+}
+
+// The engine keeps its camera stack and writes a camera's positions into the camera's
+// text record: inline while short, on the heap (freed by the camera) once long.
+TEST(PlayerPlay, TheEngineAnswersCameraStackQueriesFromTheStackItKeeps) {
+  std::string scene = "engine scene\ncamera cam\ncamera other\nat start:\n    other: Add to Ombrix Engine (scene) stack\n";
+  for (int i = 0; i < 9; ++i) scene += "    cam: Add to Ombrix Engine (scene) stack\n";
+  scene += "    other: Remove from Ombrix Engine (scene) stack at 0\n"
+           "    cam: Insert in Ombrix Engine (scene) stack at 4\n"
+           "    expect cam: CameraEngineStackIndicies$(fixed(scene)) = \"0,1,2,3,4,5,6,7,8,9\"\n"
+           "    expect not other : Added to Ombrix Engine (fixed(scene)) stack\n"
+           "    cam: Remove all from Ombrix Engine (scene) stack\n"
+           "    expect not cam : Added to Ombrix Engine (fixed(scene)) stack\n";
+  Played p;
+  play(scene, p);
+  EXPECT_EQ(p.status, 0) << p.errors << p.trace.text();
+}
+
+// Editor images come from files through the host's image filters; a file they cannot
+// read stops the play before it starts, pointing at the setting.
+TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
+  char folder[] = "/tmp/ombrix-player-play-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::filesystem::copy_file(std::string(OMBRIX_TEST_EXAMPLES) + "/images/sky_side.bmp", dir + "/side.bmp");
+  std::ofstream(dir + "/bad.png") << "no image";
+  Played good;
+  play("sky heaven\n"
+       "    Front = \"side.bmp\"\n"
+       "surface pictures\n"
+       "    image \"side.bmp\"\n"
+       "at start:\n"
+       "    heaven: Load Back Image from Surface object fixed(pictures) (image: 0)\n",
+       good, dir + "/t.scene");
+  EXPECT_EQ(good.status, 0) << good.errors;
+  const Step* load = good.trace.find("heaven: Load Back Image from Surface object 131073 (image: 0)");
+  ASSERT_NE(load, nullptr) << good.trace.text();
+  EXPECT_EQ(changesOf(*load), "back 0 -> 2\n");  // image 1 is the editor's front image
+  ASSERT_GE(good.trace.final_.size(), 1u);
+  bool front = false;
+  for (const FieldValue& f : good.trace.final_[0].fields) front = front || (f.name == "front" && f.value == "1");
+  EXPECT_TRUE(front) << good.trace.text();
+  EXPECT_NE(good.trace.text().find("Front = \"side.bmp\" -> image 1 (16 x 8)"), std::string::npos) << good.trace.text();
+
+  const ParseResult parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n", dir + "/t.scene",
+                                        knownTypes());
+  ASSERT_TRUE(parsed.errors.empty());
+  std::ostringstream errors, out;
+  PlayOptions options;
+  options.pluginsDir = OMBRIX_TEST_PLUGINS;
+  auto sink = textTrace(out, TraceStyle::Full);
+  EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
+  EXPECT_EQ(errors.str(), dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image (PNG, JPEG, BMP, TGA or GIF)\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {
@@ -313,7 +401,9 @@ TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
 // Mutated examples that still read as scenes must play without crashing, whatever
 // numbers, objects and events the mutation left (a bounded, seeded loop).
 TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
-  std::ifstream in(std::string(OMBRIX_TEST_EXAMPLES) + "/showcase.scene");
+  // Named by its path, so that the image files it names are found.
+  const std::string file = std::string(OMBRIX_TEST_EXAMPLES) + "/showcase.scene";
+  std::ifstream in(file);
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string seed = buffer.str();
@@ -328,7 +418,7 @@ TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
       if (rng() % 2) text[at] = kBytes[rng() % (sizeof kBytes - 1)];
       else text.erase(at, 1 + rng() % 3);
     }
-    const ParseResult parsed = parseScene(text, "m.scene", knownTypes());
+    const ParseResult parsed = parseScene(text, file, knownTypes());
     if (!parsed.errors.empty()) continue;
     ++played;
     std::ostringstream out, errors;

@@ -1,5 +1,8 @@
 #include "tests/tools/player_test_type.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "framework/ace.h"
 #include "framework/properties.h"
 
@@ -18,6 +21,29 @@ constexpr PropertyRow kWidgetRows[] = {
   OMBRIX_PROPERTY(0x80007, "Position X", Decimal, WidgetEdit, position.x),
   OMBRIX_PROPERTY(0x80008, "Position Y", Decimal, WidgetEdit, position.y),
 };
+
+constexpr const char* kKinds[] = {"Small", "Large"};
+constexpr const char* kWraps[] = {"Repeat", "Clamp"};
+constexpr PropertyRow kShelfRows[] = {
+  OMBRIX_GROUP(0x80001, "Item"),
+  OMBRIX_PROPERTY(0x80002, "Name", Text, ShelfItem, name),
+  OMBRIX_LIST_PROPERTY(0x80003, "Kind", ShelfItem, kind, kKinds),
+  OMBRIX_PROPERTY(0x80004, "Picture", Image, ShelfItem, picture),
+  OMBRIX_GROUP(0x80005, "Front"),
+  OMBRIX_LIST_PROPERTY(0x80006, "Wrap", ShelfItem, wrap[0], kWraps),
+  OMBRIX_GROUP(0x80007, "Back"),
+  OMBRIX_LIST_PROPERTY(0x80008, "Wrap", ShelfItem, wrap[1], kWraps),
+};
+constexpr ListBase kShelfListBases[] = {{kKinds, 1}};
+
+void newItem(uint8_t* record, int32_t) {
+  ShelfItem item{};
+  item.kind = 1;
+  item.wrap[1] = 1;
+  std::memcpy(record, &item, sizeof item);
+}
+const StoredRecords kShelfItems{"item", offsetof(ShelfEdit, count), offsetof(ShelfEdit, items), sizeof(ShelfItem), newItem,
+                                offsetof(ShelfItem, name)};
 
 constexpr auto E = ConditionFlags::Evaluated;
 constexpr auto T = ConditionFlags::Triggered;
@@ -49,10 +75,18 @@ constexpr ExpressionRow kWidgetExpressions[] = {
 constexpr ActionRow kGadgetActions[] = {
   {0, "Show",                                {},                                               nullptr},
 };
+constexpr ActionRow kShelfActions[] = {
+  {0, "Load picture from %0",                {File("Enter filename")},                         nullptr},
+  {1, "Set item %0's colour to %1",          {Int("Item"), Colour("Colour")},                  nullptr},
+};
 // clang-format on
 
 AceRegistry& widgetAces() {
   static AceRegistry registry(kWidgetConditions, kWidgetActions, kWidgetExpressions);
+  return registry;
+}
+AceRegistry& shelfAces() {
+  static AceRegistry registry({}, kShelfActions, {});
   return registry;
 }
 AceRegistry& gadgetAces() {
@@ -72,8 +106,19 @@ const ObjectType& gadgetType() {
   return type;
 }
 
+const ObjectType& shelfType() {
+  static const ObjectType type{"shelf", TypeOrigin::Plugin, "shelf.so", sizeof(ShelfEdit), kShelfRows, {}, &shelfAces(), -1, -1,
+                               {}, offsetof(ShelfEdit, width), offsetof(ShelfEdit, height), kShelfListBases, &kShelfItems};
+  return type;
+}
+
+const ObjectType& boardType() {
+  static const ObjectType type{"board", TypeOrigin::Surface, "", 0, {}, {}, nullptr, -1, -1};
+  return type;
+}
+
 std::span<const ObjectType* const> testTypes() {
-  static const ObjectType* const types[] = {&widgetType(), &gadgetType()};
+  static const ObjectType* const types[] = {&widgetType(), &gadgetType(), &shelfType(), &boardType()};
   return types;
 }
 

@@ -37,7 +37,7 @@ const char* kindText(PropertyKind kind) {
     case PropertyKind::Decimal: return "decimal number";
     case PropertyKind::Whole: return "whole number";
     case PropertyKind::Text: return "text in double quotes";
-    case PropertyKind::Image: return "image id";
+    case PropertyKind::Image: return "image file name in double quotes, or an image id";
   }
   return "?";
 }
@@ -67,6 +67,11 @@ int list(std::string_view name) {
     std::cout << t->name << " settings:\n";
     if (t->origin == TypeOrigin::Engine)
       std::cout << "  answer COMMAND = value    what the engine replies to a command (see the README)\n";
+    if (t->origin == TypeOrigin::Surface) std::cout << "  image \"FILE\"    its next image, numbered from 0\n";
+    if (t->stored != nullptr)
+      std::cout << "  " << t->stored->word << " [\"NAME\"]    a new stored " << t->stored->word
+                << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
+    if (t->editWidthOffset >= 0) std::cout << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
     for (const PropertyRow& row : t->properties) {
       if (row.kind == PropertyKind::Group) {
         std::cout << "  [" << row.label << "]\n";

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/ace.h"
 #include "framework/layout.h"
@@ -15,9 +17,48 @@
 namespace ombrix::player {
 
 enum class TypeOrigin : uint8_t {
-  Plugin,  // a deliverable loaded from the plug-ins folder
-  Engine,  // the recording engine, made by the player
-  Plain,   // one of the host's own objects with nothing special
+  Plugin,   // a deliverable loaded from the plug-ins folder
+  Engine,   // the recording engine, made by the player
+  Plain,    // one of the host's own objects with nothing special
+  Surface,  // the host's Surface object, its images from files
+};
+
+// A list whose stored number is the choice's position plus a base (the render target
+// sizes of the material cache store their exponent, from 1).
+struct ListBase {
+  const char* const* choices;  // the row's choices, as the row names them
+  int base;
+};
+
+// An EditData that holds a list of records the editor adds one at a time (the material
+// cache's stored materials): a count, then the records one after the other. The rows of
+// such a type's property sheet name fields of one record.
+struct StoredRecords {
+  std::string_view word;  // the scene line that adds one ("material")
+  uint32_t countOffset;   // EditData offset of the int32 count
+  uint32_t firstOffset;   // EditData offset of record 0
+  uint32_t size;          // bytes of one record
+  // Fills a new record as the editor's button does (the record at position `index`).
+  void (*initialise)(uint8_t* record, int32_t index);
+  uint32_t nameOffset;    // record offset of the row a name after the word sets
+};
+
+// A record an object keeps outside its RunData that the engine reads in place (a
+// material of the cache), for the trace and the final state.
+struct OwnedRecord {
+  std::string label;  // "material 0"
+  std::span<const FieldInfo> fields;
+  const uint8_t* data;
+  size_t size;
+};
+
+// Where the engine's model finds what it answers about an object, as RunData offsets
+// (-1: the object has no such value).
+struct EngineView {
+  int32_t position = -1;  // Vec3 fields
+  int32_t rotation = -1;
+  int32_t scale = -1;
+  int32_t target = -1;
 };
 
 struct ObjectType {
@@ -30,6 +71,14 @@ struct ObjectType {
   const AceRegistry* aces = nullptr;        // the numbered ACEs with texts and parameters
   int32_t handleOffset = -1;                // RunData offset of the NodeHandle, -1: not a node
   int32_t nodeOffset = -1;                  // RunData offset of the NodeState block, -1: none
+  EngineView view = {};
+  // EditData offsets of the object's int16 width and height in the frame editor (-1:
+  // the type stores no size).
+  int32_t editWidthOffset = -1;
+  int32_t editHeightOffset = -1;
+  std::span<const ListBase> listBases = {};
+  const StoredRecords* stored = nullptr;
+  std::vector<OwnedRecord> (*ownedRecords)(const void* runData) = nullptr;
 };
 
 // The types this build of the player knows, in the order they are listed to authors.

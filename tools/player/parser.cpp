@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -503,6 +504,9 @@ class Parser {
     return out.empty() ? "none declared" : out;
   }
 
+  // Lines of the whole scene: the frame count, the host's window and display.
+  static bool isSceneWord(std::string_view word) { return word == "window" || word == "display"; }
+
   static bool isEventWord(std::string_view word) {
     return word == "at" || word == "on" || word == "every" || word == "when" || word == "frames";
   }
@@ -513,7 +517,7 @@ class Parser {
       const Source s = b.header.source();
       const size_t n = identifierLength(s.text);
       const std::string_view word = s.text.substr(0, n);
-      if (n == 0 || isEventWord(word)) continue;
+      if (n == 0 || isEventWord(word) || isSceneWord(word)) continue;
       const ObjectType* type = findType(word);
       if (type == nullptr) {
         if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
@@ -544,17 +548,64 @@ class Parser {
         continue;
       }
       pos = skipSpaces(s.text, pos + nameLength);
-      if (pos < s.text.size()) {
-        if (!startsWithWord(s.text.substr(pos), "at")) {
-          error(s.locAt(pos), "expected 'at X, Y' or the end of the line after the object's name, found " + quoted(s.text.substr(pos)));
+      // "at X, Y" and "size W x H", in either order.
+      const size_t atAt = findWord(s.text, pos, "at");
+      const size_t sizeAt = findWord(s.text, pos, "size");
+      if (pos < s.text.size() && pos != atAt && pos != sizeAt) {
+        error(s.locAt(pos), "expected 'at X, Y', 'size W x H' or the end of the line after the object's name, found " +
+                                quoted(s.text.substr(pos)));
+        continue;
+      }
+      if (atAt != std::string_view::npos) {
+        const size_t end = sizeAt != std::string_view::npos && sizeAt > atAt ? sizeAt : s.text.size();
+        if (!readPosition(s.sub(atAt + 2, end - atAt - 2).trimmed(), object.x, object.y)) continue;
+      }
+      if (sizeAt != std::string_view::npos) {
+        if (type->editWidthOffset < 0 || type->editHeightOffset < 0) {
+          error(s.locAt(sizeAt), "a " + std::string(type->name) + " has no size in the frame editor");
           continue;
         }
-        if (!readPosition(s.sub(pos + 2).trimmed(), object.x, object.y)) continue;
+        const size_t end = atAt != std::string_view::npos && atAt > sizeAt ? atAt : s.text.size();
+        if (!readSize(s.sub(sizeAt + 4, end - sizeAt - 4).trimmed(), 0, 32767, object.width, object.height)) continue;
+        object.sized = true;
       }
       object.editData.assign(type->editDataSize, 0);
+      if (object.sized) {
+        put(object.editData.data() + type->editWidthOffset, int16_t(object.width));
+        put(object.editData.data() + type->editHeightOffset, int16_t(object.height));
+      }
       objectBlocks_.push_back(&b);
       scene_.objects.push_back(std::move(object));
     }
+  }
+
+  // Where the word stands alone in the text, from `from` on (npos: nowhere).
+  static size_t findWord(std::string_view text, size_t from, std::string_view word) {
+    for (size_t i = from; i + word.size() <= text.size(); ++i)
+      if ((i == 0 || isSpace(text[i - 1])) && startsWithWord(text.substr(i), word)) return i;
+    return std::string_view::npos;
+  }
+
+  // "W x H": two whole numbers of pixels, each from lo to hi.
+  bool readSize(Source s, int32_t lo, int32_t hi, int32_t& width, int32_t& height) {
+    size_t cross = std::string_view::npos;
+    for (size_t i = 0; i < s.text.size(); ++i)
+      if (s.text[i] == 'x' || s.text[i] == 'X') {
+        cross = i;
+        break;
+      }
+    if (cross == std::string_view::npos) {
+      error(s.at, "expected 'W x H' (two whole numbers of pixels), found " + quoted(s.text));
+      return false;
+    }
+    const Source w = s.sub(0, cross).trimmed(), h = s.sub(cross + 1).trimmed();
+    if (!readWhole(w, width) || !readWhole(h, height)) return false;
+    for (const auto& [side, value] : {std::pair{w, width}, std::pair{h, height}})
+      if (value < lo || value > hi) {
+        error(side.at, "a size runs from " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels, found " + quoted(side.text));
+        return false;
+      }
+    return true;
   }
 
   // "X, Y": two whole numbers of frame pixels.
@@ -596,6 +647,10 @@ class Parser {
       parseFrames(b);
       return;
     }
+    if (isSceneWord(word)) {
+      parseScreen(b, word);
+      return;
+    }
     if (isEventWord(word)) {
       parseEvent(b);
       return;
@@ -617,13 +672,56 @@ class Parser {
     if (!b.body.empty()) error(b.body[0].source().at, "'frames N' takes no indented lines");
   }
 
+  // "window W x H [stretch]": the client size of the host's window, and whether the host
+  // stretches the frame with it; "display W x H": the initial display size.
+  void parseScreen(const Block& b, std::string_view word) {
+    const Source s = b.header.source();
+    ScreenSize& screen = word == "window" ? scene_.window : scene_.display;
+    Source rest = s.sub(word.size()).trimmed();
+    if (rest.text.empty()) {
+      error(rest.at, "expected '" + std::string(word) + " W x H'");
+      return;
+    }
+    if (word == "window") {
+      const size_t stretch = findWord(rest.text, 0, "stretch");
+      if (stretch != std::string_view::npos) {
+        if (!trim(rest.text.substr(stretch + 7)).empty()) {
+          error(rest.locAt(stretch + 7), "unexpected " + quoted(trim(rest.text.substr(stretch + 7))) + " after 'stretch'");
+          return;
+        }
+        scene_.stretch = true;
+        rest = rest.sub(0, stretch).trimmed();
+      }
+    }
+    ScreenSize size;
+    size.at = s.at;
+    if (!readSize(rest, word == "window" ? 0 : 1, 32767, size.width, size.height)) return;
+    if (screen.at.line != 0) {
+      error(s.at, "'" + std::string(word) + "' is given twice (first at line " + std::to_string(screen.at.line) + ")");
+      return;
+    }
+    screen = size;
+    if (!b.body.empty()) error(b.body[0].source().at, "'" + std::string(word) + " W x H' takes no indented lines");
+  }
+
   // ---- settings ------------------------------------------------------------------------------
   void parseSettings(ObjectDecl& object, const Block& b) {
     std::map<const PropertyRow*, int> given;
+    const StoredRecords* stored = object.type->stored;
+    int record = -1;  // the stored record the lines set
     for (const Line& line : b.body) {
       const Source s = line.source();
       if (object.type->origin == TypeOrigin::Engine) {
         parseAnswer(object, s);
+        continue;
+      }
+      if (object.type->origin == TypeOrigin::Surface) {
+        parseSurfaceImage(object, s);
+        continue;
+      }
+      if (stored != nullptr && startsWithWord(s.text, stored->word)) {
+        record = addStoredRecord(object, s.sub(stored->word.size()).trimmed(), record);
+        given.clear();
         continue;
       }
       const size_t eq = s.text.find('=');
@@ -633,13 +731,15 @@ class Parser {
       }
       const Source label = s.sub(0, eq).trimmed();
       const Source value = s.sub(eq + 1).trimmed();
-      const PropertyRow* row = findRow(*object.type, label.text);
-      if (row == nullptr) {
-        error(label.at, unknownSettingMessage(*object.type, label.text));
-        continue;
-      }
+      const PropertyRow* row = findRow(*object.type, label);
+      if (row == nullptr) continue;
       if (row->kind == PropertyKind::Group) {
         error(label.at, quoted(row->label) + " is a heading of the editor, not a setting");
+        continue;
+      }
+      if (stored != nullptr && record < 0) {
+        error(label.at, "the settings of " + std::string(object.type->name) + " " + quoted(object.name) + " belong to one stored " +
+                            std::string(stored->word) + ": start one with '" + std::string(stored->word) + " \"name\"' above them");
         continue;
       }
       if (auto it = given.find(row); it != given.end()) {
@@ -651,8 +751,84 @@ class Parser {
         error(value.at, "expected a value after '='");
         continue;
       }
-      if (writeSetting(object, *row, value)) object.settings.push_back({label.at, row, std::string(value.text)});
+      const uint32_t base = stored != nullptr ? stored->firstOffset + uint32_t(record) * stored->size : 0;
+      const std::string scope = stored != nullptr ? std::string(stored->word) + " " + std::to_string(record) : std::string();
+      if (writeSetting(object, *row, value, base, scope))
+        object.settings.push_back({label.at, row, std::string(value.text), scope, std::string(label.text)});
     }
+  }
+
+  // "material" or "material \"name\"": a new stored record at the end, made as the
+  // editor's button makes it, with the name given. Its position, or `current` when the
+  // record cannot be added.
+  int addStoredRecord(ObjectDecl& object, Source rest, int current) {
+    const StoredRecords& stored = *object.type->stored;
+    int32_t count = 0;
+    std::memcpy(&count, object.editData.data() + stored.countOffset, sizeof count);
+    if (count < 0 || count >= kMaxStoredRecords) {
+      error(rest.at, "a " + std::string(object.type->name) + " here holds at most " + std::to_string(kMaxStoredRecords) + " " +
+                         std::string(stored.word) + "s");
+      return current;
+    }
+    const size_t end = stored.firstOffset + size_t(count + 1) * stored.size;
+    if (object.editData.size() < end) object.editData.resize(end, 0);
+    stored.initialise(object.editData.data() + stored.firstOffset + size_t(count) * stored.size, count);
+    const int32_t added = count + 1;
+    std::memcpy(object.editData.data() + stored.countOffset, &added, sizeof added);
+    const std::string scope = std::string(stored.word) + " " + std::to_string(count);
+    if (!rest.text.empty()) {
+      const PropertyRow* nameRow = nullptr;
+      for (const PropertyRow& row : object.type->properties)
+        if (row.kind == PropertyKind::Text && row.offset == stored.nameOffset) nameRow = &row;
+      if (nameRow == nullptr) {
+        error(rest.at, "unexpected " + quoted(rest.text) + " after '" + std::string(stored.word) + "'");
+      } else if (writeSetting(object, *nameRow, rest, stored.firstOffset + uint32_t(count) * stored.size, scope)) {
+        object.settings.push_back({rest.at, nameRow, std::string(rest.text), scope, nameRow->label});
+      }
+    }
+    return count;
+  }
+
+  // "image \"file\"": the Surface object's next image, numbered from 0.
+  void parseSurfaceImage(ObjectDecl& object, Source s) {
+    if (!startsWithWord(s.text, "image")) {
+      error(s.at, "a " + std::string(object.type->name) + " takes lines 'image \"file\"': its images, numbered from 0");
+      return;
+    }
+    const Source value = s.sub(5).trimmed();
+    int count = 0;
+    for (const ImageFile& f : object.images) count += f.offset < 0;
+    addImageFile(object, value, -1, "image " + std::to_string(count), "'image'");
+  }
+
+  // A file name the scene gives: relative names are taken from the scene file's folder,
+  // as the host takes them from its application's folder.
+  std::string resolvePath(const std::string& name) const {
+    const size_t slash = scene_.file.rfind('/');
+    if (name.empty() || name[0] == '/' || slash == std::string::npos) return name;
+    return scene_.file.substr(0, slash + 1) + name;
+  }
+
+  // An image read from a file when the play starts; the file must exist now.
+  bool addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what) {
+    const std::string_view v = value.text;
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
+      error(value.at, what + " takes an image file name in double quotes" +
+                          (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " + quoted(v));
+      return false;
+    }
+    const std::string name = unquote(v);
+    if (name.empty()) {
+      error(value.at, what + ": the file name is empty");
+      return false;
+    }
+    const std::string path = resolvePath(name);
+    if (!std::ifstream(path, std::ios::binary)) {
+      error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
+      return false;
+    }
+    object.images.push_back({value.at, name, path, offset, std::move(label)});
+    return true;
   }
 
   // "answer Command = values": what the engine replies to that command from then on.
@@ -738,9 +914,44 @@ class Parser {
     object.answers.push_back(answer);
   }
 
-  static const PropertyRow* findRow(const ObjectType& type, std::string_view label) {
-    for (const PropertyRow& row : type.properties)
-      if (sameWords(row.label, label)) return &row;
+  // The heading a row stands under: the last group row before it.
+  static const char* headingOf(const ObjectType& type, const PropertyRow& row) {
+    const char* heading = "";
+    for (const PropertyRow& r : type.properties) {
+      if (&r == &row) break;
+      if (r.kind == PropertyKind::Group) heading = r.label;
+    }
+    return heading;
+  }
+
+  // The row a label names: "Label", or "Heading / Label" for a label that stands under
+  // several headings of the sheet. Null (with the error given) when none or several.
+  const PropertyRow* findRow(const ObjectType& type, Source label) {
+    std::vector<const PropertyRow*> rows;
+    const PropertyRow* heading = nullptr;
+    for (const PropertyRow& row : type.properties) {
+      if (!sameWords(row.label, label.text)) continue;
+      if (row.kind == PropertyKind::Group) heading = heading ? heading : &row;
+      else rows.push_back(&row);
+    }
+    // "Heading / Label", unless the whole text is a label ("Visible/Render").
+    for (size_t slash = label.text.find('/'); rows.empty() && slash != std::string_view::npos;
+         slash = label.text.find('/', slash + 1)) {
+      const std::string_view head = trim(label.text.substr(0, slash)), name = trim(label.text.substr(slash + 1));
+      for (const PropertyRow& row : type.properties)
+        if (row.kind != PropertyKind::Group && sameWords(row.label, name) && sameWords(headingOf(type, row), head))
+          rows.push_back(&row);
+    }
+    if (rows.size() == 1) return rows[0];
+    if (rows.size() > 1) {
+      std::string where;
+      for (const PropertyRow* row : rows) where += (where.empty() ? "" : ", ") + quoted(std::string(headingOf(type, *row)) + " / " + row->label);
+      error(label.at, "setting " + quoted(label.text) + " stands under " + std::to_string(rows.size()) +
+                          " headings of the editor; write one of " + where);
+      return nullptr;
+    }
+    if (heading != nullptr) return heading;
+    error(label.at, unknownSettingMessage(type, label.text));
     return nullptr;
   }
 
@@ -765,12 +976,22 @@ class Parser {
     return std::string(text);
   }
 
-  bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value) {
-    if (size_t(row.offset) + row.size > object.editData.size()) {
+  // The stored number of a list's choice: its position, plus the list's base.
+  static int listBase(const ObjectType& type, const PropertyRow& row) {
+    for (const ListBase& b : type.listBases)
+      if (b.choices == row.choices.data()) return b.base;
+    return 0;
+  }
+
+  // Writes the value into the row's field, `base` bytes into the EditData (a stored
+  // record's place; 0 for the object's own fields).
+  bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope) {
+    if (size_t(base) + row.offset + row.size > object.editData.size()) {
       error(value.at, "setting " + quoted(row.label) + " lies outside the " + std::string(object.type->name) + "'s EditData");
       return false;
     }
-    uint8_t* field = object.editData.data() + row.offset;
+    const uint32_t offset = base + row.offset;
+    uint8_t* field = object.editData.data() + offset;
     const std::string_view v = value.text;
     double number = 0;
     switch (row.kind) {
@@ -787,19 +1008,28 @@ class Parser {
       }
       case PropertyKind::List: {
         const std::string choice = unquote(v);
+        const double first = listBase(*object.type, row);
         for (size_t i = 0; i < row.choices.size(); ++i)
-          if (sameWords(row.choices[i], choice)) return storeNumber(field, row, double(i), value);
+          if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
         if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&
             number < double(row.choices.size()))
-          return storeNumber(field, row, number, value);
+          return storeNumber(field, row, first + number, value);
         std::string list;
         for (const char* c : row.choices) list += (list.empty() ? "" : ", ") + quoted(c);
         error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) + "; choices: " + list);
         return false;
       }
+      case PropertyKind::Image:
+        if (!v.empty() && v.front() == '"')
+          return addImageFile(object, value, int32_t(offset), scope.empty() ? std::string(row.label) : scope + ": " + row.label,
+                              quoted(row.label));
+        if (readSignedNumber(v, number) == NumberStatus::Malformed) {
+          error(value.at, quoted(row.label) + " takes an image file name in double quotes or an image id, found " + quoted(v));
+          return false;
+        }
+        [[fallthrough]];
       case PropertyKind::Decimal:
-      case PropertyKind::Whole:
-      case PropertyKind::Image: {
+      case PropertyKind::Whole: {
         const NumberStatus st = readSignedNumber(v, number);
         if (st != NumberStatus::Ok) {
           error(value.at, quoted(row.label) + ": " + numberMessage(st, v));
@@ -980,6 +1210,12 @@ class Parser {
     }
     const size_t n = identifierLength(s.text);
     const std::string_view word = s.text.substr(0, n);
+    if (word == "window" && skipSpaces(s.text, n) < s.text.size() && isDigit(s.text[skipSpaces(s.text, n)])) {
+      // The user resizes the host's window: "window W x H".
+      st.kind = Statement::Kind::Window;
+      if (!readSize(s.sub(n).trimmed(), 0, 32767, st.width, st.height)) return std::nullopt;
+      return st;
+    }
     if (word == "move" || word == "destroy" || word == "collisions" || word == "callback") {
       const Source r = s.sub(n).trimmed();
       const size_t m = identifierLength(r.text);
@@ -1382,6 +1618,11 @@ class Parser {
       s = s.sub(n).trimmed();
     }
     arg.value = parseValue(s, want, quoted(spec.title), errors);
+    // A file name is taken from the scene's folder, as the host takes it from its
+    // application's folder.
+    if (arg.value != nullptr && kind != AceKind::Expression && ParamType(spec.type) == ParamType::File &&
+        arg.value->op == Expr::Op::Text)
+      arg.value->text = resolvePath(arg.value->text);
     return arg.value != nullptr;
   }
 

@@ -6,20 +6,48 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "engine/recording_engine.h"
 #include "host/host.h"
+#include "images/images.h"
 #include "node/layout.h"
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/commands.h"
 #include "tools/player/parser.h"
 #include "tools/player/text.h"
+
+#ifdef OMBRIX_PLAYER_CAMERA
+#include "camera/layout.h"
+#endif
 
 namespace ombrix::player {
 namespace {
 
 // The host header is the host's: the plug-ins' own fields start after it.
 constexpr size_t kHostHeaderSize = sizeof(HostHeader);
+
+// The fields of the host's header a scene sees: the object's place and size in the
+// frame. The plug-ins' tables name their own fields; these are named from here.
+constexpr FieldInfo kHostHeaderFields[] = {
+  detail::fieldRow<int32_t, int32_t>("2D x", offsetof(HostHeader, x), 76),
+  detail::fieldRow<int32_t, int32_t>("2D y", offsetof(HostHeader, y), 84),
+  detail::fieldRow<int32_t, int32_t>("width", offsetof(HostHeader, width), 96),
+  detail::fieldRow<int32_t, int32_t>("height", offsetof(HostHeader, height), 100),
+};
+
+// The initial display size the host has until a scene gives one.
+constexpr int32_t kDefaultDisplayWidth = 640;
+constexpr int32_t kDefaultDisplayHeight = 480;
+
+// A record's bytes as of one moment, for the records an object keeps outside its RunData.
+struct OwnedSnapshot {
+  std::string label;
+  std::span<const FieldInfo> fields;
+  std::vector<uint8_t> bytes;
+};
 
 struct Value {
   ValueType type = ValueType::Number;
@@ -43,6 +71,7 @@ struct EngineSide {
   size_t noted = 0;                                         // commands already in the trace
   std::map<const void*, std::vector<uint8_t>> lastRead;     // node RunData as of its last update
   std::map<const void*, const void*> parents;               // node -> parent node
+  std::vector<const void*> cameraStack;                     // camera RunData per stack position
 };
 
 const char* fetchKindName(int32_t kind) {
@@ -133,6 +162,12 @@ class Player {
       errors << "ombrix-player: " << e.what() << "\n";
       return 2;
     }
+    if (!loadImageFiles(errors)) return 2;
+    // The display size is the process's: every play sets it.
+    host_.setDisplaySize(scene_.display.at.line ? scene_.display.width : kDefaultDisplayWidth,
+                         scene_.display.at.line ? scene_.display.height : kDefaultDisplayHeight);
+    if (scene_.window.at.line) host_.setClientSize(scene_.window.width, scene_.window.height);
+    host_.setWindowStretch(scene_.stretch);
     const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
     sink_.begin(scene_, frames);
 
@@ -171,15 +206,92 @@ class Player {
     }
   }
 
+  // Every image file the scene names, decoded by the host's image filters as the
+  // plug-ins' loads are. False (with the reason) when one is no image they read.
+  bool loadImageFiles(std::ostream& errors) {
+    decoded_.resize(scene_.objects.size());
+    for (size_t i = 0; i < scene_.objects.size(); ++i)
+      for (const ImageFile& f : scene_.objects[i].images) {
+        auto surface = std::make_unique<images::HostSurface>();
+        if (images::loadImageFile(host_.services(), surface->get(), f.path.c_str(), 0) == 0) {
+          errors << formatDiagnostic(scene_.file, {f.at, "cannot read " + quoted(f.written) +
+                                                             " as an image (PNG, JPEG, BMP, TGA or GIF)"})
+                 << "\n";
+          return false;
+        }
+        decoded_[i].push_back(std::move(surface));
+      }
+    return true;
+  }
+
+  // The rows a trace shows of a type: the host header's, then the plug-in's own.
+  std::span<const FieldInfo> shownRows(const ObjectType& type) {
+    auto it = shownRows_.find(&type);
+    if (it == shownRows_.end()) {
+      std::vector<FieldInfo> rows(std::begin(kHostHeaderFields), std::end(kHostHeaderFields));
+      for (const FieldInfo& f : ownRows(type)) rows.push_back(f);
+      it = shownRows_.emplace(&type, std::move(rows)).first;
+    }
+    return it->second;
+  }
+
+  // The plug-in's own rows: those past the host's header.
+  std::span<const FieldInfo> ownRows(const ObjectType& type) {
+    auto it = ownRows_.find(&type);
+    if (it == ownRows_.end()) {
+      std::vector<FieldInfo> rows;
+      for (const FieldInfo& f : type.runFields)
+        if (f.offset >= kHostHeaderSize) rows.push_back(f);
+      it = ownRows_.emplace(&type, std::move(rows)).first;
+    }
+    return it->second;
+  }
+
+  std::vector<OwnedSnapshot> ownedSnapshot(const Live& l) const {
+    std::vector<OwnedSnapshot> out;
+    if (l.destroyed || l.decl->type->ownedRecords == nullptr || !host_.isLive(l.runData)) return out;
+    for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
+      out.push_back({r.label, r.fields, std::vector<uint8_t>(r.data, r.data + r.size)});
+    return out;
+  }
+
+  // The owned records that changed, position by position: their fields, and the
+  // records that came or went.
+  std::vector<FieldChange> ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const {
+    std::vector<FieldChange> out;
+    for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+      if (i >= before.size()) {
+        out.push_back({after[i].label, "none", "added"});
+        continue;
+      }
+      if (i >= after.size()) {
+        out.push_back({before[i].label, "held", "gone"});
+        continue;
+      }
+      for (FieldChange& c : diffFields(after[i].fields, before[i].bytes.data(), after[i].bytes.data(), after[i].bytes.size(),
+                                       0, namer())) {
+        c.name = after[i].label + ": " + c.name;
+        out.push_back(std::move(c));
+      }
+    }
+    return out;
+  }
+
   const ObjectType* typeOfRunData(const void* runData) const {
     for (const Live& l : live_)
       if (!l.destroyed && l.runData == runData) return l.decl->type;
     return nullptr;
   }
 
+  // An object ("cube#1"), or a record an object keeps for the engine ("cache#1 material 0").
   std::string nameOfAddress(uint32_t address) const {
     for (const Live& l : live_)
       if (!l.destroyed && uint32_t(reinterpret_cast<uintptr_t>(l.runData)) == address) return l.label;
+    for (const Live& l : live_) {
+      if (l.destroyed || l.decl->type->ownedRecords == nullptr) continue;
+      for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
+        if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address) return l.label + " " + r.label;
+    }
     return {};
   }
 
@@ -199,11 +311,11 @@ class Player {
     return size > 0 ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
   }
 
-  std::vector<FieldChange> changesSince(const Live& l, const std::vector<uint8_t>& before) const {
+  std::vector<FieldChange> changesSince(const Live& l, const std::vector<uint8_t>& before) {
     if (l.destroyed || !host_.isLive(l.runData) || before.empty()) return {};
     const std::vector<uint8_t> after = snapshot(l.runData);
     if (after.size() != before.size()) return {};
-    return diffFields(l.decl->type->runFields, before.data(), after.data(), after.size(), kHostHeaderSize, namer());
+    return diffFields(shownRows(*l.decl->type), before.data(), after.data(), after.size(), kHostHeaderSize, namer());
   }
 
   void create(int index, std::vector<Step>& into) {
@@ -212,8 +324,30 @@ class Player {
     step.kind = Step::Kind::Create;
     step.at = o.at;
     step.text = "create " + std::string(o.type->name) + " " + o.name + " at " + std::to_string(o.x) + ", " + std::to_string(o.y);
-    for (const Setting& s : o.settings) step.params.push_back(std::string(s.row->label) + " = " + s.value);
+    if (o.sized) step.text += " size " + std::to_string(o.width) + " x " + std::to_string(o.height);
+    for (const Setting& s : o.settings)
+      if (s.row->kind != PropertyKind::Image || s.value.empty() || s.value[0] != '"')  // image files: below
+        step.params.push_back((s.scope.empty() ? "" : s.scope + ": ") + s.label + " = " + s.value);
     for (const EngineAnswer& a : o.answers) step.params.push_back("answer " + std::string(commandNameOf(int32_t(a.code))));
+    // The editor's images join the application's image bank; a Surface object hands out
+    // its decoded files.
+    std::vector<uint8_t> editData = o.editData;
+    std::vector<void*> surfaceImages;
+    for (size_t i = 0; i < o.images.size(); ++i) {
+      const ImageFile& f = o.images[i];
+      images::HostSurface& surface = *decoded_[size_t(index)][i];
+      int32_t width = 0, height = 0;
+      const uint8_t* pixels = ombrix_hsvc2_surface_pixels(surface.get(), &width, &height);
+      if (f.offset < 0) {
+        surfaceImages.push_back(surface.get());
+        step.params.push_back(f.label + " = \"" + f.written + "\" (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        continue;
+      }
+      const uint16_t id = host_.addImage(width, height, pixels);
+      std::memcpy(editData.data() + f.offset, &id, sizeof id);
+      step.params.push_back(f.label + " = \"" + f.written + "\" -> image " + std::to_string(id) + " (" + std::to_string(width) +
+                            " x " + std::to_string(height) + ")");
+    }
     open_.push_back(&step);
     Live l;
     l.decl = &o;
@@ -223,13 +357,14 @@ class Player {
         engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
         l.engine = engines_.back().get();
         l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
-        sides_.push_back({index, 0, {}, {}});
+        sides_.push_back({index, 0, {}, {}, {}});
         scriptEngine(sides_.size() - 1);
         locateHandles(*l.engine);
         break;
       }
       case TypeOrigin::Plain: l.runData = host_.createBlank(host::Host::kPlainRunDataSize, at); break;
-      case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), o.editData, at); break;
+      case TypeOrigin::Surface: l.runData = host_.createSurface(surfaceImages, at); break;
+      case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), editData, at); break;
     }
     if (l.runData == nullptr) {
       l.destroyed = true;
@@ -244,8 +379,9 @@ class Player {
     if (!l.destroyed && o.type->origin == TypeOrigin::Plugin) {
       // What CreateRunObject made of the EditData, against the zero fill.
       const std::vector<uint8_t> zero(size_t(host_.runDataSize(l.runData)), 0);
-      step.changes = diffFields(o.type->runFields, zero.data(), reinterpret_cast<const uint8_t*>(l.runData), zero.size(),
+      step.changes = diffFields(shownRows(*o.type), zero.data(), reinterpret_cast<const uint8_t*>(l.runData), zero.size(),
                                 kHostHeaderSize, namer(), {.addresses = false, .undocumented = true});
+      for (FieldChange& c : ownedChanges({}, ownedSnapshot(l))) step.changes.push_back(std::move(c));
       for (size_t c = 0; c < countOf(*o.type, AceKind::Condition); ++c)
         if (isTriggered(*o.type, int(c)))
           host_.onEvent(l.runData, int32_t(c), [this, index, c] { raised(index, int(c)); });
@@ -284,24 +420,99 @@ class Player {
     return reinterpret_cast<const node::NodeState*>(it->second.data() + type->nodeOffset);
   }
 
+  // A Vec3 of the object as the engine last read it (the offset from its type's view).
+  std::optional<Vec3> lastVec(EngineSide& side, const void* object, int32_t EngineView::*which) {
+    const ObjectType* type = typeOfRunData(object);
+    auto it = side.lastRead.find(object);
+    if (type == nullptr || it == side.lastRead.end()) return std::nullopt;
+    const int32_t offset = type->view.*which;
+    if (offset < 0 || it->second.size() < size_t(offset) + sizeof(Vec3)) return std::nullopt;
+    Vec3 v;
+    std::memcpy(&v, it->second.data() + offset, sizeof v);
+    return v;
+  }
+
+  // The engine's camera stack: insert at a position (-1, or past the end, appends),
+  // remove one position or every entry of a camera.
+  static void keepCameraStack(EngineSide& side, EngineCommand code, const EngineMessage& m) {
+    const void* camera = fromRef<void>(m.ref88);
+    auto& stack = side.cameraStack;
+    switch (code) {
+      case EngineCommand::InsertInCameraStack:
+        if (m.argument56 < 0 || size_t(m.argument56) > stack.size()) stack.push_back(camera);
+        else stack.insert(stack.begin() + m.argument56, camera);
+        return;
+      case EngineCommand::RemoveFromCameraStackAt:
+        if (m.argument56 >= 0 && size_t(m.argument56) < stack.size()) stack.erase(stack.begin() + m.argument56);
+        return;
+      case EngineCommand::RemoveFromCameraStack: std::erase(stack, camera); return;
+      default: return;
+    }
+  }
+
+  // The stack positions of a camera, as the engine writes them for it: "0,2".
+  static std::string stackPositions(const EngineSide& side, const void* camera) {
+    std::string text;
+    for (size_t i = 0; i < side.cameraStack.size(); ++i)
+      if (side.cameraStack[i] == camera) text += (text.empty() ? "" : ",") + std::to_string(i);
+    return text;
+  }
+
   // What the engine answers when the scene scripts nothing: transforms and visibility as
-  // it last read them from the node, and parents among the nodes it holds.
+  // it last read them from the node, parents among the nodes it holds, and the camera
+  // stack it keeps.
   void answerFromModel(EngineSide& side, engine::RecordingEngine& e, EngineCommand code, const EngineMessage& m,
                        EngineReply* r) {
-    if (r == nullptr) return;
     const engine::SceneState::Node* held = e.scene().findByHandle(m.ref88);
     const void* node = held != nullptr ? held->runData : nullptr;
+    keepCameraStack(side, code, m);
+#ifdef OMBRIX_PLAYER_CAMERA
+    if (code == EngineCommand::GetCameraStackIndices) {
+      // The text goes into the camera's string record, onto the heap once it does not
+      // fit inline; the camera frees it.
+      auto* record = fromRef<camera::StackIndexText>(m.ref92);
+      if (record == nullptr || node == nullptr) return;
+      const std::string text = stackPositions(side, node);
+      record->length = uint32_t(text.size());
+      if (text.size() < camera::StackIndexText::kInlineCapacity) {
+        std::memcpy(record->inlineText, text.c_str(), text.size() + 1);
+      } else {
+        char* heap = static_cast<char*>(std::malloc(text.size() + 1));
+        if (heap == nullptr) return;
+        std::memcpy(heap, text.c_str(), text.size() + 1);
+        record->heapText = heap;
+        record->capacity = uint32_t(text.size());
+      }
+      return;
+    }
+#endif
+    if (r == nullptr) return;
     switch (code) {
       case EngineCommand::GetPosition:
       case EngineCommand::GetRotation:
       case EngineCommand::GetScale: {
-        const node::NodeState* state = node ? lastState(side, node) : nullptr;
-        if (state == nullptr || m.argument56 < 0 || m.argument56 > 2) return;
-        const Vec3& v = code == EngineCommand::GetPosition ? state->position
-                        : code == EngineCommand::GetRotation ? state->rotation : state->scale;
-        r->x = m.argument56 == 0 ? v.x : m.argument56 == 1 ? v.y : v.z;
+        const auto which = code == EngineCommand::GetPosition ? &EngineView::position
+                           : code == EngineCommand::GetRotation ? &EngineView::rotation : &EngineView::scale;
+        const std::optional<Vec3> v = node ? lastVec(side, node, which) : std::nullopt;
+        if (!v || m.argument56 < 0 || m.argument56 > 2) return;
+        r->x = m.argument56 == 0 ? v->x : m.argument56 == 1 ? v->y : v->z;
         return;
       }
+      case EngineCommand::GetCameraTarget: {
+        // The camera names itself, not its handle.
+        const void* camera = fromRef<void>(m.ref88);
+        if (e.scene().find(camera) == nullptr) return;
+        if (const std::optional<Vec3> v = lastVec(side, camera, &EngineView::target)) {
+          r->x = v->x;
+          r->y = v->y;
+          r->z = v->z;
+        }
+        return;
+      }
+      case EngineCommand::IsInCameraStack:
+        r->answer = std::find(side.cameraStack.begin(), side.cameraStack.end(), fromRef<void>(m.ref88)) !=
+                    side.cameraStack.end();
+        return;
       case EngineCommand::SetParentNode: {
         if (node == nullptr) return;
         const void* parent = fromRef<void>(m.ref92);
@@ -404,7 +615,11 @@ class Player {
         case Slot::Axis: c.fields.push_back({s.name, v == 0 ? "X" : v == 1 ? "Y" : v == 2 ? "Z" : std::to_string(v)}); break;
         case Slot::Number: c.fields.push_back({s.name, std::to_string(v)}); break;
         case Slot::Image: c.fields.push_back({s.name, std::to_string(m.imageHandle)}); break;
-        case Slot::Material: c.fields.push_back({s.name, std::to_string(v)}); break;
+        case Slot::Material: {
+          const std::string name = v != 0 ? nameOfAddress(uint32_t(v)) : std::string();
+          c.fields.push_back({s.name, name.empty() ? std::to_string(v) : name});
+          break;
+        }
         case Slot::Centre: c.fields.push_back({s.name, floats(bytes + s.offset)}); break;
         case Slot::RadiusBlock:
           // The block is the sender's and lives while the command runs: read now.
@@ -426,18 +641,22 @@ class Player {
       if (type != nullptr) {
         if (it == side.lastRead.end() || it->second.size() != now.size()) {
           c.subject += " (new)";
-          for (FieldValue& f : nonZeroFields(type->runFields, shown.data(), shown.size(), namer(), true))
+          for (FieldValue& f : nonZeroFields(ownRows(*type), shown.data(), shown.size(), namer(), true))
             c.fields.push_back(std::move(f));
         } else {
           std::vector<uint8_t> before = it->second;
           if (type->handleOffset >= 0) std::memset(before.data() + type->handleOffset, 0, 4);
-          for (FieldChange& f : diffFields(type->runFields, before.data(), shown.data(), shown.size(), kHostHeaderSize, namer(),
+          for (FieldChange& f : diffFields(ownRows(*type), before.data(), shown.data(), shown.size(), kHostHeaderSize, namer(),
                                            {.addresses = false, .undocumented = false}))
             c.fields.push_back({f.name, f.after});
         }
       }
       side.lastRead[nodeRunData] = std::move(now);
     }
+#ifdef OMBRIX_PLAYER_CAMERA
+    if (code == int32_t(EngineCommand::GetCameraStackIndices))
+      if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = "\"" + std::string(record->text()) + "\"";
+#endif
     if (r != nullptr) {
       switch (layout->reply) {
         case ReplyShape::YesNo: c.reply = r->answer ? "yes" : "no"; break;
@@ -502,13 +721,19 @@ class Player {
     step.kind = Step::Kind::Handlers;
     step.text = "objects' frame handlers";
     std::vector<std::vector<uint8_t>> before;
-    for (const Live& l : live_) before.push_back(l.destroyed ? std::vector<uint8_t>() : snapshot(l.runData));
+    std::vector<std::vector<OwnedSnapshot>> ownedBefore;
+    for (const Live& l : live_) {
+      before.push_back(l.destroyed ? std::vector<uint8_t>() : snapshot(l.runData));
+      ownedBefore.push_back(ownedSnapshot(l));
+    }
     open_.push_back(&step);
     host_.frame();
     unansweredCommands();
     for (size_t i = 0; i < live_.size(); ++i) {
       if (live_[i].destroyed || live_[i].decl->type->origin != TypeOrigin::Plugin) continue;
-      for (FieldChange& c : changesSince(live_[i], before[i])) {
+      std::vector<FieldChange> changes = changesSince(live_[i], before[i]);
+      for (FieldChange& c : ownedChanges(ownedBefore[i], ownedSnapshot(live_[i]))) changes.push_back(std::move(c));
+      for (FieldChange& c : changes) {
         c.name = live_[i].label + ": " + c.name;
         step.changes.push_back(std::move(c));
       }
@@ -580,6 +805,13 @@ class Player {
       case Statement::Kind::Destroy: destroy(st.object, &st, into); return true;
       case Statement::Kind::Collisions: collisions(st, step); break;
       case Statement::Kind::Callback: callback(st, step); break;
+      case Statement::Kind::Window:
+        step.kind = Step::Kind::Window;
+        step.text = "window " + std::to_string(st.width) + " x " + std::to_string(st.height);
+        host_.setClientSize(st.width, st.height);
+        step.notes.push_back("the host's window now has a client area of " + std::to_string(st.width) + " x " +
+                             std::to_string(st.height));
+        break;
     }
     into.push_back(std::move(step));
     return keepGoing;
@@ -693,8 +925,18 @@ class Player {
     const Arg* comparison = nullptr;
     host::Param operand(int32_t(0));
     std::vector<int> paramIndex(call.args.size(), -1);  // argument -> index among the fetched ones
+    host::Words words;
+    const Arg* colour = nullptr;
     for (size_t i = 0; i < call.args.size(); ++i) {
       const Arg& a = call.args[i];
+      if (call.kind != AceKind::Expression && ParamType(a.type) == ParamType::Colour) {
+        // A colour is not fetched: the host hands it to the routine as its second word.
+        colour = &a;
+        const double v = eval(*a.value, step).number;
+        words.param2 = std::isfinite(v) ? int32_t(uint32_t(int64_t(std::fmod(std::trunc(v), 4294967296.0)))) : 0;
+        display[i] = formatNumber(v);
+        continue;
+      }
       if (a.comparison) {
         comparison = &a;
         operand = toParam(*a.value, step, display[i]);
@@ -703,25 +945,34 @@ class Player {
       }
       paramIndex[i] = int(params.size());
       params.push_back(toParam(*a.value, step, display[i]));
+      // A file name shows as written; the host gets it taken from the scene's folder.
+      if (call.kind != AceKind::Expression && ParamType(a.type) == ParamType::File && a.value->op == Expr::Op::Text)
+        display[i] = a.source;
     }
     const std::vector<uint8_t> before = snapshot(l.runData);
+    const std::vector<OwnedSnapshot> ownedBefore = ownedSnapshot(l);
     host::Call r;
     ++calls_;
     switch (call.kind) {
-      case AceKind::Action: r = host_.action(l.runData, call.number, std::move(params)); break;
+      case AceKind::Action: r = host_.action(l.runData, call.number, std::move(params), words); break;
       case AceKind::Condition:
-        r = comparison ? host_.compare(l.runData, call.number, hostComparison(comparison->op), operand, std::move(params))
-                       : host_.condition(l.runData, call.number, std::move(params));
+        r = comparison ? host_.compare(l.runData, call.number, hostComparison(comparison->op), operand, std::move(params), words)
+                       : host_.condition(l.runData, call.number, std::move(params), words);
         break;
       case AceKind::Expression: r = host_.expression(l.runData, call.number, std::move(params)); break;
     }
     unansweredCommands();
     open_.pop_back();
     step.changes = changesSince(l, before);
+    for (FieldChange& c : ownedChanges(ownedBefore, ownedSnapshot(l))) step.changes.push_back(std::move(c));
     // The host reports misuse as it happens (setErrorHandler): r.errors holds the same.
 
     // Each parameter as the routine fetched it.
     for (size_t i = 0; i < call.args.size(); ++i) {
+      if (&call.args[i] == colour) {
+        step.params.push_back(call.args[i].source + " = " + std::to_string(uint32_t(words.param2)) + " as the colour word");
+        continue;
+      }
       if (paramIndex[i] < 0) {
         step.params.push_back(display[i] + " compared by the host with " + formatNumber(double(r.result)));
         continue;
@@ -902,7 +1153,10 @@ class Player {
         f.fields.push_back({"commands received", std::to_string(l.engine->commands().size())});
       } else if (!l.destroyed) {
         const std::vector<uint8_t> now = snapshot(l.runData);
-        f.fields = readFields(l.decl->type->runFields, now.data(), now.size(), namer());
+        f.fields = readFields(shownRows(*l.decl->type), now.data(), now.size(), namer());
+        for (const OwnedSnapshot& o : ownedSnapshot(l))
+          for (FieldValue& v : readFields(o.fields, o.bytes.data(), o.bytes.size(), namer()))
+            f.fields.push_back({o.label + ": " + v.name, std::move(v.value)});
       }
       out.push_back(std::move(f));
     }
@@ -917,6 +1171,10 @@ class Player {
   std::vector<std::unique_ptr<engine::RecordingEngine>> engines_;
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
+  std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;
+  // The scene's image files as decoded surfaces, per object in declaration order; a
+  // Surface object's stay while it lives.
+  std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::vector<Step*> open_;
   int frame_ = 0;

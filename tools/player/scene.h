@@ -63,7 +63,7 @@ struct Call {
 };
 
 struct Statement {
-  enum class Kind : uint8_t { Call, Expect, Move, Destroy, Collisions, Callback };
+  enum class Kind : uint8_t { Call, Expect, Move, Destroy, Collisions, Callback, Window };
   Kind kind = Kind::Call;
   Loc at;
   std::string source;
@@ -76,6 +76,7 @@ struct Statement {
   bool relative = false;         // Move ... by
   std::unique_ptr<Expr> x, y;    // Move
   std::vector<int> others;       // Collisions: the nodes the engine reports
+  int32_t width = 0, height = 0; // Window: the client size the window gets
 };
 
 struct Event {
@@ -94,6 +95,19 @@ struct Setting {
   Loc at;
   const PropertyRow* row = nullptr;
   std::string value;
+  std::string scope;  // the stored record it sets ("material 1"), empty for the object's own
+  std::string label;  // as written ("1st Texture / Texture Wrap")
+};
+
+// An image the editor stores, read from a file when the play starts: into an image
+// setting (its EditData field gets the new image's id), or as image N of a Surface
+// object.
+struct ImageFile {
+  Loc at;
+  std::string written;  // the name as the scene gives it
+  std::string path;     // where the player reads it (relative names from the scene's folder)
+  int32_t offset = -1;  // EditData offset of the 16-bit image field; -1: a Surface object's image
+  std::string label;    // the setting's label ("Top", "material 0: 1st Texture"), or "image N"
 };
 
 // An engine's scripted reply to one command: "answer GetRequiredMaterialCount = 3".
@@ -109,14 +123,26 @@ struct ObjectDecl {
   const ObjectType* type = nullptr;
   std::string name;
   int32_t x = 0, y = 0;
+  bool sized = false;  // `size W x H` given: the object's size in the frame editor
+  int32_t width = 0, height = 0;
   std::vector<uint8_t> editData;
+  std::vector<ImageFile> images;
   std::vector<Setting> settings;
   std::vector<EngineAnswer> answers;  // engines only
+};
+
+// The host's window and display, as the scene sets them.
+struct ScreenSize {
+  Loc at;            // line 0: not given
+  int32_t width = 0, height = 0;
 };
 
 struct Scene {
   std::string file;
   int frames = 0;  // 0: not given in the scene
+  ScreenSize window;   // the client size of the host's window
+  bool stretch = false;  // the host stretches the frame with the window
+  ScreenSize display;  // the initial display size
   std::vector<ObjectDecl> objects;
   std::vector<Event> events;
 

@@ -1,5 +1,6 @@
 #include "tools/player/trace.h"
 
+#include <sstream>
 #include <string_view>
 
 #include "tools/player/parser.h"
@@ -17,6 +18,7 @@ const char* stepKindName(Step::Kind kind) {
     case Step::Kind::Destroy: return "destroy";
     case Step::Kind::Collisions: return "collisions";
     case Step::Kind::Callback: return "callback";
+    case Step::Kind::Window: return "window";
   }
   return "?";
 }
@@ -194,22 +196,24 @@ class JsonTrace final : public TraceSink {
     out_ << "}";
   }
 
+  // The final state comes before the teardown phase: it is kept until the phases end.
   void final(const std::vector<FinalObject>& objects) override {
-    out_ << "],\"final\":[";
+    std::ostringstream text;
+    text << "[";
     for (size_t i = 0; i < objects.size(); ++i) {
       const FinalObject& o = objects[i];
-      out_ << (i ? "," : "") << "{\"name\":" << json(o.name) << ",\"type\":" << json(o.type)
+      text << (i ? "," : "") << "{\"name\":" << json(o.name) << ",\"type\":" << json(o.type)
            << ",\"destroyed\":" << (o.destroyed ? "true" : "false") << ",\"fields\":{";
       for (size_t k = 0; k < o.fields.size(); ++k)
-        out_ << (k ? "," : "") << json(o.fields[k].name) << ":" << json(o.fields[k].value);
-      out_ << "}}";
+        text << (k ? "," : "") << json(o.fields[k].name) << ":" << json(o.fields[k].value);
+      text << "}}";
     }
-    out_ << "]";
-    finalWritten_ = true;
+    text << "]";
+    final_ = text.str();
   }
 
   void end(int calls, int passed, const std::vector<std::string>& failures) override {
-    if (!finalWritten_) out_ << "],\"final\":[]";
+    out_ << "],\"final\":" << (final_.empty() ? "[]" : final_);
     for (const std::string& f : failures) diagnostics_ << f << "\n";
     out_ << ",\"calls\":" << calls << ",\"expectsPassed\":" << passed << ",\"failures\":[";
     for (size_t i = 0; i < failures.size(); ++i) out_ << (i ? "," : "") << json(failures[i]);
@@ -270,7 +274,7 @@ class JsonTrace final : public TraceSink {
   std::ostream& out_;
   std::ostream& diagnostics_;
   int phases_ = 0;
-  bool finalWritten_ = false;
+  std::string final_;  // the final state's JSON, written at the end
 };
 
 }  // namespace
