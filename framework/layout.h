@@ -46,6 +46,9 @@ struct FieldInfo {
   FieldType type;
   uint32_t size;
   std::span<const FieldInfo> nested;  // the embedded record's own table (FieldType::Record)
+  // An array's element (FieldType::Bytes): a number type for arrays of numbers, so
+  // tools can show them element by element; Bytes for texts and raw blocks.
+  FieldType element = FieldType::Bytes;
 };
 
 namespace detail {
@@ -69,7 +72,12 @@ consteval FieldInfo fieldRow(const char* name, size_t actualOffset, size_t docum
                              std::span<const FieldInfo> nested = {}) {
   static_assert(std::is_same_v<Actual, Documented>, "field type differs from the documented one");
   if (actualOffset != documentedOffset) throw "field is not at its documented offset";
-  return FieldInfo{name, uint32_t(actualOffset), fieldTypeOf<Actual>(), uint32_t(sizeof(Actual)), nested};
+  FieldType element = FieldType::Bytes;
+  if constexpr (std::is_array_v<Actual> && std::rank_v<Actual> == 1 && !std::is_same_v<std::remove_extent_t<Actual>, char>) {
+    using Element = std::remove_extent_t<Actual>;
+    if constexpr (std::is_arithmetic_v<Element> || std::is_same_v<Element, Vec3>) element = fieldTypeOf<Element>();
+  }
+  return FieldInfo{name, uint32_t(actualOffset), fieldTypeOf<Actual>(), uint32_t(sizeof(Actual)), nested, element};
 }
 }  // namespace detail
 

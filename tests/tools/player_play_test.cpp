@@ -197,6 +197,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
     {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
     {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
     {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour 16777215 -> 255\n", "",           false},
+    {"cache: Set Material 0's First Texture's Texture Wrap: Clamp", "material 0: textureWrap[0] 0 -> 1\n", "",   false},
     {"cache: Add New Material (\"b\")",              "material 1 none -> added\n",                  "",            false},
     {"cache: Remove Material 0",                     "material 0 held -> gone\n",                   "",            false},
     {"cam: Set Field of View to 90",                 "fieldOfView 0 -> 1.5707964\n",                "UpdateCamera cam#2 fieldOfView=1.5707964\n", false},

@@ -40,7 +40,39 @@ std::string bytesText(const uint8_t* p, size_t n) {
   return out;
 }
 
+size_t sizeOf(FieldType type) {
+  switch (type) {
+    case FieldType::U8:
+    case FieldType::I8: return 1;
+    case FieldType::U16:
+    case FieldType::I16: return 2;
+    case FieldType::Vec3: return 12;
+    default: return 4;
+  }
+}
+
+// An array of numbers, shown element by element.
+bool isNumberArray(const FieldInfo& f) { return f.type == FieldType::Bytes && f.element != FieldType::Bytes; }
+
+// Addresses and raw blocks are the plug-in's bookkeeping, not settings.
+bool isBookkeeping(const FieldInfo& f) {
+  return f.type == FieldType::Address || (f.type == FieldType::Bytes && !isNumberArray(f));
+}
+
+// One element of an array as a field of its own, "textureImage[2]".
+FieldInfo elementOf(const FieldInfo& f, size_t i) {
+  return FieldInfo{f.name, uint32_t(f.offset + i * sizeOf(f.element)), f.element, uint32_t(sizeOf(f.element)), {}};
+}
+
 std::string scalarText(const FieldInfo& f, const uint8_t* p, const AddressNamer& namer) {
+  if (isNumberArray(f)) {
+    std::string out = "[";
+    for (size_t i = 0, n = f.size / sizeOf(f.element); i < n; ++i) {
+      if (i) out += ", ";
+      out += scalarText(elementOf(f, i), p + i * sizeOf(f.element), namer);
+    }
+    return out + "]";
+  }
   switch (f.type) {
     case FieldType::U8: return std::to_string(load<uint8_t>(p));
     case FieldType::I8: return std::to_string(load<int8_t>(p));
@@ -90,7 +122,7 @@ std::vector<FieldValue> nonZeroFields(std::span<const FieldInfo> table, const ui
                                       const AddressNamer& namer, bool settingsOnly) {
   std::vector<FieldValue> out;
   walk(table, 0, size, [&](const FieldInfo& f, size_t at) {
-    if (settingsOnly && (f.type == FieldType::Address || f.type == FieldType::Bytes)) return;
+    if (settingsOnly && isBookkeeping(f)) return;
     if (std::all_of(data + at, data + at + f.size, [](uint8_t b) { return b == 0; })) return;
     out.push_back({f.name, scalarText(f, data + at, namer)});
   });
@@ -104,7 +136,18 @@ std::vector<FieldChange> diffFields(std::span<const FieldInfo> table, const uint
   walk(table, 0, size, [&](const FieldInfo& f, size_t at) {
     std::fill(covered.begin() + long(at), covered.begin() + long(at + f.size), true);
     if (std::memcmp(before + at, after + at, f.size) == 0) return;
-    if (!options.addresses && (f.type == FieldType::Address || f.type == FieldType::Bytes)) return;
+    if (!options.addresses && isBookkeeping(f)) return;
+    if (isNumberArray(f)) {
+      const size_t step = sizeOf(f.element);
+      for (size_t i = 0; i < f.size / step; ++i) {
+        const uint8_t* b = before + at + i * step;
+        const uint8_t* a = after + at + i * step;
+        const FieldInfo e = elementOf(f, i);
+        if (std::memcmp(b, a, step) != 0)
+          out.push_back({std::string(f.name) + "[" + std::to_string(i) + "]", scalarText(e, b, namer), scalarText(e, a, namer)});
+      }
+      return;
+    }
     if (f.type == FieldType::Vec3) {
       static constexpr const char* kAxes[] = {".x", ".y", ".z"};
       for (size_t i = 0; i < 3; ++i) {
