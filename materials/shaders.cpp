@@ -107,10 +107,14 @@ TextResult pixelEntryPoint(Cache& c, ExpressionParams& in) {
 // ---- Constant texts ----------------------------------------------------------------
 
 namespace {
-// The double narrowed to a float; values beyond the float range become infinities.
+// The double narrowed to the nearest float. Values from half a step above the largest
+// float on become infinities; those below it round to the largest float, which is how
+// "3.4028235e38", the largest float as commonly written, stays finite.
+constexpr double kFloatOverflow = 0x1.ffffffp+127;  // FLT_MAX + half its last step
+static_assert(kFloatOverflow > double(FLT_MAX));
 float narrowed(double value) {
-  if (value > double(FLT_MAX)) return HUGE_VALF;
-  if (value < -double(FLT_MAX)) return -HUGE_VALF;
+  if (value >= kFloatOverflow) return HUGE_VALF;
+  if (value <= -kFloatOverflow) return -HUGE_VALF;
   return static_cast<float>(value);
 }
 }  // namespace

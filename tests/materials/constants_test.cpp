@@ -1,6 +1,7 @@
 // Reading the constant texts.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ TEST(ConstantTexts, ReadValuesFieldByField) {
     {"1abc,2", 100, {1, 2}},
     {"1,2,3,4", 2, {1, 2}},
     {"1e39,-1e39", 100, {HUGE_VALF, -HUGE_VALF}},
+    // Narrowed to the nearest float: the largest float as it is usually written lies
+    // just above it and stays finite; half a step further up is the infinity.
+    {"3.4028235e38,-3.4028235e38", 100, {FLT_MAX, -FLT_MAX}},
+    {"3.40282357e38,-3.40282357e38", 100, {HUGE_VALF, -HUGE_VALF}},
     {nullptr, 100, {}},
   };
   for (const Case& c : cases) {

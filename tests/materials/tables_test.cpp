@@ -2,6 +2,8 @@
 // called once, and what the plug-in tells the host about itself.
 #include <cstdio>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "fixture.h"
 #include "materials/properties.h"
@@ -68,8 +70,41 @@ TEST_F(MaterialsTest, TellsTheHostItsConstants) {
   EXPECT_TRUE(host.handlerStopped(cache));
 }
 
-// Every row once, with harmless parameters, on a cache holding one material. The
-// expression results must be of the kind the row registers.
+// The kinds a row asks the host for, in parameter order: numbers typed "(decimal
+// accepted)" and the constants' floats as floats, other numbers as integers, texts,
+// file names and objects unconverted; a colour is not fetched. Expressions ask for
+// numbers as integers and texts as texts. A wrong kind shows in no listing: a float's
+// bits read as an integer, or an integer read as a float, give another value.
+std::vector<int32_t> expectedKinds(const AceDescriptor& d, bool expression) {
+  std::vector<int32_t> kinds;
+  for (size_t i = 0; i < d.paramTypes.size(); ++i) {
+    const int16_t type = d.paramTypes[i];
+    const std::string_view title = d.paramTitles[i];
+    if (expression) {
+      kinds.push_back(int32_t(type == int16_t(ExpressionParamType::Text) ? ParamKind::Text : ParamKind::Integer));
+    } else if (type == int16_t(ParamType::Number)) {
+      const bool decimal = title.find("(decimal accepted)") != std::string_view::npos || title.ends_with("Float");
+      kinds.push_back(int32_t(decimal ? ParamKind::Float : ParamKind::Integer));
+    } else if (type != int16_t(ParamType::Colour)) {
+      kinds.push_back(int32_t(ParamKind::Raw));
+    }
+  }
+  return kinds;
+}
+
+std::vector<int32_t> fetchedKinds(const Call& call) {
+  std::vector<int32_t> kinds;
+  for (const host::Fetch& f : call.fetches) {
+    if (f.depth == 0) kinds.push_back(f.kind);
+  }
+  return kinds;
+}
+
+bool isOverlayRow(size_t n) { return n >= 7 && n < 7 + 4 * 29 && (n - 7) % 29 == 16; }
+
+// Every row once, with harmless parameters, on a cache holding one material: each asks
+// for its parameters with the kinds above (the Overlay rows for none), and the
+// expression results are of the kind the row registers.
 TEST_F(MaterialsTest, EveryRowRunsWithHarmlessParameters) {
   HostHeader* cache = cacheWith(1);
   const Param zero(0), empty(""), one("1");
@@ -90,18 +125,24 @@ TEST_F(MaterialsTest, EveryRowRunsWithHarmlessParameters) {
   };
   for (size_t n = 0; n < registry.conditions().size(); ++n) {
     SCOPED_TRACE("condition " + std::to_string(n));
-    EXPECT_TRUE(host.condition(cache, int(n), paramsFor(registry.conditions()[n], false)).ok());
+    const Call call = host.condition(cache, int(n), paramsFor(registry.conditions()[n], false));
+    EXPECT_TRUE(call.ok());
+    EXPECT_EQ(fetchedKinds(call), expectedKinds(registry.conditions()[n], false));
   }
   for (size_t n = 0; n < registry.actions().size(); ++n) {
     SCOPED_TRACE("action " + std::to_string(n));
     if (n == ace::kRemove) continue;  // keeps the material for the rows after it
-    EXPECT_TRUE(host.action(cache, int(n), paramsFor(registry.actions()[n], false), {0, 0x123456}).ok());
+    const AceDescriptor& d = registry.actions()[n];
+    const Call call = host.action(cache, int(n), paramsFor(d, false), {0, 0x123456});
+    EXPECT_TRUE(call.ok());
+    EXPECT_EQ(fetchedKinds(call), isOverlayRow(n) ? std::vector<int32_t>{} : expectedKinds(d, false));
   }
   for (size_t n = 0; n < registry.expressions().size(); ++n) {
     SCOPED_TRACE("expression " + std::to_string(n));
     const AceDescriptor& d = registry.expressions()[n];
     const Call call = host.expression(cache, int(n), paramsFor(d, true));
     EXPECT_TRUE(call.ok());
+    EXPECT_EQ(fetchedKinds(call), expectedKinds(d, true));
     EXPECT_EQ(call.isFloat(), d.flags == uint16_t(ResultKind::Float));
     EXPECT_EQ(call.isText(), d.flags == uint16_t(ResultKind::String));
   }

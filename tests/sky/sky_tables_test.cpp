@@ -1,5 +1,6 @@
 // The sky's tables against the golden listing, and every row called once.
 #include <cstdio>
+#include <vector>
 
 #include "sky/tables.h"
 #include "tests/support/ace_listing.h"
@@ -12,6 +13,24 @@ bool isOverlayRow(int number) {
   for (const sky::Face& f : sky::kFaces)
     if (f.overlayAction == number) return true;
   return false;
+}
+
+// The kinds a row asks the host for, in parameter order: objects and file names
+// unconverted, the dome fractions, angles and scales (actions 31 to 40) as floats,
+// every other number as an integer. A wrong kind shows in no listing.
+std::vector<int32_t> expectedKinds(const AceDescriptor& d, bool decimals) {
+  std::vector<int32_t> kinds;
+  for (int16_t type : d.paramTypes) {
+    if (type == int16_t(ParamType::Number)) kinds.push_back(int32_t(decimals ? ParamKind::Float : ParamKind::Integer));
+    else kinds.push_back(int32_t(ParamKind::Raw));
+  }
+  return kinds;
+}
+
+std::vector<int32_t> fetchedKinds(const host::Call& call) {
+  std::vector<int32_t> kinds;
+  for (const host::Fetch& f : call.fetches) kinds.push_back(f.kind);
+  return kinds;
 }
 
 TEST_F(SkyTest, TablesMatchTheGoldenListing) {
@@ -72,9 +91,10 @@ TEST(SkyProperties, TablesMatchTheEditorSheet) {
 }
 
 // Every row once, with harmless parameters of its declared types, on an attached sky:
-// each routine fetches exactly its parameters (the host refuses any other count), the
-// Overlay rows fetch and send nothing, every other action but Remove ends by telling
-// the engine with one UpdateSky, and every expression marks its result as declared.
+// each routine fetches exactly its parameters with the kinds above (the host refuses
+// any other count), the Overlay rows fetch and send nothing, every other action but
+// Remove ends by telling the engine with one UpdateSky, and every expression marks its
+// result as declared.
 TEST_F(SkyTest, EveryRowRunsOnceWithItsParameters) {
   const std::string file = testimages::writePng("sweep.png", testimages::pattern(2, 2, false, 9));
   const testimages::Picture picture = testimages::pattern(2, 1, true, 4);
@@ -106,6 +126,7 @@ TEST_F(SkyTest, EveryRowRunsOnceWithItsParameters) {
     e.clearRecords();
     const host::Call call = host.condition(&s, int(i), paramsFor(r.conditions()[i]));
     EXPECT_TRUE(call.ok());
+    EXPECT_EQ(fetchedKinds(call), expectedKinds(r.conditions()[i], false));
     EXPECT_TRUE(e.commands().empty());
   }
   for (size_t i = 0; i < r.actions().size(); ++i) {
@@ -122,6 +143,7 @@ TEST_F(SkyTest, EveryRowRunsOnceWithItsParameters) {
     const host::Call call = host.action(&s, int(i), params);
     EXPECT_TRUE(call.ok());
     EXPECT_EQ(call.fetched, int(params.size()));
+    EXPECT_EQ(fetchedKinds(call), expectedKinds(r.actions()[i], i >= 31 && i <= 40));
     if (i == 1) {
       EXPECT_EQ(names(e), std::vector<std::string>{"RemoveNode"});
       attach(s, e);
