@@ -103,7 +103,9 @@ TEST_F(Projection, SettersStoreThenUpdateWhileTheEngineLives) {
       {"X target", act::SetXTarget, {1.5}, [](const CameraRunData& c) { return c.target.x; }, 1.5f},
       {"Y target", act::SetYTarget, {-2.5}, [](const CameraRunData& c) { return c.target.y; }, -2.5f},
       {"Z target", act::SetZTarget, {3.25}, [](const CameraRunData& c) { return c.target.z; }, 3.25f},
-      {"target vector", act::SetTarget, {7.0, 8.0, 9.5}, [](const CameraRunData& c) { return c.target.z; }, 9.5f},
+      // The three numbers in parameter order: any other order reads as another sum.
+      {"target vector", act::SetTarget, {7.0, 8.0, 9.5},
+       [](const CameraRunData& c) { return c.target.x * 100 + c.target.y * 10 + c.target.z; }, 789.5f},
       {"up X", act::SetUpX, {0.5}, [](const CameraRunData& c) { return c.upVector.x; }, 0.5f},
       {"up Y", act::SetUpY, {-1.0}, [](const CameraRunData& c) { return c.upVector.y; }, -1.0f},
       {"up Z", act::SetUpZ, {2.0}, [](const CameraRunData& c) { return c.upVector.z; }, 2.0f},
@@ -216,6 +218,31 @@ TEST_F(Projection, TargetQueriesRefreshOneAxisFromTheEngine) {
   EXPECT_EQ(host.expression(&c, expr::XTarget).asFloat(), 4.25f);
 }
 
+// The up vector and the projection settings answer from the record, as decimals,
+// without asking even a live engine. Each field holds its own value, so a getter that
+// reads a neighbour shows.
+TEST_F(Projection, StoredSettingsAnswerWithoutAskingTheEngine) {
+  RecordingEngine& e = addEngine();
+  CameraRunData& c = attachedCamera(e);
+  c.upVector = {0.25f, -0.5f, 0.75f};
+  c.aspectRatio = 1.75f;
+  c.nearPlane = 0.125f;
+  c.farPlane = 4096.5f;
+  struct Case {
+    const char* name;
+    int expression;
+    float expected;
+  };
+  const Case cases[] = {{"XUpVector(", expr::XUpVector, 0.25f},       {"YUpVector(", expr::YUpVector, -0.5f},
+                        {"ZUpVector(", expr::ZUpVector, 0.75f},       {"AspectRatio(", expr::AspectRatio, 1.75f},
+                        {"NearClipping(", expr::NearClipping, 0.125f}, {"FarClipping(", expr::FarClipping, 4096.5f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(host.expression(&c, k.expression).asFloat(), k.expected);
+  }
+  EXPECT_TRUE(e.commands().empty());
+}
+
 TEST_F(Projection, BindCondition) {
   CameraRunData& c = create();
   for (uint8_t value : {0, 1, 5}) {
@@ -257,6 +284,11 @@ TEST_F(Projection, WindowScalingFromTheStoredBase) {
       {"width only equals the display", 640, 960, 100, 100, 200, 200},
       // Single precision would give 44, 22, 89 and 44 here.
       {"whole results need double precision", 288, 216, 45, 22, 90, 45},
+      // Double precision, and no more: kept in the x87's extended registers the
+      // quotients would give width 374 in the first row, width 735 and height 374 in
+      // the second.
+      {"double quotient is whole", 1200, 900, 187, 93, 375, 187},
+      {"double quotient falls short of whole", 2352, 1800, 367, 187, 734, 375},
   };
   host.setWindowStretch(true);
   CameraEditData ed = defaultEditData();

@@ -46,7 +46,8 @@ enum : int { AddedToStack = 0, XPosition = 2, BindsTargetAndRotation = 7, UsesCo
 }
 namespace expr {
 enum : int {
-  StackIndices = 0, ParentNode = 1, XTarget = 12, YTarget = 13, ZTarget = 14, Fov = 18,
+  StackIndices = 0, ParentNode = 1, XTarget = 12, YTarget = 13, ZTarget = 14, XUpVector = 15,
+  YUpVector = 16, ZUpVector = 17, Fov = 18, AspectRatio = 19, NearClipping = 20, FarClipping = 21,
   AbsoluteXPosition = 31, ViewMatrix = 40, ProjectionMatrix = 41, ViewMatrixText = 42,
   ProjectionMatrixText = 43, ObjWidth = 44, ObjHeight = 45, XCollisionTargetLocation = 50,
   YCollisionTargetLocation = 51, ZCollisionTargetLocation = 52, MousePickFV = 53, MousePickX = 54,
