@@ -323,9 +323,9 @@ TYPED_TEST_P(NodeCore, DestroyLeavesOnlyALiveEngine) {
   this->host.destroy(this->object);  // nothing sent (the engine reports a late command as an error)
 }
 
-// The collision report inside a shaping action: two collisions raise the pair of
-// conditions twice before the action returns, and "FVLastCollision(" names each partner
-// in turn.
+// The collision report inside a shaping action: three collisions raise the pair of
+// conditions three times before the action returns, and "FVLastCollision(" names each
+// partner in turn; the chain is walked to its third record.
 TYPED_TEST_P(NodeCore, ReportRaisesThePairOncePerCollision) {
   auto ed = plainEditData<TypeParam>();
   ed.node.useCollisions = 1;
@@ -333,8 +333,9 @@ TYPED_TEST_P(NodeCore, ReportRaisesThePairOncePerCollision) {
   ed.node.collisionTranslation = {0.5f, 0.25f, -1};
   this->create(ed);
   this->attach();
-  const int32_t first = 0x00030011, second = 0x00040012;
-  this->engine.setCollisions({collisionWith(first, {}, {1, 1, 1}), collisionWith(second, {7, 8, 9})});
+  const int32_t first = 0x00030011, second = 0x00040012, third = 0x00050013;
+  this->engine.setCollisions(
+      {collisionWith(first, {}, {1, 1, 1}), collisionWith(second, {7, 8, 9}), collisionWith(third, {}, {-4, 5, 6})});
   this->engine.answer(EngineCommand::GetAbsolutePosition, vector(10, 20, 30));
   ombrix::Vec3 radiiSent{};
   this->engine.onCommand(EngineCommand::CheckCollisions, [&](const EngineMessage& m, EngineReply*) {
@@ -357,10 +358,10 @@ TYPED_TEST_P(NodeCore, ReportRaisesThePairOncePerCollision) {
   });
 
   this->act("Set Collision Y Radius to %0", {5.0});
-  EXPECT_EQ(raised, (std::vector<int32_t>{collided, collidedWith, collided, collidedWith}));
-  EXPECT_EQ(partners, (std::vector<int32_t>{first, second}));
-  EXPECT_EQ(withSecond, (std::vector<bool>{true, true}));  // the whole chain, not the one reported
-  EXPECT_EQ(this->state().head.collisionIndex, 1);
+  EXPECT_EQ(raised, (std::vector<int32_t>{collided, collidedWith, collided, collidedWith, collided, collidedWith}));
+  EXPECT_EQ(partners, (std::vector<int32_t>{first, second, third}));
+  EXPECT_EQ(withSecond, (std::vector<bool>{true, true, true}));  // the whole chain, not the one reported
+  EXPECT_EQ(this->state().head.collisionIndex, 2);
 
   ASSERT_EQ(this->engine.count(EngineCommand::CheckCollisions), 1u);
   const auto* check = this->engine.last(EngineCommand::CheckCollisions);
@@ -375,8 +376,9 @@ TYPED_TEST_P(NodeCore, ReportRaisesThePairOncePerCollision) {
   EXPECT_EQ(radiiSent.z, 3.0f);
 
   // The chain answers afterwards.
-  EXPECT_EQ(this->expr("FVLastCollision(").asInt(), second);
+  EXPECT_EQ(this->expr("FVLastCollision(").asInt(), third);
   EXPECT_EQ(this->expr("XCollisionIntersection(", {first}).asFloat(), 1.0f);
+  EXPECT_EQ(this->expr("XCollisionIntersection(", {third}).asFloat(), -4.0f);  // only the third record
   EXPECT_EQ(this->expr("ZCollisionLocation(", {second}).asFloat(), 9.0f);
   EXPECT_EQ(this->expr("ZCollisionLocation(", {0x777}).asFloat(), 0.0f);
 
@@ -408,6 +410,38 @@ TYPED_TEST_P(NodeCore, ReportWithNoCollisionRaisesNothing) {
   EXPECT_TRUE(this->host.events().empty());
   EXPECT_EQ(this->state().head.collisionIndex, 3);
   EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
+}
+
+// With collisions on but no live engine, the shaping actions only store: no report, no
+// command (a report would ask an engine that is not there).
+TYPED_TEST_P(NodeCore, ShapingWithoutALiveEngineOnlyStores) {
+  const struct {
+    const char* text;
+    Vec3 NodeState::*field;
+    int axis;
+  } cases[] = {
+    {"Set Collision X Radius to %0", &NodeState::collisionRadius, 0},
+    {"Set Collision Z Radius to %0", &NodeState::collisionRadius, 2},
+    {"Set Collision Y Translation to %0", &NodeState::collisionTranslation, 1},
+  };
+  auto ed = plainEditData<TypeParam>();
+  ed.node.useCollisions = 1;
+  this->create(ed);
+  this->engine.setCollisions({collisionWith(0x10009)});
+  auto runAll = [&](const char* phase) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(phase) + ": " + c.text);
+      component(this->state().*c.field, c.axis) = kPoison;
+      this->act(c.text, {6.5});
+      EXPECT_EQ(component(this->state().*c.field, c.axis), 6.5f);
+    }
+    EXPECT_TRUE(this->engine.commands().empty());
+    EXPECT_TRUE(this->host.events().empty());
+  };
+  runAll("never attached");
+  this->attach();
+  this->engine.destroy();
+  runAll("engine destroyed");
 }
 
 // The engine's UpdateCallback runs the report on flag 0 with collisions on, only.
@@ -506,6 +540,7 @@ REGISTER_TYPED_TEST_SUITE_P(NodeCore,
                             DestroyLeavesOnlyALiveEngine,
                             ReportRaisesThePairOncePerCollision,
                             ReportWithNoCollisionRaisesNothing,
+                            ShapingWithoutALiveEngineOnlyStores,
                             UpdateCallbackRunsTheReportOnFlagZero,
                             SwitchingOffDropsOrKeepsTheChain,
                             CollisionConditionsUpdateFirstWhereTheNodeSaysSo,

@@ -14,6 +14,10 @@ using host::Param;
 using primitive::PrimitiveEditData;
 using primitive::ShapeParameters;
 
+// Writes a float's bits without moving them through the x87 registers, where a
+// signalling NaN would come out quiet.
+void setBits(float& f, uint32_t bits) { std::memcpy(&f, &bits, sizeof bits); }
+
 class Primitive : public NodeFixture<PrimitivePlugin> {
  protected:
   static PrimitiveEditData editData(int16_t mode = 0) {
@@ -36,10 +40,15 @@ TEST_F(Primitive, RegisteredTablesMatchTheListing) {
   EXPECT_EQ(plugin.runDataSize(nullptr), 904);
 }
 
-// The shape, the type and the mode are copied bit for bit, without checks.
+// The shape, the type, the mode and the node settings are copied bit for bit, without
+// checks: signalling NaNs keep their bits (a float moved through the x87 registers of
+// an unoptimised i386 build gets its quiet bit set).
 TEST_F(Primitive, CreationCopiesEditDataBitForBit) {
   PrimitiveEditData ed = editData();
   ed.shape.cubeSize = std::bit_cast<float>(0x7FC01234u);  // a NaN with a payload
+  setBits(ed.shape.textureRepeatY, 0x7F800001u);  // signalling NaNs
+  setBits(ed.node.rotation.y, 0xFF800123u);
+  setBits(ed.node.collisionRadius.x, 0x7FA00000u);
   ed.shape.sphereRadius = -0.0f;
   ed.shape.spherePolygonCount = -5;
   ed.shape.hillHeight = std::bit_cast<float>(0x00000001u);  // a denormal
@@ -51,6 +60,8 @@ TEST_F(Primitive, CreationCopiesEditDataBitForBit) {
   ed.autoAdd = 1;
   create(ed, {77, 88});
   EXPECT_EQ(std::memcmp(&rec().shape, &ed.shape, sizeof(ShapeParameters)), 0);
+  EXPECT_EQ(std::bit_cast<uint32_t>(state().rotation.y), 0xFF800123u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(state().collisionRadius.x), 0x7FA00000u);
   EXPECT_EQ(rec().primitiveType, 6);
   EXPECT_EQ(expr("PrimType(").asInt(), 6);
   EXPECT_EQ(rec().transposeMode, 0);

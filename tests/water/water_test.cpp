@@ -11,6 +11,10 @@ namespace {
 using host::Param;
 using water::WaterSettings;
 
+// Writes a float's bits without moving them through the x87 registers, where a
+// signalling NaN would come out quiet.
+void setBits(float& f, uint32_t bits) { std::memcpy(&f, &bits, sizeof bits); }
+
 class Water : public NodeFixture<WaterPlugin> {};
 
 TEST_F(Water, RegisteredTablesMatchTheListing) {
@@ -31,10 +35,15 @@ TEST_F(Water, CreationCopiesTheWaterWordsBitForBit) {
   ed.water.tileCountY = -3;
   ed.water.waveSpacing = -0.0f;
   ed.water.waveLength = 1e30f;
+  setBits(ed.water.waveHeight, 0x7F800001u);  // signalling NaNs
+  setBits(ed.node.scale.z, 0xFF800123u);
+  setBits(ed.node.collisionTranslation.y, 0x7FA00000u);
   ed.node.position = {1, 2, 3};
   ed.autoAdd = 1;
   create(ed, {5, 6});
   EXPECT_EQ(std::memcmp(&rec().water, &ed.water, sizeof(WaterSettings)), 0);
+  EXPECT_EQ(std::bit_cast<uint32_t>(state().scale.z), 0xFF800123u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(state().collisionTranslation.y), 0x7FA00000u);
   EXPECT_EQ(rec().loadedMaterial, 0);
   EXPECT_EQ(rec().meshValid, 0);
   EXPECT_EQ(state().position.z, 3.0f);
