@@ -246,6 +246,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w at 1\n",                          "t.scene:1:13: error: expected 'X, Y' (two whole numbers), found '1'"},
     {"widget w at 1, 2.5\n",                     "t.scene:1:16: error: expected a whole number of 32 bits, found '2.5'"},
     {"widget w near 1, 2\n",                     "t.scene:1:10: error: expected 'at X, Y', 'size W x H' or the end of the line"},
+    {"widget sc\xc3\xa8ne\n",                     "t.scene:1:10: error: an object's name is a word of the letters A to Z, digits and _; found 'sc\xc3\xa8ne'"},
+    {"widget w, v\n",                            "t.scene:1:9: error: an object's name is a word of the letters A to Z, digits and _; found 'w,'"},
     {"widget w size 2 x 3\n",                    "t.scene:1:10: error: a widget has no size in the frame editor"},
     {"shelf s at 1, 2 size 10\n",                "t.scene:1:22: error: expected 'W x H' (two whole numbers of pixels), found '10'"},
     {"shelf s size 10 x 40000\n",                "t.scene:1:19: error: a size runs from 0 to 32767 pixels, found '40000'"},
@@ -253,7 +255,9 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"shelf s\n  Name = \"a\"\n",                "t.scene:2:3: error: the settings of shelf 's' belong to one stored item: start one with 'item \"name\"' above them"},
     {"shelf s\n  item \"a\"\n  Wrap = Clamp\n",  "t.scene:3:3: error: setting 'Wrap' stands under 2 headings of the editor; write one of 'Front / Wrap', 'Back / Wrap'"},
     {"shelf s\n  item \"a\"\n  Side / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Side / Wrap' of shelf"},
+    {"shelf s\n  item \"a\"\n  Frnt / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Frnt / Wrap' of shelf; did you mean 'Front / Wrap'?"},
     {"shelf s\n  item \"0123456789abcdef\"\n",   "t.scene:2:8: error: 'Name' holds at most 15 characters"},
+    {"shelf s\n  item\n  Picture = \"/\"\n",     "t.scene:3:13: error: '/' is a folder, not an image file"},
     {"shelf s\n  item\n  Picture = \"nofile.png\"\n", "t.scene:3:13: error: cannot read image file 'nofile.png'"},
     {"shelf s\n  item\n  Picture = nofile\n",    "t.scene:3:13: error: 'Picture' takes an image file name in double quotes or an image id, found 'nofile'"},
     {"board b\n  picture \"a.png\"\n",           "t.scene:2:3: error: a board takes lines 'image \"file\"': its images, numbered from 0"},
@@ -272,11 +276,16 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\n  Auto Add to Engine = maybe\n", "t.scene:2:24: error: 'Auto Add to Engine' is a check box: expected on or off, found 'maybe'"},
     {"widget w\n  Mode = Sideways\n",            "t.scene:2:10: error: unknown choice 'Sideways' for 'Mode'; choices: 'Off', 'Transpose 2dx -> 3dx, 2dy -> 3dy ', 'Frustum Box'"},
     {"widget w\n  Mode = 3\n",                   "t.scene:2:10: error: unknown choice '3' for 'Mode'"},
+    {"widget w\n  Mode = Frustum\n",             "t.scene:2:10: error: unknown choice 'Frustum' for 'Mode'; did you mean 'Frustum Box'? (choices: 'Off', "},
+    {"widget w\n  Mode = Of\n",                  "t.scene:2:10: error: unknown choice 'Of' for 'Mode'; did you mean 'Off'?"},
     {"widget w\n  Title = hello\n",              "t.scene:2:11: error: 'Title' takes a text in double quotes"},
+    {"widget w\n  Title = \xe2\x80\x9chi\xe2\x80\x9d\n", "t.scene:2:11: error: 'Title' takes a text in double quotes (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes"},
     {"widget w\n  Title = \"0123456789abcdef\"\n", "t.scene:2:11: error: 'Title' holds at most 15 characters"},
     {"widget w\n  Widget Settings = 1\n",        "t.scene:2:3: error: 'Widget Settings' is a heading of the editor, not a setting"},
     {"widget w\n  Size = 1\n  Size = 2\n",       "t.scene:3:3: error: setting 'Size' is given twice (first at line 2)"},
     {"  Size = 1\n",                             "t.scene:1:3: error: indented line before any object or event"},
+    {"widget w\n\twidget v\n",                    "t.scene:2:2: error: an object line starts at the beginning of the line: indented, 'widget v' reads as a line of 'w'"},
+    {"\xef\xbb\xbfwidgte w\n",                   "t.scene:1:1: error: unknown object type 'widgte'"},
     // events
     {"widget w\nat begin:\n",                    "t.scene:2:4: error: expected 'at start:' or 'at end:'"},
     {"widget w\nat start\n",                     "t.scene:2:9: error: expected ':' at the end of the event line"},
@@ -284,13 +293,20 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\non frame two:\n",                "t.scene:2:10: error: malformed number 'two'"},
     {"widget w\non frames 5 to 2:\n",            "t.scene:2:11: error: the last frame comes before the first"},
     {"widget w\nevery 0 frames:\n",              "t.scene:2:7: error: frame numbers run from 1 to 100000"},
-    {"widget w\nwhen w : Is visible:\n",         "t.scene:2:6: error: '%o : Is visible' (condition 0) is not a triggered condition"},
+    {"widget w\nwhen w : Is visible:\n",         "t.scene:2:6: error: 'w : Is visible' (condition 0) is not a triggered condition"},
     {"widget w\nfrum start:\n",                  "t.scene:2:1: error: unknown event 'frum start:'"},
     {"widget w\nw: Show\n",                      "t.scene:2:1: error: unexpected 'w: Show' here: the lines of an event are indented"},
+    {"widget w\non frame 1:\n  w: Show\n  on frame 2:\n", "t.scene:4:3: error: an event line starts at the beginning of the line: indented, 'on frame 2:' reads as a line of the event above"},
+    {"widget w\nwhen w: Has collided:\n",        "t.scene:2:9: error: widget 'w' has no condition that reads 'Has collided'; closest: 'Has collided with a node' (condition 2)"},
     {"frames 0\n",                               "t.scene:1:8: error: the frame count must be 1 to 100000"},
     // calls
     {"at start:\n  x: Show\n",                   "t.scene:2:3: error: unknown object 'x' (objects: w, v)"},
+    {"widget cube\nat start:\n  Cube: Show\n",    "t.scene:3:3: error: unknown object 'Cube' (objects: cube); did you mean 'cube'?"},
+    {"widget cube\nat start:\n  cube: Add to Ombrix Engine (cub)\n", "t.scene:3:31: error: unknown name 'cub': not an object of the scene (objects: cube); did you mean 'cube'?"},
     {"at start:\n  w: Set X Coordinat to 5\n",   "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Set X Coordinat to 5'; closest: 'Set X Coordinate to %0' (action 1)"},
+    {"at start:\n  w: Set X Coordinate\n",       "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Set X Coordinate'; closest: 'Set X Coordinate to %0' (action 1)"},
+    {"at start:\n  w: Set Automatic Culling mode to Bx\n", "t.scene:2:36: error: unknown name 'Bx': not an object of the scene (objects: w, v); or did you mean 'Set Automatic Culling mode to Box' (action 4)?"},
+    {"at start:\n  w: Set X Coordinate to \xe2\x80\x9c" "5\xe2\x80\x9d\n", "t.scene:2:26: error: unexpected '\xe2\x80\x9c'; expected a number, a text in double quotes, an object or 'name: Expression()' (\xe2\x80\x9c and"},
     {"at start:\n  Show\n",                      "t.scene:2:3: error: no action, condition or expression reads 'Show'; write 'name: text', with the object's name first"},
     {"at start:\n  w: Set X Coordinate to abc\n","t.scene:2:26: error: unknown name 'abc': not an object of the scene (objects: w, v)"},
     {"at start:\n  w: Set X Coordinate to 1..2\n","t.scene:2:26: error: malformed number '1..2'"},
@@ -328,7 +344,11 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  expect w: XPosition() 5\n",   "t.scene:2:25: error: expected a comparison (=, <>, <, <=, >, >=, ~) after the expression, found '5'"},
     {"at start:\n  expect w: XPosition() = \"a\"\n", "t.scene:2:27: error: the expected value takes a number, found a text"},
     {"at start:\n  expect not w: XPosition() = 1\n", "t.scene:2:14: error: 'expect not' takes a condition"},
-    {"at start:\n  expect w: Show\n",            "t.scene:2:13: error: widget 'w' has no condition or expression that reads 'Show'"},
+    {"at start:\n  expect w: XPositon() = 1\n",  "t.scene:2:13: error: widget 'w' has no expression called 'XPositon()'; closest: 'XPosition()' (expression 0)"},
+    {"at start:\n  w: Set X Coordinate to v: Summ(1, 2)\n", "t.scene:2:29: error: widget 'v' has no expression called 'Summ()'; closest: 'Sum()' (expression 1)"},
+    {"at start:\n  expect w: Show\n",            "t.scene:2:10: error: 'w: Show' is an action of 'w' (action 3 'Show'): 'expect' checks a condition or an expression's value"},
+    {"at start:\n  expect w: Shw\n",             "t.scene:2:13: error: widget 'w' has no condition or expression that reads 'Shw'"},
+    {"widget w\nwhen w: Show:\n",                "t.scene:2:6: error: 'w: Show' is an action of 'w' (action 3 'Show'): 'when' takes a triggered condition"},
     {"at start:\n  expect w : Is visible now\n", "t.scene:2:14: error: widget 'w' has no condition or expression that reads 'Is visible now'"},
     {"at start:\n  w: Set X Coordinate to ((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))\n",
                                                  "error: the value is nested too deeply"},
@@ -345,6 +365,34 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
       EXPECT_EQ(first.substr(0, expected.size()), expected) << errorsOf(r);
     else
       EXPECT_NE(first.find(expected), std::string::npos) << errorsOf(r);
+  }
+}
+
+// A scene that reads well may still ask for what its play never does; the player warns
+// (an event past the last frame would leave its expect lines unchecked).
+TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
+  struct Case {
+    const char* scene;
+    int frames;  // 0: as the scene gives them
+    std::vector<std::string> warnings;
+  };
+  const std::string never = " never runs: the play ends after frame 2 (set 'frames' or --frames to play further)";
+  const Case cases[] = {
+    {"widget w\nframes 2\non frame 3:\n  w: Show\non frames 2 to 5:\n  w: Show\nevery 4 frames:\n  w: Show\n", 0,
+     {"t.scene:3:1: warning: 'on frame 3:'" + never, "t.scene:7:1: warning: 'every 4 frames:'" + never}},
+    {"widget w\non frame 3:\n  w: Show\nevery frame:\n  w: Show\nat end:\n  w: Show\n", 0, {}},
+    {"widget w\non frame 3:\n  w: Show\n", 2, {"t.scene:2:1: warning: 'on frame 3:'" + never}},
+    {"", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
+    {"# a comment\nframes 3\n", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const ParseResult r = parse(c.scene);
+    ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
+    std::vector<std::string> got;
+    for (const Diagnostic& d : sceneWarnings(r.scene, c.frames > 0 ? c.frames : r.scene.framesToPlay()))
+      got.push_back(formatDiagnostic("t.scene", d, "warning"));
+    EXPECT_EQ(got, c.warnings);
   }
 }
 

@@ -309,10 +309,36 @@ TEST(PlayerPlay, ADestroyedEngineTurnsSettersIntoStoresAndTheTraceSaysNothingWas
   ASSERT_NE(z, nullptr);
   EXPECT_EQ(changesOf(*z), "position.z 0 -> 9\n");
   EXPECT_EQ(commandsOf(*z), "");
-  EXPECT_EQ(z->notes, std::vector<std::string>{"nothing sent to an engine"});
+  EXPECT_EQ(z->notes, std::vector<std::string>{"nothing sent to an engine: its engine scene#0 was destroyed"});
   const Step* size = p.trace.find("cube: Set Cube Size: 3");
   ASSERT_NE(size, nullptr);
   EXPECT_EQ(changesOf(*size), "cubeSize 2 -> 3\n");  // shapeChanged stays: nothing is rebuilt
+}
+
+// "Why did nothing happen?": an action that stored a setting and told no engine says
+// why, and one that only made the engine re-read unchanged settings says so.
+TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
+  struct Case {
+    const char* event;
+    const char* line;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+    {"at start:",   "cube: Set X Coordinate to 1",
+     {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
+    {"on frame 1:", "loose: Set X Coordinate to 1",          {"nothing sent to an engine: loose is in no engine"}},
+    {"on frame 1:", "cube: Set Automatic Culling mode to 0", {"no setting changed: the engine re-reads the same values"}},
+    {"on frame 1:", "cube: Set X Coordinate to 1",           {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Played p;
+    play(std::string(kObjects) + c.event + "\n    " + c.line + "\n", p);
+    ASSERT_EQ(p.status, 0) << p.errors;
+    const Step* step = p.trace.find(c.line);
+    ASSERT_NE(step, nullptr) << p.trace.text();
+    EXPECT_EQ(step->notes, c.notes) << p.trace.text();
+  }
 }
 
 TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
@@ -386,6 +412,30 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
   EXPECT_EQ(value("engine"), "scene#0");
   EXPECT_EQ(value("scale"), "(0, 0, 0)");
   EXPECT_EQ(p.trace.final_[0].fields.at(0).value, "cube#1 (1 updates), lake#3 (1 updates)");
+  // The text lists the fields that are not zero: an array of zeros is counted, not shown.
+  const std::string text = p.trace.text();
+  const std::string finalPart = text.substr(text.find("final state"));
+  int zeroArrays = 0;
+  for (const FieldValue& f : cube.fields)
+    if (f.zero && f.value.rfind("[", 0) == 0) {
+      ++zeroArrays;
+      EXPECT_EQ(finalPart.find("      " + f.name + " = "), std::string::npos) << f.name;
+    }
+  EXPECT_GT(zeroArrays, 0);
+}
+
+// The JSON trace is UTF-8: texts of any script go in as written, bytes that are no
+// UTF-8 as escapes.
+TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
+  const ParseResult parsed =
+      parseScene("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", "t.scene", knownTypes());
+  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+  std::ostringstream out, errors;
+  PlayOptions options;
+  options.pluginsDir = OMBRIX_TEST_PLUGINS;
+  auto sink = jsonTrace(out, errors);
+  ASSERT_EQ(playScene(parsed.scene, options, *sink, errors), 0) << errors.str();
+  EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \\u00ff\\\")\""), std::string::npos) << out.str();
 }
 
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {

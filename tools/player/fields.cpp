@@ -114,7 +114,10 @@ void walk(std::span<const FieldInfo> table, size_t base, size_t size, F&& f) {
 std::vector<FieldValue> readFields(std::span<const FieldInfo> table, const uint8_t* data, size_t size,
                                    const AddressNamer& namer) {
   std::vector<FieldValue> out;
-  walk(table, 0, size, [&](const FieldInfo& f, size_t at) { out.push_back({f.name, scalarText(f, data + at, namer)}); });
+  walk(table, 0, size, [&](const FieldInfo& f, size_t at) {
+    const bool zero = std::all_of(data + at, data + at + f.size, [](uint8_t b) { return b == 0; });
+    out.push_back({f.name, scalarText(f, data + at, namer), zero});
+  });
   return out;
 }
 

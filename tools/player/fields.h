@@ -19,6 +19,7 @@ using AddressNamer = std::function<std::string(uint32_t address)>;
 struct FieldValue {
   std::string name;
   std::string value;
+  bool zero = false;  // every byte of the field is 0 (an array of zeros reads "[0, 0, ...]")
 };
 
 struct FieldChange {

@@ -1,12 +1,16 @@
 // ombrix-player: plays a scene file through the host simulator and prints what every
 // action, condition and expression did. See tools/player/README.md.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "tools/player/commands.h"
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
@@ -22,7 +26,7 @@ constexpr const char* kUsage =
     "  scene             the scene file to play (default: the showcase of examples/)\n"
     "  --frames N        play N frames (default: the scene's 'frames', or its last event frame)\n"
     "  --plugins DIR     the folder of the built plug-ins (default: the build's plugins folder)\n"
-    "  --quiet, -q       print only notes, failed expects and the summary\n"
+    "  --quiet, -q       print only warnings, failed expects and the summary\n"
     "  --json            print the whole play as one JSON document\n"
     "  --check           read the scene and report its errors; play nothing\n"
     "  --list [TYPE]     list the object types, or one type's settings and ACEs\n"
@@ -65,13 +69,27 @@ int list(std::string_view name) {
   for (const ObjectType* t : knownTypes()) {
     if (t->name != name) continue;
     std::cout << t->name << " settings:\n";
-    if (t->origin == TypeOrigin::Engine)
-      std::cout << "  answer COMMAND = value    what the engine replies to a command (see the README)\n";
+    if (t->origin == TypeOrigin::Engine) {
+      std::cout << "  answer COMMAND = value    what the engine replies to a command, from the first one on:\n";
+      for (int32_t code = 0; code < 256; ++code) {
+        const CommandLayout* layout = layoutOf(code);
+        const char* reply = nullptr;
+        switch (layout != nullptr ? layout->reply : ReplyShape::None) {
+          case ReplyShape::YesNo: reply = "yes or no"; break;
+          case ReplyShape::Float: reply = "a number"; break;
+          case ReplyShape::Count: reply = "a whole number"; break;
+          case ReplyShape::Floats: reply = "X, Y, Z"; break;
+          default: break;
+        }
+        if (reply != nullptr) std::cout << "    " << commandNameOf(code) << " = " << reply << "\n";
+      }
+    }
     if (t->origin == TypeOrigin::Surface) std::cout << "  image \"FILE\"    its next image, numbered from 0\n";
     if (t->stored != nullptr)
       std::cout << "  " << t->stored->word << " [\"NAME\"]    a new stored " << t->stored->word
                 << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
     if (t->editWidthOffset >= 0) std::cout << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+    if (t->origin == TypeOrigin::Plain) std::cout << "  (none: a host object with no settings and no ACEs)\n";
     for (const PropertyRow& row : t->properties) {
       if (row.kind == PropertyKind::Group) {
         std::cout << "  [" << row.label << "]\n";
@@ -96,7 +114,9 @@ int list(std::string_view name) {
     }
     return 0;
   }
-  std::cerr << "ombrix-player: unknown object type '" << name << "'\n";
+  std::cerr << "ombrix-player: unknown object type '" << name << "' (known types:";
+  for (const ObjectType* t : knownTypes()) std::cerr << " " << t->name;
+  std::cerr << ")\n";
   return 2;
 }
 
@@ -156,6 +176,11 @@ int main(int argc, char** argv) {
   }
 
   std::string text;
+  std::error_code folderError;
+  if (std::filesystem::is_directory(scenePath, folderError)) {
+    std::cerr << "ombrix-player: " << scenePath << " is a folder; give a scene file\n";
+    return 2;
+  }
   if (!readFile(scenePath, text)) {
     std::cerr << "ombrix-player: cannot read " << scenePath << "\n";
     return 2;
@@ -165,8 +190,13 @@ int main(int argc, char** argv) {
     for (const Diagnostic& d : parsed.errors) std::cerr << formatDiagnostic(scenePath, d) << "\n";
     return 2;
   }
+  const std::vector<Diagnostic> warnings =
+      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
+  for (const Diagnostic& d : warnings) std::cerr << formatDiagnostic(scenePath, d, "warning") << "\n";
   if (checkOnly) {
-    std::cout << scenePath << ": no errors\n";
+    std::cout << scenePath << ": no errors"
+              << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
+              << "\n";
     return 0;
   }
   std::unique_ptr<TraceSink> sink =

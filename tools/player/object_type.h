@@ -59,6 +59,7 @@ struct EngineView {
   int32_t rotation = -1;
   int32_t scale = -1;
   int32_t target = -1;
+  int32_t engine = -1;  // the engine the object was added to (a RunData address, 0: none)
 };
 
 struct ObjectType {

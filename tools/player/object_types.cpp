@@ -33,10 +33,10 @@ namespace ombrix::player {
 namespace {
 
 // A node's transform, as the engine last read it from the node's NodeState block.
-constexpr EngineView nodeView(size_t nodeOffset, int32_t target = -1) {
+constexpr EngineView nodeView(size_t nodeOffset, size_t engineOffset, int32_t target = -1) {
   return EngineView{int32_t(nodeOffset + offsetof(node::NodeState, position)),
                     int32_t(nodeOffset + offsetof(node::NodeState, rotation)),
-                    int32_t(nodeOffset + offsetof(node::NodeState, scale)), target};
+                    int32_t(nodeOffset + offsetof(node::NodeState, scale)), target, int32_t(engineOffset)};
 }
 
 // The recording engine, made by the player; it has no settings and no ACEs.
@@ -52,20 +52,21 @@ const ObjectType kPrimitive{"primitive", TypeOrigin::Plugin, "ombrix_primitive.s
                             primitive::kProperties, primitive::kRunDataFields, &primitive::registry,
                             int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
                             int32_t(offsetof(primitive::PrimitiveRunData, node)),
-                            nodeView(offsetof(primitive::PrimitiveRunData, node))};
+                            nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine))};
 #endif
 #ifdef OMBRIX_PLAYER_WATER
 const ObjectType kWater{"water", TypeOrigin::Plugin, "ombrix_water.so", sizeof(water::WaterEditData),
                         water::kProperties, water::kRunDataFields, &water::registry,
                         int32_t(offsetof(water::WaterRunData, nodeHandle)), int32_t(offsetof(water::WaterRunData, node)),
-                        nodeView(offsetof(water::WaterRunData, node))};
+                        nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine))};
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
 const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeof(camera::CameraEditData),
                          camera::kProperties, camera::kCameraRunDataFields, &camera::registry(),
                          int32_t(offsetof(camera::CameraRunData, nodeHandle)),
                          int32_t(offsetof(camera::CameraRunData, node)),
-                         nodeView(offsetof(camera::CameraRunData, node), int32_t(offsetof(camera::CameraRunData, target))),
+                         nodeView(offsetof(camera::CameraRunData, node), offsetof(camera::CameraRunData, engine),
+                                  int32_t(offsetof(camera::CameraRunData, target))),
                          int32_t(offsetof(camera::CameraEditData, width)),
                          int32_t(offsetof(camera::CameraEditData, height))};
 #endif
@@ -74,7 +75,8 @@ const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeo
 // only its rotation and scale.
 const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::SkyEditData), sky::kProperties,
                       sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
-                      EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1}};
+                      EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
+                                 int32_t(offsetof(sky::SkyRunData, engine))}};
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run

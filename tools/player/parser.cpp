@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "tools/player/commands.h"
 #include "tools/player/text.h"
 
@@ -50,8 +52,19 @@ int Scene::framesToPlay() const {
   return std::max(last, 1);
 }
 
-std::string formatDiagnostic(const std::string& file, const Diagnostic& d) {
-  return file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) + ": error: " + d.message;
+std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity) {
+  return file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) + ": " + std::string(severity) + ": " +
+         d.message;
+}
+
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {
+  std::vector<Diagnostic> out;
+  if (scene.objects.empty()) out.push_back({{1, 1}, "the scene declares no objects: nothing to play"});
+  for (const Event& e : scene.events)
+    if (e.trigger == Event::Trigger::Frames && e.first > frames)
+      out.push_back({e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
+                               " (set 'frames' or --frames to play further)"});
+  return out;
 }
 
 namespace {
@@ -138,6 +151,19 @@ size_t skipSpaces(std::string_view text, size_t pos) {
 bool startsWithWord(std::string_view text, std::string_view word) {
   return text.size() >= word.size() && equalsIgnoreCase(text.substr(0, word.size()), word) &&
          (text.size() == word.size() || !isWordChar(text[word.size()]));
+}
+
+// "a primitive", "an engine".
+std::string withArticle(std::string_view noun) {
+  const char c = noun.empty() ? ' ' : lowerChar(noun[0]);
+  return (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' ? "an " : "a ") + std::string(noun);
+}
+
+// A hint for a text that holds typographic quotes, as word processors put them in.
+std::string curlyQuoteHint(std::string_view text) {
+  for (const char* curly : {"\xe2\x80\x9c", "\xe2\x80\x9d", "\xe2\x80\x98", "\xe2\x80\x99"})
+    if (text.find(curly) != std::string_view::npos) return " (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes: write texts in straight double quotes, \")";
+  return {};
 }
 
 // ---- numbers ----------------------------------------------------------------------
@@ -257,6 +283,13 @@ std::vector<Segment> segmentsOf(std::string_view text, std::string_view objectNa
 }
 
 bool mentionsObject(std::string_view text) { return text.find("%o") != std::string_view::npos; }
+
+// A display text as an author reads it: the object's name in, parameters as %N.
+std::string shownText(std::string_view text, std::string_view objectName, bool dropLeadingObject) {
+  std::string shown;
+  for (const Segment& g : segmentsOf(text, objectName, dropLeadingObject)) shown += g.param ? "%" + std::to_string(g.index) : g.literal;
+  return shown;
+}
 
 // Matches literal text at in[pos...]: letters compare without case; blanks between two
 // words must be there, other blanks may be added or left out. Returns the end, or npos.
@@ -410,6 +443,8 @@ class Parser {
   Parser(std::string_view text, std::string file, std::span<const ObjectType* const> types)
       : text_(text), types_(types) {
     scene_.file = std::move(file);
+    // Some editors start a UTF-8 file with a byte order mark; columns count after it.
+    if (text_.substr(0, 3) == "\xef\xbb\xbf") text_.remove_prefix(3);
   }
 
   ParseResult run() {
@@ -504,6 +539,17 @@ class Parser {
     return out.empty() ? "none declared" : out;
   }
 
+  // "; did you mean 'cube'?" for a name an object's name is near (names are
+  // case-sensitive), or nothing.
+  std::string nearestObject(std::string_view name) const {
+    const ObjectDecl* best = nullptr;
+    size_t bestDistance = std::numeric_limits<size_t>::max();
+    for (const ObjectDecl& o : scene_.objects)
+      if (const size_t d = editDistance(name, o.name); d < bestDistance) bestDistance = d, best = &o;
+    if (best == nullptr || bestDistance > std::max<size_t>(1, name.size() / 4) || bestDistance >= name.size()) return {};
+    return "; did you mean " + quoted(best->name) + "?";
+  }
+
   // Lines of the whole scene: the frame count, the host's window and display.
   static bool isSceneWord(std::string_view word) { return word == "window" || word == "display"; }
 
@@ -538,6 +584,13 @@ class Parser {
         continue;
       }
       object.name = std::string(s.text.substr(pos, nameLength));
+      if (pos + nameLength < s.text.size() && !isSpace(s.text[pos + nameLength])) {
+        size_t end = pos + nameLength;
+        while (end < s.text.size() && !isSpace(s.text[end])) ++end;
+        error(s.locAt(pos + nameLength), "an object's name is a word of the letters A to Z, digits and _; found " +
+                                             quoted(s.text.substr(pos, end - pos)));
+        continue;
+      }
       if (isReserved(object.name)) {
         error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
         continue;
@@ -562,7 +615,7 @@ class Parser {
       }
       if (sizeAt != std::string_view::npos) {
         if (type->editWidthOffset < 0 || type->editHeightOffset < 0) {
-          error(s.locAt(sizeAt), "a " + std::string(type->name) + " has no size in the frame editor");
+          error(s.locAt(sizeAt), withArticle(type->name) + " has no size in the frame editor");
           continue;
         }
         const size_t end = atAt != std::string_view::npos && atAt > sizeAt ? atAt : s.text.size();
@@ -711,6 +764,13 @@ class Parser {
     int record = -1;  // the stored record the lines set
     for (const Line& line : b.body) {
       const Source s = line.source();
+      if (const size_t w = identifierLength(s.text);
+          findType(s.text.substr(0, w)) != nullptr && w < s.text.size() && isSpace(s.text[w]) &&
+          s.text.find('=') == std::string_view::npos) {
+        error(s.at, "an object line starts at the beginning of the line: indented, " + quoted(s.text) + " reads as a line of " +
+                        quoted(object.name));
+        continue;
+      }
       if (object.type->origin == TypeOrigin::Engine) {
         parseAnswer(object, s);
         continue;
@@ -766,7 +826,7 @@ class Parser {
     int32_t count = 0;
     std::memcpy(&count, object.editData.data() + stored.countOffset, sizeof count);
     if (count < 0 || count >= kMaxStoredRecords) {
-      error(rest.at, "a " + std::string(object.type->name) + " here holds at most " + std::to_string(kMaxStoredRecords) + " " +
+      error(rest.at, withArticle(object.type->name) + " here holds at most " + std::to_string(kMaxStoredRecords) + " " +
                          std::string(stored.word) + "s");
       return current;
     }
@@ -792,7 +852,7 @@ class Parser {
   // "image \"file\"": the Surface object's next image, numbered from 0.
   void parseSurfaceImage(ObjectDecl& object, Source s) {
     if (!startsWithWord(s.text, "image")) {
-      error(s.at, "a " + std::string(object.type->name) + " takes lines 'image \"file\"': its images, numbered from 0");
+      error(s.at, withArticle(object.type->name) + " takes lines 'image \"file\"': its images, numbered from 0");
       return;
     }
     const Source value = s.sub(5).trimmed();
@@ -814,7 +874,8 @@ class Parser {
     const std::string_view v = value.text;
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
       error(value.at, what + " takes an image file name in double quotes" +
-                          (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " + quoted(v));
+                          (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " + quoted(v) +
+                          curlyQuoteHint(v));
       return false;
     }
     const std::string name = unquote(v);
@@ -823,6 +884,11 @@ class Parser {
       return false;
     }
     const std::string path = resolvePath(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      error(value.at, quoted(name) + " is a folder, not an image file");
+      return false;
+    }
     if (!std::ifstream(path, std::ios::binary)) {
       error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
       return false;
@@ -862,10 +928,11 @@ class Parser {
     answer.code = *code;
     const ReplyShape shape = layoutOf(int32_t(*code))->reply;
     const std::vector<Source> parts = splitArgs(value);
+    const std::string what = quoted(commandNameOf(int32_t(*code)));
     auto number = [&](const Source& p, double& out, bool whole) {
       const NumberStatus st = readSignedNumber(p.text, out);
       if (st != NumberStatus::Ok) {
-        error(p.at, numberMessage(st, p.text));
+        error(p.at, what + " answers numbers: " + numberMessage(st, p.text));
         return false;
       }
       if (whole && (out != std::trunc(out) || std::fabs(out) > 2147483647.0)) {
@@ -874,7 +941,6 @@ class Parser {
       }
       return true;
     };
-    const std::string what = quoted(commandNameOf(int32_t(*code)));
     switch (shape) {
       case ReplyShape::YesNo:
         if (parts.size() != 1 || !(sameWords(parts[0].text, "yes") || sameWords(parts[0].text, "no"))) {
@@ -957,17 +1023,22 @@ class Parser {
 
   static std::string unknownSettingMessage(const ObjectType& type, std::string_view label) {
     std::string message = "unknown setting " + quoted(label) + " of " + std::string(type.name);
-    const PropertyRow* best = nullptr;
+    std::string best;
     size_t bestDistance = std::numeric_limits<size_t>::max();
     for (const PropertyRow& row : type.properties) {
       if (row.kind == PropertyKind::Group) continue;
-      const size_t d = editDistance(label, row.label);
-      if (d < bestDistance) bestDistance = d, best = &row;
+      // A label written under its heading ("1st Texture / Texture Wrap") is compared so.
+      const std::string heading = headingOf(type, row);
+      for (const std::string& text : {std::string(row.label), heading.empty() ? std::string() : heading + " / " + row.label}) {
+        if (text.empty()) continue;
+        const size_t d = editDistance(label, text);
+        if (d < bestDistance) bestDistance = d, best = text;
+      }
     }
-    if (best != nullptr && bestDistance <= std::max<size_t>(3, label.size() / 3))
-      message += "; did you mean " + quoted(best->label) + "?";
+    if (!best.empty() && bestDistance <= std::max<size_t>(3, label.size() / 3))
+      message += "; did you mean " + quoted(best) + "?";
     else if (type.properties.empty())
-      message += " (a " + std::string(type.name) + " has no settings)";
+      message += " (" + withArticle(type.name) + " has no settings)";
     return message;
   }
 
@@ -1014,9 +1085,18 @@ class Parser {
         if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&
             number < double(row.choices.size()))
           return storeNumber(field, row, first + number, value);
-        std::string list;
-        for (const char* c : row.choices) list += (list.empty() ? "" : ", ") + quoted(c);
-        error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) + "; choices: " + list);
+        std::string list, nearest;
+        size_t best = std::numeric_limits<size_t>::max();
+        for (const char* c : row.choices) {
+          list += (list.empty() ? "" : ", ") + quoted(c);
+          const std::string_view shown = trim(c);
+          const size_t d = editDistance(choice, shown);
+          const bool starts = choice.size() >= 3 && shown.size() > choice.size() &&
+                              equalsIgnoreCase(shown.substr(0, choice.size()), choice);
+          if ((d <= std::max<size_t>(3, choice.size() / 3) || starts) && d < best) best = d, nearest = std::string(shown);
+        }
+        error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) +
+                            (nearest.empty() ? "; choices: " + list : "; did you mean " + quoted(nearest) + "? (choices: " + list + ")"));
         return false;
       }
       case PropertyKind::Image:
@@ -1043,7 +1123,7 @@ class Parser {
       }
       case PropertyKind::Text: {
         if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-          error(value.at, quoted(row.label) + " takes a text in double quotes");
+          error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
           return false;
         }
         const std::string text = unquote(v);
@@ -1187,11 +1267,12 @@ class Parser {
       error(r.at, "expected a triggered condition after 'when'");
       return false;
     }
-    std::optional<Call> call = parseWholeCall(r, kAllowConditions);
+    std::optional<Call> call = parseWholeCall(r, kAllowConditions, "'when' takes a triggered condition");
     if (!call) return false;
     const ObjectType& type = *scene_.objects[size_t(call->object)].type;
     if (!isTriggered(type, call->number)) {
-      error(r.at, quoted(textOf(type, AceKind::Condition, call->number)) + " (condition " + std::to_string(call->number) +
+      error(r.at, quoted(shownText(textOf(type, AceKind::Condition, call->number), scene_.objects[size_t(call->object)].name, false)) +
+                      " (condition " + std::to_string(call->number) +
                       ") is not a triggered condition: only a condition the object raises itself can start an event; test it with 'expect' or as a line of an event");
       return false;
     }
@@ -1225,6 +1306,11 @@ class Parser {
         return parseBuiltin(word, r.sub(m).trimmed(), st) ? std::optional<Statement>(std::move(st)) : std::nullopt;
       }
     }
+    if (isEventWord(word) && word != "frames" && scene_.findObject(word) < 0 && s.text.back() == ':') {
+      error(s.at, "an event line starts at the beginning of the line: indented, " + quoted(s.text) +
+                      " reads as a line of the event above");
+      return std::nullopt;
+    }
     std::optional<Call> call = parseWholeCall(s, kAllowAll);
     if (!call) return std::nullopt;
     st.kind = Statement::Kind::Call;
@@ -1252,7 +1338,7 @@ class Parser {
       for (const Source& part : splitArgs(list)) {
         const int other = scene_.findObject(part.text);
         if (other < 0) {
-          error(part.at, "unknown object " + quoted(part.text) + " (objects: " + objectList() + ")");
+          error(part.at, "unknown object " + quoted(part.text) + " (objects: " + objectList() + ")" + nearestObject(part.text));
           return false;
         }
         st.others.push_back(other);
@@ -1294,6 +1380,7 @@ class Parser {
     Errors local;
     std::optional<Call> call = parseCall(r, kAllowConditions | kAllowExpressions, local, &consumed);
     if (!call) {
+      if (reportedAsAction(r, "'expect' checks a condition or an expression's value")) return false;
       errors_.insert(errors_.end(), local.begin(), local.end());
       return false;
     }
@@ -1324,6 +1411,19 @@ class Parser {
     return st.expected != nullptr;
   }
 
+  // A whole action written where a condition belongs: said so, with its number.
+  bool reportedAsAction(Source r, const std::string& wanted) {
+    if (r.text.empty()) return false;
+    Errors ignored;
+    size_t used = 0;
+    std::optional<Call> action = parseCall(r, kAllowActions, ignored, &used);
+    if (!action || skipSpaces(r.text, used) != r.text.size()) return false;
+    const ObjectDecl& o = scene_.objects[size_t(action->object)];
+    error(r.at, quoted(r.text) + " is an action of " + quoted(o.name) + " (action " + std::to_string(action->number) + " " +
+                    quoted(textOf(*o.type, AceKind::Action, action->number)) + "): " + wanted);
+    return true;
+  }
+
   static bool readOp(std::string_view t, CompareOp& op, size_t& length) {
     struct OpText {
       const char* text;
@@ -1346,10 +1446,12 @@ class Parser {
   }
 
   // ---- calls -------------------------------------------------------------------------------
-  std::optional<Call> parseWholeCall(Source s, unsigned allow) {
+  // `notAction`: what to say when the text is an action where none may stand.
+  std::optional<Call> parseWholeCall(Source s, unsigned allow, const char* notAction = nullptr) {
     size_t consumed = 0;
     Errors local;
     std::optional<Call> call = parseCall(s, allow, local, &consumed);
+    if (!call && notAction != nullptr && reportedAsAction(s, notAction)) return std::nullopt;
     errors_.insert(errors_.end(), local.begin(), local.end());
     if (call && skipSpaces(s.text, consumed) != s.text.size()) {
       error(s.locAt(consumed), "unexpected " + quoted(s.text.substr(consumed)) + " after the call");
@@ -1452,7 +1554,7 @@ class Parser {
       // condition reads so (tried below).
       std::optional<Call> byText = parseByTemplates(s, -1, allow, errors, consumed, /*quiet=*/true);
       if (byText) return byText;
-      errors.push_back({s.at, "unknown object " + quoted(t.substr(0, n)) + " (objects: " + objectList() + ")"});
+      errors.push_back({s.at, "unknown object " + quoted(t.substr(0, n)) + " (objects: " + objectList() + ")" + nearestObject(t.substr(0, n))});
       return std::nullopt;
     }
     if (object < 0) return parseByTemplates(s, -1, allow, errors, consumed, false);
@@ -1496,6 +1598,23 @@ class Parser {
         errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " + quoted(std::string(name) + "(") +
                                        " (" + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
                                        "): call one by number, for instance 'expression " + std::to_string(found[0]) + " ()'"});
+        return std::nullopt;
+      }
+      if (found.empty() && close != std::string_view::npos) {
+        // "Name(...)" that names no expression: a misspelt name, unless a text of an
+        // action or condition reads so.
+        std::optional<Call> byText = parseByTemplates(rest, object, allow, errors, consumed, /*quiet=*/true, s);
+        if (byText) return byText;
+        std::string closest;
+        size_t best = std::numeric_limits<size_t>::max();
+        for (size_t i = 0; i < expressions.size(); ++i) {
+          const std::string shown = std::string(expressions[i].text != nullptr ? expressions[i].text : "") + ")";
+          if (const size_t d = editDistance(std::string(name) + "()", shown); d < best)
+            best = d, closest = quoted(shown) + " (expression " + std::to_string(i) + ")";
+        }
+        errors.push_back({rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) +
+                                       " has no expression called " + quoted(std::string(name) + "()") +
+                                       (best <= std::max<size_t>(3, name.size() / 3) ? "; closest: " + closest : std::string())});
         return std::nullopt;
       }
       if (found.size() == 1 && close != std::string_view::npos) {
@@ -1703,6 +1822,11 @@ class Parser {
     }
     if (quiet) return std::nullopt;
     if (!firstErrors.empty()) {
+      // A row's text matched but a parameter did not read: perhaps the words stand in
+      // a row of their own ("Set Automatic Culling mode to Frustum Box").
+      const Nearest other = nearestText(s.text, object, allow, true, candidates);
+      if (!other.text.empty() && !other.prefix)
+        firstErrors.back().message += "; or did you mean " + quoted(other.text) + " (" + other.label + ")?";
       errors.insert(errors.end(), firstErrors.begin(), firstErrors.end());
       return std::nullopt;
     }
@@ -1715,45 +1839,69 @@ class Parser {
     return std::string(kindName(c.kind)) + " " + std::to_string(c.number) + " " + quoted(textOf(*o.type, c.kind, c.number)) + " of " + o.name;
   }
 
-  std::string unknownCallMessage(std::string_view text, int object, unsigned allow) const {
-    std::string what;
-    if (allow & kAllowActions) what = "action";
-    if (allow & kAllowConditions) what += what.empty() ? "condition" : ", condition";
-    if (allow & kAllowExpressions) what += what.empty() ? "expression" : " or expression";
-    struct Best {
-      size_t distance = std::numeric_limits<size_t>::max();
-      std::string text;
-      std::string label;
-    } best;
-    auto consider = [&](const ObjectType& type, std::string_view name, bool prefixForm) {
-      auto row = [&](AceKind kind, int number, std::string_view rowText) {
+  // The display text nearest to what was written, among the rows a call there may
+  // name: "Set X Coordinate to %0" (action 3). Near enough is a few letters off, or a
+  // text the written one starts (a parameter or the end of the text left out). With
+  // `literalOnly` only the rows without parameters count (a choice written into a row's
+  // own text); `skip` names rows already tried.
+  struct Nearest {
+    size_t distance = std::numeric_limits<size_t>::max();
+    bool prefix = false;
+    std::string text;
+    std::string label;
+  };
+  Nearest nearestText(std::string_view text, int object, unsigned allow, bool literalOnly,
+                      const std::vector<Candidate>& skip = {}) const {
+    Nearest close, started;
+    const size_t nearby = std::max<size_t>(4, text.size() / 3);
+    auto consider = [&](int obj, bool prefixForm) {
+      const ObjectType& type = *scene_.objects[size_t(obj)].type;
+      const std::string& name = scene_.objects[size_t(obj)].name;
+      auto row = [&](AceKind kind, int number, const AceDescriptor& ace) {
+        const std::string_view rowText = ace.text != nullptr ? ace.text : "";
         if (!prefixForm && !mentionsObject(rowText)) return;
-        std::string shown;
-        for (const Segment& g : segmentsOf(rowText, name, prefixForm))
-          shown += g.param ? "%" + std::to_string(g.index) : g.literal;
+        if (literalOnly && !ace.paramTypes.empty()) return;
+        for (const Candidate& c : skip)
+          if (c.object == obj && c.kind == kind && c.number == number) return;
+        std::string shown = shownText(rowText, name, prefixForm);
         if (kind == AceKind::Expression) shown += ")";
         const size_t d = editDistance(text, shown);
-        if (d < best.distance) best = {d, shown, std::string(kindName(kind)) + " " + std::to_string(number)};
+        const Nearest n{d, false, shown, std::string(kindName(kind)) + " " + std::to_string(number)};
+        if (d <= nearby && d < close.distance) close = n;
+        if (text.size() >= 3 && shown.size() > text.size() && equalsIgnoreCase(std::string_view(shown).substr(0, text.size()), text) &&
+            d < started.distance)
+          started = {d, true, shown, n.label};
       };
       for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
         const unsigned bit = kind == AceKind::Action ? kAllowActions : kind == AceKind::Condition ? kAllowConditions : kAllowExpressions;
         if (!(allow & bit) || (kind == AceKind::Expression && !prefixForm)) continue;
         const auto& list = acesOf(type, kind);
-        for (size_t i = 0; i < list.size(); ++i) row(kind, int(i), list[i].text != nullptr ? list[i].text : "");
+        for (size_t i = 0; i < list.size(); ++i) row(kind, int(i), list[i]);
       }
     };
+    if (object >= 0) {
+      consider(object, true);
+    } else {
+      for (size_t i = 0; i < scene_.objects.size(); ++i) consider(int(i), false);
+    }
+    return !close.text.empty() ? close : started;
+  }
+
+  std::string unknownCallMessage(std::string_view text, int object, unsigned allow) const {
+    std::string what;
+    if (allow & kAllowActions) what = "action";
+    if (allow & kAllowConditions) what += what.empty() ? "condition" : ", condition";
+    if (allow & kAllowExpressions) what += what.empty() ? "expression" : " or expression";
     std::string message;
     if (object >= 0) {
       const ObjectDecl& o = scene_.objects[size_t(object)];
-      consider(*o.type, o.name, true);
       message = std::string(o.type->name) + " " + quoted(o.name) + " has no " + what + " that reads " + quoted(text);
     } else {
-      for (const ObjectDecl& o : scene_.objects) consider(*o.type, o.name, false);
       message = "no " + what + " reads " + quoted(text) + "; write 'name: text', with the object's name first";
     }
-    if (best.distance <= std::max<size_t>(4, text.size() / 3))
-      message += "; closest: " + quoted(best.text) + " (" + best.label + ")";
-    return message;
+    const Nearest best = nearestText(text, object, allow, false);
+    if (!best.text.empty()) message += "; closest: " + quoted(best.text) + " (" + best.label + ")";
+    return message + curlyQuoteHint(text);
   }
 
   // ---- values ------------------------------------------------------------------------------
@@ -1923,7 +2071,11 @@ class Parser {
     }
     const size_t n = identifierLength(t.substr(pos));
     if (n == 0) {
-      errors.push_back({at, "unexpected " + quoted(t.substr(pos, 1)) + "; expected a number, a text in double quotes, an object or 'name: Expression()'"});
+      uint32_t codePoint = 0;
+      const size_t length = std::max<size_t>(1, utf8Sequence(t, pos, codePoint));
+      errors.push_back({at, "unexpected " + quoted(t.substr(pos, length)) +
+                                "; expected a number, a text in double quotes, an object or 'name: Expression()'" +
+                                curlyQuoteHint(t.substr(pos, length))});
       return {};
     }
     const std::string_view word = t.substr(pos, n);
@@ -1937,7 +2089,8 @@ class Parser {
       const Source inside = s.sub(after + 1, close - after - 1).trimmed();
       const int object = scene_.findObject(inside.text);
       if (object < 0) {
-        errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + " (objects: " + objectList() + ")"});
+        errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + " (objects: " + objectList() + ")" +
+                                         nearestObject(inside.text)});
         return {};
       }
       pos = close + 1;
@@ -1948,7 +2101,7 @@ class Parser {
     const int object = scene_.findObject(word);
     if (after < t.size() && t[after] == ':') {
       if (object < 0) {
-        errors.push_back({at, "unknown object " + quoted(word) + " (objects: " + objectList() + ")"});
+        errors.push_back({at, "unknown object " + quoted(word) + " (objects: " + objectList() + ")" + nearestObject(word)});
         return {};
       }
       size_t consumed = 0;
@@ -1961,7 +2114,7 @@ class Parser {
       return {std::move(e), type};
     }
     if (object < 0) {
-      errors.push_back({at, "unknown name " + quoted(word) + ": not an object of the scene (objects: " + objectList() + ")"});
+      errors.push_back({at, "unknown name " + quoted(word) + ": not an object of the scene (objects: " + objectList() + ")" + nearestObject(word)});
       return {};
     }
     pos += n;

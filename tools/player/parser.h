@@ -31,8 +31,13 @@ inline constexpr int kMaxStoredRecords = 1000;
 
 ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
 
-// "file:line:column: error: message"
-std::string formatDiagnostic(const std::string& file, const Diagnostic& d);
+// "file:line:column: error: message" (or "warning").
+std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity = "error");
+
+// What a scene that reads well asks for and a play of `frames` frames never does: an
+// event whose first frame comes after the last one (its expect lines would go
+// unchecked), a scene without objects.
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames);
 
 // The type of value an expression gives, and the row of a call.
 ValueType resultType(const Scene& scene, const Call& call);

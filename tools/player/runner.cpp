@@ -998,7 +998,8 @@ class Player {
     const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
     switch (call.kind) {
       case AceKind::Action:
-        if (!step.changes.empty() && !sent && type.handleOffset >= 0) step.notes.push_back("nothing sent to an engine");
+        if (!step.changes.empty() && !sent && type.handleOffset >= 0) step.notes.push_back(whyNothingSent(l));
+        if (step.changes.empty() && sent && onlyUpdates(step)) step.notes.push_back("no setting changed: the engine re-reads the same values");
         break;
       case AceKind::Condition:
         out.number = r.isTrue ? 1 : 0;
@@ -1019,6 +1020,35 @@ class Player {
         break;
     }
     return out;
+  }
+
+  // An action stored a setting and told no engine: the engine the node was added to,
+  // as its RunData keeps it, says why.
+  std::string whyNothingSent(const Live& l) const {
+    const std::string nothing = "nothing sent to an engine";
+    const int32_t offset = l.decl->type->view.engine;
+    if (offset < 0 || size_t(offset) + 4 > size_t(host_.runDataSize(l.runData))) return nothing;
+    uint32_t engine = 0;
+    std::memcpy(&engine, reinterpret_cast<const uint8_t*>(l.runData) + offset, sizeof engine);
+    if (engine == 0) {
+      const int32_t node = l.decl->type->nodeOffset;
+      const auto* state = node >= 0 ? reinterpret_cast<const node::NodeState*>(reinterpret_cast<const uint8_t*>(l.runData) + node)
+                                    : nullptr;
+      if (state != nullptr && state->autoAdd != 0)
+        return nothing + ": " + l.decl->name + " is in no engine yet (Auto Add to Engine adds it on the first frame)";
+      return nothing + ": " + l.decl->name + " is in no engine";
+    }
+    for (const Live& e : live_)
+      if (e.engine != nullptr && uint32_t(reinterpret_cast<uintptr_t>(e.runData)) == engine)
+        return e.destroyed ? nothing + ": its engine " + e.label + " was destroyed" : nothing;
+    return nothing;
+  }
+
+  // Every command the step sent asks the engine to re-read a node.
+  static bool onlyUpdates(const Step& step) {
+    for (const Item& i : step.items)
+      if (i.raised || (i.command && (layoutOf(i.command->code) == nullptr || !layoutOf(i.command->code)->update))) return false;
+    return true;
   }
 
   void expect(const Statement& st, Step& step) {
@@ -1156,7 +1186,7 @@ class Player {
         f.fields = readFields(shownRows(*l.decl->type), now.data(), now.size(), namer());
         for (const OwnedSnapshot& o : ownedSnapshot(l))
           for (FieldValue& v : readFields(o.fields, o.bytes.data(), o.bytes.size(), namer()))
-            f.fields.push_back({o.label + ": " + v.name, std::move(v.value)});
+            f.fields.push_back({o.label + ": " + v.name, std::move(v.value), v.zero});
       }
       out.push_back(std::move(f));
     }

@@ -64,14 +64,39 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+size_t utf8Sequence(std::string_view text, size_t at, uint32_t& codePoint) {
+  if (at >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t length = 0;
+  uint32_t cp = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1Fu, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0Fu, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07u, least = 0x10000;
+  else return 0;
+  if (text.size() - at < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[at + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  codePoint = cp;
+  return length;
+}
+
 std::string quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "'";
   const size_t limit = 120;
   for (size_t i = 0; i < text.size() && i < limit; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    uint32_t codePoint = 0;
+    const size_t sequence = c >= 0x80 ? utf8Sequence(text, i, codePoint) : 0;
     if (c >= 0x20 && c < 0x7F) {
       out += char(c);
+    } else if (sequence > 0 && codePoint >= 0xA0) {  // not a C1 control
+      out += text.substr(i, sequence);
+      i += sequence - 1;
     } else {
       out += "\\x";
       out += kHex[c >> 4];

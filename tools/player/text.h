@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool sameWords(std::string_view a, std::string_view b);
 // Edit distance, case-insensitive; longer texts are cut at 160 characters.
 size_t editDistance(std::string_view a, std::string_view b);
-// The text in single quotes for a message, with control and non-ASCII bytes escaped.
+// The length of the well-formed UTF-8 sequence of two to four bytes that starts at
+// text[at] (its code point in `codePoint`), or 0 when none starts there.
+size_t utf8Sequence(std::string_view text, size_t at, uint32_t& codePoint);
+// The text in single quotes for a message: letters of other scripts as written, control
+// bytes and bytes that are no UTF-8 escaped.
 std::string quoted(std::string_view text);
 // A number as the trace shows it: whole numbers without a point, floats as the
 // shortest text that reads back to the same 32-bit float.

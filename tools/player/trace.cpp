@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/player/parser.h"
+#include "tools/player/text.h"
 
 namespace ombrix::player {
 namespace {
@@ -66,7 +67,7 @@ class TextTrace final : public TraceSink {
       out_ << "  " << o.name << " " << o.type << (o.destroyed ? " (destroyed)" : "") << "\n";
       int zero = 0;
       for (const FieldValue& f : o.fields) {
-        if (f.value == "0" || f.value == "(0, 0, 0)") {
+        if (f.zero) {
           ++zero;
           continue;
         }
@@ -154,8 +155,15 @@ class TextTrace final : public TraceSink {
 std::string json(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    uint32_t codePoint = 0;
+    if (const size_t sequence = c >= 0x80 ? utf8Sequence(text, i, codePoint) : 0; sequence > 0) {
+      // A JSON document is UTF-8: well-formed letters of any script go in as they are.
+      out += text.substr(i, sequence);
+      i += sequence - 1;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -163,8 +171,9 @@ std::string json(std::string_view text) {
       case '\t': out += "\\t"; break;
       default:
         if (c < 0x20 || c >= 0x7F) {
-          // Bytes outside ASCII are escaped one by one: the trace never holds more
-          // than the scene and the plug-ins put in, and either may be any bytes.
+          // Control bytes, and bytes that are no UTF-8, are escaped one by one: the
+          // trace holds what the scene and the plug-ins put in, and either may be any
+          // bytes.
           out += "\\u00";
           out += kHex[c >> 4];
           out += kHex[c & 15];
