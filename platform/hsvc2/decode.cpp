@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // The decoder is compiled into this file alone, limited to the formats the host's
@@ -86,19 +87,25 @@ struct DecodedBuffer {
 bool isGif(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "GIF8", 4) == 0; }
 
 // The decoder builds a JPEG Huffman table without checking that its 16 code counts
-// add up to at most 256, and writes past the table when they do. It reads a table
-// right after an FF C4 marker pair, wherever it finds one (header, between scans,
-// after entropy data), so every such pair in the data is read here the way the
-// decoder would read it, and data with an oversized table is refused before the
-// decoder sees it. Only data that can be a JPEG (it starts with FF) is checked.
+// add up to at most 256, and writes past the table when they do. Data with such a
+// table is refused before the decoder sees it. Only data that can be a JPEG (it
+// starts with FF) is checked.
+//
+// Up to the first scan the decoder walks the data segment by segment, as this check
+// does: it steps over fill bytes (FF) before a marker and over every segment it
+// knows by the segment's length, so it never reads the contents of a segment it
+// skips (camera and colour-profile metadata hold any bytes at all). From the first
+// scan on, or from where the data stops being a chain of such segments, where the
+// decoder reads next depends on how it decodes the compressed data: there every FF C4
+// marker pair is read as a table the way the decoder would read it.
 bool huffmanTablesFit(const uint8_t* data, size_t size) {
   if (size == 0 || data[0] != 0xFF) return true;
   // Past the end the decoder reads zeros.
   auto byteAt = [&](size_t i) -> int { return i < size ? data[i] : 0; };
-  for (size_t marker = 0; marker + 1 < size; ++marker) {
-    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
-    size_t pos = marker + 2;
-    int remaining = ((byteAt(pos) << 8) | byteAt(pos + 1)) - 2;
+  auto lengthAt = [&](size_t i) { return (byteAt(i) << 8) | byteAt(i + 1); };
+  // The tables of the segment whose length field is at pos.
+  auto tablesFit = [&](size_t pos) {
+    int remaining = lengthAt(pos) - 2;
     pos += 2;
     while (remaining > 0 && pos < size) {
       const int q = byteAt(pos++);
@@ -109,6 +116,32 @@ bool huffmanTablesFit(const uint8_t* data, size_t size) {
       pos += static_cast<size_t>(codes);
       remaining -= 17 + codes;
     }
+    return true;
+  };
+  // Segments the decoder steps over by their length before the first scan: the
+  // application segments, comments, quantisation and Huffman tables, frame headers
+  // and the restart interval.
+  auto skippedByLength = [](int marker) {
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDB || marker == 0xC4 ||
+           (marker >= 0xC0 && marker <= 0xC2) || marker == 0xDD;
+  };
+  // The start of image, then the chain of segments. Data that does not start so is
+  // checked from its first byte.
+  size_t pos = byteAt(1) == 0xD8 ? 2 : 0;
+  while (pos != 0 && pos < size && data[pos] == 0xFF) {
+    size_t at = pos;
+    while (at < size && data[at] == 0xFF) ++at;
+    const int marker = byteAt(at);
+    if (!skippedByLength(marker) || at + 2 >= size) break;
+    if (marker == 0xC4 && !tablesFit(at + 1)) return false;
+    const int length = lengthAt(at + 1);
+    if (length < 2) break;
+    pos = at + 1 + static_cast<size_t>(length);
+  }
+  // From the marker where the chain ends.
+  for (size_t marker = pos; marker + 1 < size; ++marker) {
+    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
+    if (!tablesFit(marker + 2)) return false;
   }
   return true;
 }
@@ -123,7 +156,10 @@ std::optional<Pixels> decodeImage(const uint8_t* data, size_t size) {
   int width = 0, height = 0, channels = 0;
   Reader header{data, size, 0};
   if (stbi_info_from_callbacks(&kReaderCallbacks, &header, &width, &height, &channels) == 0) return std::nullopt;
-  if (!fitsImage(width, height)) return std::nullopt;
+  // A BMP stored top row first has a negative height; the picture is as high as
+  // its magnitude. Taken in 64 bits, the magnitude of the lowest height is too high
+  // for an image, so such a file is refused here.
+  if (!fitsImage(width, std::abs(static_cast<int64_t>(height)))) return std::nullopt;
 
   Reader body{data, size, 0};
   DecodedBuffer decoded{stbi_load_from_callbacks(&kReaderCallbacks, &body, &width, &height, &channels, 4)};

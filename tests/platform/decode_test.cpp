@@ -43,6 +43,19 @@ Picture gifPicture(bool transparent) {
   return p;
 }
 
+// A BMP that stores its top row first, which its header says with a negative height.
+std::vector<uint8_t> topDownBmp(const Picture& picture) {
+  Picture flipped = picture;
+  const size_t row = static_cast<size_t>(picture.width) * 4;
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y)
+    std::copy_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>((picture.height - 1 - y) * row), row,
+                flipped.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+  std::vector<uint8_t> bytes = encodePicture(flipped, FileFormat::Bmp, 3);
+  const auto height = static_cast<uint32_t>(-picture.height);
+  for (int i = 0; i < 4; ++i) bytes[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (8 * i));
+  return bytes;
+}
+
 struct FileCase {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -67,6 +80,7 @@ std::vector<FileCase> fileCases() {
       written("PNG without alpha", pattern, FileFormat::Png, 3, false, 0),
       written("PNG grey with alpha", pattern, FileFormat::Png, 2, true, 0),
       written("BMP", pattern, FileFormat::Bmp, 3, false, 0),
+      FileCase{"BMP stored top row first", topDownBmp(pattern), pattern, expectedPixels(pattern, 3), false, 0},
       written("TGA with alpha (run-length)", pattern, FileFormat::Tga, 4, true, 0),
       written("TGA grey", pattern, FileFormat::Tga, 1, false, 0),
       written("JPEG", blocks, FileFormat::Jpeg, 3, false, 6),
@@ -161,6 +175,13 @@ TEST_F(DecodeTest, CorruptFilesFailCleanly) {
       break;
     }
   }
+  // The same table after the compressed data, where the decoder reads it too.
+  std::vector<uint8_t> jpegLateHuffman = encodePicture(blockPicture(), FileFormat::Jpeg, 3);
+  {
+    std::vector<uint8_t> table = {0xFF, 0xC4, 0x00, 0x13, 0x00};
+    table.insert(table.end(), 16, uint8_t{0xFF});
+    jpegLateHuffman.insert(jpegLateHuffman.end() - 2, table.begin(), table.end());
+  }
   // An ancillary chunk claiming nearly 2 GiB right after the header: skipping it
   // must not move a read pointer out of the data.
   const uint8_t chunk[] = {0x7F, 0xFF, 0xFF, 0xF0, 'z', 'z', 'Z', 'z', 1, 2, 3, 4};
@@ -183,6 +204,7 @@ TEST_F(DecodeTest, CorruptFilesFailCleanly) {
       {"PNG announcing 30000 x 30000", huge},
       {"truncated JPEG", jpegCut},
       {"JPEG Huffman table of 4080 codes", jpegHuffman},
+      {"JPEG Huffman table of 4080 codes after the compressed data", jpegLateHuffman},
       {"PNG chunk claiming 2 GiB", pngHugeChunk},
       {"GIF without an image", gifWithoutImage},
   };
@@ -200,6 +222,161 @@ TEST_F(DecodeTest, CorruptFilesFailCleanly) {
         "264", "423", "245", "363 start=0 size=" + std::to_string(c.bytes.size()), "137 flags=0", "274",
         "587", "571 mode=0", "520 hotX=0 hotY=0", "585", "162", "286"};
     EXPECT_EQ(callLog(), expected);
+  }
+}
+
+// Files as a game author may hand them over. A file named as another format, or
+// without an extension, is still the picture it holds; header sizes of zero or past
+// what an image may be are refused before the pixels are read, in every format.
+TEST_F(DecodeTest, HeaderSizesDecideWhatIsDecoded) {
+  const Picture pattern = patternPicture();
+  // Where a format keeps its width and height: offsets, bytes per field, byte order.
+  struct SizeFields {
+    std::vector<uint8_t> file;
+    size_t widthAt, heightAt;
+    size_t bytes;
+    bool bigEndian;
+  };
+  auto sized = [](const SizeFields& f, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = f.file;
+    for (const auto& [at, value] : {std::pair{f.widthAt, width}, std::pair{f.heightAt, height}}) {
+      for (size_t i = 0; i < f.bytes; ++i) {
+        const size_t shift = 8 * (f.bigEndian ? f.bytes - 1 - i : i);
+        b[at + i] = static_cast<uint8_t>(value >> shift);
+      }
+    }
+    return b;
+  };
+  // JPEG: the frame header after FF C0 holds the height, then the width.
+  const std::vector<uint8_t> jpegFile = encodePicture(blockPicture(), FileFormat::Jpeg, 3);
+  size_t frame = 0;
+  while (frame + 9 < jpegFile.size() && !(jpegFile[frame] == 0xFF && jpegFile[frame + 1] == 0xC0)) ++frame;
+  ASSERT_LT(frame + 9, jpegFile.size()) << "no frame header";
+  // A BMP's height is negative when its rows are stored top first.
+  const SizeFields bmp{encodePicture(pattern, FileFormat::Bmp, 3), 18, 22, 4, false};
+  const SizeFields tga{encodePicture(pattern, FileFormat::Tga, 4), 12, 14, 2, false};
+  const SizeFields gif{encodeGif(gifPicture(false), false), 6, 8, 2, false};  // the logical screen
+  const SizeFields png{encodePicture(pattern, FileFormat::Png, 4), 16, 20, 4, true};
+  const SizeFields jpeg{jpegFile, frame + 7, frame + 5, 2, true};
+  const std::vector<uint8_t> opaque = expectedPixels(pattern, 3);
+  // An application segment (as cameras write theirs) whose contents happen to hold
+  // FF C4 and what would be an oversized Huffman table: the decoder skips the segment
+  // by its length and never reads them.
+  auto jpegOf = [](const Picture& p) { return encodePicture(p, FileFormat::Jpeg, 3); };
+  auto withMetadata = [](std::vector<uint8_t> jpeg) {
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0, 'x', 'x', 0xFF, 0xC4, 0x00, 0x20, 0x00};
+    segment.insert(segment.end(), 16, uint8_t{0xFF});
+    segment[3] = static_cast<uint8_t>(segment.size() - 2);  // the length counts itself, not the marker
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+  };
+  std::vector<uint8_t> jpegPixels;
+  {
+    SurfaceStorage plain;
+    HSVC2_264(plain.bytes);
+    ScratchFolder scratch;
+    EXPECT_EQ(loadFile(plain.bytes, scratch.write("plain.jpg", jpegOf(pattern)), ombrix_hsvc2_filter_manager()), 1);
+    jpegPixels = surfacePixels(plain.bytes);
+    HSVC2_286(plain.bytes);
+  }
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> expected;  // empty: refused
+  } cases[] = {
+      {"PNG named as a JPEG", "picture.jpg", encodePicture(pattern, FileFormat::Png, 4), pattern.rgba},
+      {"BMP named as a PNG", "picture.png", encodePicture(pattern, FileFormat::Bmp, 3), opaque},
+      {"TGA without an extension", "picture", encodePicture(pattern, FileFormat::Tga, 4), pattern.rgba},
+      {"JPEG whose metadata holds the bytes of an oversized table", "metadata.jpg", withMetadata(jpegOf(pattern)),
+       jpegPixels},
+      {"BMP of width 0", "zero.bmp", sized(bmp, 0, 2), {}},
+      {"BMP of height 0", "zero.bmp", sized(bmp, 3, 0), {}},
+      {"BMP of 30000 x 30000", "huge.bmp", sized(bmp, 30000, 30000), {}},
+      {"BMP of 30000 x -30000", "huge.bmp", sized(bmp, 30000, static_cast<uint32_t>(-30000)), {}},
+      {"BMP of height -2^31", "huge.bmp", sized(bmp, 3, 0x80000000u), {}},
+      {"BMP of width 2^31", "huge.bmp", sized(bmp, 0x80000000u, 2), {}},
+      {"BMP of 40000 x 1", "wide.bmp", sized(bmp, 40000, 1), {}},
+      {"TGA of width 0", "zero.tga", sized(tga, 0, 2), {}},
+      {"TGA of 65535 x 65535", "huge.tga", sized(tga, 0xFFFF, 0xFFFF), {}},
+      {"TGA of 30000 x 30000", "huge.tga", sized(tga, 30000, 30000), {}},
+      {"GIF screen of 0 x 0", "zero.gif", sized(gif, 0, 0), {}},
+      {"GIF screen of 30000 x 30000", "huge.gif", sized(gif, 30000, 30000), {}},
+      {"GIF screen of 65535 x 65535", "huge.gif", sized(gif, 0xFFFF, 0xFFFF), {}},
+      {"GIF screen smaller than its frame", "small.gif", sized(gif, 1, 1), {}},
+      {"PNG of width 0", "zero.png", sized(png, 0, 2), {}},
+      {"PNG of 2^31 x 2^31", "huge.png", sized(png, 0x80000000u, 0x80000000u), {}},
+      {"PNG of 40000 x 1", "wide.png", sized(png, 40000, 1), {}},
+      {"JPEG of height 0", "zero.jpg", sized(jpeg, 16, 0), {}},
+      {"JPEG of width 0", "zero.jpg", sized(jpeg, 0, 8), {}},
+      {"JPEG of 30000 x 30000", "huge.jpg", sized(jpeg, 30000, 30000), {}},
+      {"JPEG of 65535 x 65535", "huge.jpg", sized(jpeg, 0xFFFF, 0xFFFF), {}},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileLoad load = loadImageFile(folder.write(c.file, c.bytes), bank_, 0);
+    if (c.expected.empty()) {
+      EXPECT_EQ(load.decoded, 0);
+      EXPECT_FALSE(load.surfaceHasPixels);
+      EXPECT_EQ(load.id, 0);
+      continue;
+    }
+    EXPECT_EQ(load.decoded, 1);
+    ASSERT_NE(load.id, 0);
+    int32_t width = 0, height = 0;
+    ASSERT_NE(ombrix_hsvc2_bank_image_size(bank_, load.id, &width, &height), 0);
+    EXPECT_EQ(width, pattern.width);
+    EXPECT_EQ(height, pattern.height);
+    expectPixelsNear(imagePixels(bank_, load.id), c.expected, 0);
+    HSVC2_163(bank_, load.id);
+  }
+  EXPECT_EQ(ombrix_hsvc2_bank_image_count(bank_), 0);
+}
+
+// A JPEG whose every block adds the largest DC difference to the last: past 65536
+// blocks the running DC value no longer fits 32 bits. The decoder's arithmetic wraps
+// there (the sanitizer build stops at any undefined step), and the file decodes to
+// a picture of its header's size or to nothing, never to a crash.
+TEST_F(DecodeTest, DcValuesClimbingPast32BitsAreSafe) {
+  constexpr int kBlocksAcross = 256, kBlocksDown = 257;
+  constexpr int kWidth = 8 * kBlocksAcross, kHeight = 8 * kBlocksDown;
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+  jpeg.insert(jpeg.end(), 64, uint8_t{255});  // every coefficient multiplied by 255
+  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0, 11, 8, kHeight >> 8, kHeight & 0xFF, kWidth >> 8, kWidth & 0xFF, 1, 1,
+                           0x11, 0});
+  // One DC code of one bit for a 15-bit difference, one AC code of one bit for the end
+  // of the block.
+  for (const uint8_t table : {uint8_t{0x00}, uint8_t{0x10}}) {
+    jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0, 20, table, 1});
+    jpeg.insert(jpeg.end(), 15, uint8_t{0});
+    jpeg.push_back(table == 0x00 ? 15 : 0x00);
+  }
+  jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+  std::vector<bool> bits;
+  for (int block = 0; block < kBlocksAcross * kBlocksDown; ++block) {
+    bits.push_back(false);                // the DC code
+    bits.insert(bits.end(), 15, true);    // +32767
+    bits.push_back(false);                // end of block
+  }
+  while (bits.size() % 8 != 0) bits.push_back(true);
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t byte = 0;
+    for (size_t k = 0; k < 8; ++k) byte = static_cast<uint8_t>((byte << 1) | (bits[i + k] ? 1 : 0));
+    jpeg.push_back(byte);
+    if (byte == 0xFF) jpeg.push_back(0x00);  // a data FF is followed by 00
+  }
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+
+  ScratchFolder folder;
+  const FileLoad load = loadImageFile(folder.write("climbing.jpg", jpeg), bank_, 0);
+  EXPECT_EQ(load.surfaceHasPixels, load.decoded == 1);
+  int32_t width = 0, height = 0;
+  if (load.id != 0) {
+    ASSERT_NE(ombrix_hsvc2_bank_image_size(bank_, load.id, &width, &height), 0);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    HSVC2_163(bank_, load.id);
   }
 }
 

@@ -1,0 +1,106 @@
+// What each of the five deliverables tells the host about itself, and the part of
+// an object's life that is the same in all of them, seen through their exports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "framework/params.h"
+#include "host/host.h"
+
+namespace {
+using namespace ombrix;
+using ombrix::host::Host;
+
+struct Deliverable {
+  const char* library;
+  uint32_t identifier;
+  uint16_t editDataSize;
+  uint32_t objectFlags;
+  int32_t runDataSize;
+  uint16_t conditions, actions, expressions;
+  int32_t handleResult;
+  size_t cursorOffset;  // where the RunData keeps the address of the object's ParamCursor
+};
+
+// clang-format off
+const Deliverable kDeliverables[] = {
+  //  library              identifier   EditData  flags   RunData  cond  act  exp  handle  cursor
+  {OMBRIX_MATERIALS_LIBRARY, 0x49524D41, 1072,    0x901,  396,     19,   236, 52,  1,      360},
+  {OMBRIX_CAMERA_LIBRARY,    0x49524341, 136,     0x910,  1036,    12,   56,  60,  0,      636},
+  {OMBRIX_PRIMITIVE_LIBRARY, 0x49525052, 176,     0x911,  904,     13,   61,  59,  2,      636},
+  {OMBRIX_WATER_LIBRARY,     0x49525741, 128,     0x901,  580,     13,   45,  43,  1,      360},
+  {OMBRIX_SKY_LIBRARY,       0x4952534B, 84,      0x901,  444,     3,    41,  10,  1,      360},
+};
+// clang-format on
+
+TEST(Deliverables, TellTheHostTheirConstantsAndTables) {
+  for (const Deliverable& d : kDeliverables) {
+    SCOPED_TRACE(d.library);
+    Host host;
+    host.setErrorHandler([](const std::string& e) { ADD_FAILURE() << "host: " << e; });
+    host::Plugin& lib = host.load(d.library);
+    EXPECT_EQ(lib.dllMainResult(), 1);
+    EXPECT_EQ(lib.runInfosResult(), 1);
+    const RunInfos& info = lib.runInfos();
+    EXPECT_EQ(info.identifier, d.identifier);
+    EXPECT_EQ(info.editDataSize, d.editDataSize);
+    EXPECT_EQ(info.objectFlags, d.objectFlags);
+    EXPECT_EQ(info.conditionCount, d.conditions);
+    EXPECT_EQ(info.actionCount, d.actions);
+    EXPECT_EQ(info.expressionCount, d.expressions);
+    EXPECT_EQ(info.version, 100);
+    EXPECT_EQ(lib.runInfosBytes()[25], host::Plugin::kRunInfosPoison) << "byte 25 is the host's";
+    EXPECT_EQ(info.zero26, 0);
+    EXPECT_EQ(info.one32, 1);
+    // Every entry up to the count holds a routine, and a 0 entry ends each table.
+    for (int i = 0; i < d.conditions; ++i) EXPECT_NE(info.conditions[i], nullptr) << "condition " << i;
+    for (int i = 0; i < d.actions; ++i) EXPECT_NE(info.actions[i], nullptr) << "action " << i;
+    for (int i = 0; i < d.expressions; ++i) EXPECT_NE(info.expressions[i], nullptr) << "expression " << i;
+    EXPECT_EQ(info.conditions[d.conditions], nullptr);
+    EXPECT_EQ(info.actions[d.actions], nullptr);
+    EXPECT_EQ(info.expressions[d.expressions], nullptr);
+
+    // Asked again, into a record poisoned otherwise, it reports the same.
+    auto getRunObjectInfos = reinterpret_cast<int32_t (*)(void*, void*)>(lib.symbol("GetRunObjectInfos"));
+    ASSERT_NE(getRunObjectInfos, nullptr);
+    uint8_t again[sizeof(RunInfos)];
+    std::memset(again, 0x3C, sizeof again);
+    EXPECT_EQ(getRunObjectInfos(nullptr, again), 1);
+    std::array<uint8_t, sizeof(RunInfos)> expected = lib.runInfosBytes();
+    expected[25] = 0x3C;
+    EXPECT_EQ(0, std::memcmp(again, expected.data(), sizeof again));
+
+    auto dataSize = reinterpret_cast<int32_t (*)(void*, const void*)>(lib.symbol("GetRunObjectDataSize"));
+    ASSERT_NE(dataSize, nullptr);
+    EXPECT_EQ(dataSize(nullptr, nullptr), d.runDataSize);
+  }
+}
+
+TEST(Deliverables, ObjectsGetTheirCursorAndAnswerTheHandlerTheSameEveryCall) {
+  for (const Deliverable& d : kDeliverables) {
+    SCOPED_TRACE(d.library);
+    Host host;
+    host.setErrorHandler([](const std::string& e) { ADD_FAILURE() << "host: " << e; });
+    host.setClientSize(640, 480);
+    host::Plugin& lib = host.load(d.library);
+    HostHeader* object = host.create(lib, {.x = 31, .y = -12});
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(host.runDataSize(object), d.runDataSize);
+    EXPECT_EQ(object->x, 31);
+    EXPECT_EQ(object->y, -12);
+    ParamCursor* cursor = nullptr;
+    std::memcpy(&cursor, reinterpret_cast<const uint8_t*>(object) + d.cursorOffset, sizeof cursor);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->object, object);
+    EXPECT_NE(cursor->fetch, nullptr);
+
+    auto handle = reinterpret_cast<int32_t (*)(void*)>(lib.symbol("HandleRunObject"));
+    ASSERT_NE(handle, nullptr);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(handle(object), d.handleResult) << "call " << call;
+    // Destruction frees the cursor: the sanitizer build reports a leak otherwise.
+    host.destroy(object);
+  }
+}
+
+}  // namespace
