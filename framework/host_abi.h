@@ -198,4 +198,20 @@ OMBRIX_SIZE(RunInfos, 34);
 // The host image enumeration routine handed to EnumElts.
 using EnumRoutine = int32_t (*)(uint16_t* imageId, int32_t zero, int32_t pass1, int32_t pass2);
 
+// The host's Surface object, another object type of the host: its RunData offers two
+// routines, each taking the Surface object's RunData first. The loaders call them; the
+// host simulator's Surface objects provide them.
+using SurfaceImageSurface = void* (*)(void* surfaceRunData, int32_t image);  // null when the image has none
+using SurfaceImageCount = int32_t (*)(void* surfaceRunData);
+struct SurfaceObject {
+  HostHeader header;
+  uint8_t reserved128[0x2B8 - 128];
+  SurfaceImageSurface imageSurface;  // 0x2B8
+  SurfaceImageCount imageCount;      // 0x2BC
+};
+OMBRIX_RECORD(SurfaceObject);
+OMBRIX_FIELD(SurfaceObject, imageSurface, 0x2B8, SurfaceImageSurface);
+OMBRIX_FIELD(SurfaceObject, imageCount, 0x2BC, SurfaceImageCount);
+OMBRIX_SIZE(SurfaceObject, 0x2C0);
+
 }  // namespace ombrix

@@ -34,21 +34,6 @@
 
 namespace ombrix::host {
 
-// The host's Surface object: another object type of the host whose RunData offers
-// two routines, each taking the Surface object's RunData first.
-using SurfaceImageCount = int32_t (*)(void* surfaceRunData);
-using SurfaceImageSurface = void* (*)(void* surfaceRunData, int32_t image);
-struct SurfaceObject {
-  HostHeader header;
-  uint8_t reserved128[0x2B8 - 128];
-  SurfaceImageSurface imageSurface;  // 0x2B8, the image's host surface, null if none
-  SurfaceImageCount imageCount;      // 0x2BC
-};
-OMBRIX_RECORD(SurfaceObject);
-OMBRIX_FIELD(SurfaceObject, imageSurface, 0x2B8, SurfaceImageSurface);
-OMBRIX_FIELD(SurfaceObject, imageCount, 0x2BC, SurfaceImageCount);
-OMBRIX_SIZE(SurfaceObject, 0x2C0);
-
 // The three routine tables of an object type with their counts.
 struct RoutineTables {
   const ConditionRoutine* conditions = nullptr;

@@ -32,20 +32,6 @@ inline constexpr size_t kInputFileStorageSize = 64;
 inline constexpr int32_t kModeAlpha = 0x1000;
 inline constexpr uint16_t kModeWordMask = 0x000F;
 
-// The host's Surface object as the loaders see its RunData: two routines, each taking
-// the Surface object's RunData first.
-using SurfaceImageSurface = void* (*)(void* surfaceRunData, int32_t image);  // null when the image has none
-using SurfaceImageCount = int32_t (*)(void* surfaceRunData);
-struct SurfaceObject {
-  uint8_t reserved0[0x2B8];
-  SurfaceImageSurface imageSurface;  // 0x2B8
-  SurfaceImageCount imageCount;      // 0x2BC
-};
-OMBRIX_RECORD(SurfaceObject);
-OMBRIX_FIELD(SurfaceObject, imageSurface, 0x2B8, SurfaceImageSurface);
-OMBRIX_FIELD(SurfaceObject, imageCount, 0x2BC, SurfaceImageCount);
-OMBRIX_SIZE(SurfaceObject, 0x2C0);
-
 // A host surface in storage of its own: constructed empty (HSVC2_264) with the object
 // and destroyed (HSVC2_286) with it.
 class HostSurface {

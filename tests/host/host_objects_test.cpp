@@ -198,7 +198,7 @@ TEST_F(ProbeTest, RaisedEventRunsHandlersWithTheFlagSet) {
 TEST_F(ProbeTest, SurfaceAndPlainObjects) {
   int first = 0;
   int third = 0;
-  auto* surface = reinterpret_cast<ombrix::host::SurfaceObject*>(host.createSurface({&first, nullptr, &third}));
+  auto* surface = reinterpret_cast<ombrix::SurfaceObject*>(host.createSurface({&first, nullptr, &third}));
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->imageCount(surface), 3);
   struct Case {

@@ -206,7 +206,7 @@ TEST_F(SurfaceObjectLoad, CopiesTheImageInOrderAndLeavesTheSurfaceAlone) {
 }
 
 TEST_F(SurfaceObjectLoad, ImageNumbersOutsideTheObjectAndUnusableSurfacesLoadNothing) {
-  HostHeader* blank = host.createBlank(sizeof(images::SurfaceObject));  // no Surface routines
+  HostHeader* blank = host.createBlank(sizeof(SurfaceObject));  // no Surface routines
   struct Case {
     const char* name;
     HostHeader* object;

@@ -1708,15 +1708,15 @@ class Parser {
   }
 
   bool parseArg(AceKind kind, int16_t paramType, const char* title, Source s, Arg& arg, Errors& errors) {
-    const ParamSpec spec{paramType, title};
+    const ParamSpec param{paramType, title};
     arg.at = s.at;
     arg.source = std::string(s.text);
-    arg.type = spec.type;
+    arg.type = param.type;
     ValueType want = ValueType::Number;
     if (kind == AceKind::Expression) {
-      want = spec.type == int16_t(ExpressionParamType::Text) ? ValueType::Text : ValueType::Number;
+      want = param.type == int16_t(ExpressionParamType::Text) ? ValueType::Text : ValueType::Number;
     } else {
-      switch (ParamType(spec.type)) {
+      switch (ParamType(param.type)) {
         case ParamType::Object: want = ValueType::Object; break;
         case ParamType::Text:
         case ParamType::File: want = ValueType::Text; break;
@@ -1725,21 +1725,21 @@ class Parser {
       }
     }
     if (s.text.empty()) {
-      errors.push_back({s.at, "missing parameter " + quoted(spec.title)});
+      errors.push_back({s.at, "missing parameter " + quoted(param.title)});
       return false;
     }
     if (arg.comparison) {
       size_t n = 0;
       if (!readOp(s.text, arg.op, n) || arg.op == CompareOp::About) {
-        errors.push_back({s.at, quoted(spec.title) + ": expected a comparison (=, <>, <, <=, >, >=) and a value, found " + quoted(s.text)});
+        errors.push_back({s.at, quoted(param.title) + ": expected a comparison (=, <>, <, <=, >, >=) and a value, found " + quoted(s.text)});
         return false;
       }
       s = s.sub(n).trimmed();
     }
-    arg.value = parseValue(s, want, quoted(spec.title), errors);
+    arg.value = parseValue(s, want, quoted(param.title), errors);
     // A file name is taken from the scene's folder, as the host takes it from its
     // application's folder.
-    if (arg.value != nullptr && kind != AceKind::Expression && ParamType(spec.type) == ParamType::File &&
+    if (arg.value != nullptr && kind != AceKind::Expression && ParamType(param.type) == ParamType::File &&
         arg.value->op == Expr::Op::Text)
       arg.value->text = resolvePath(arg.value->text);
     return arg.value != nullptr;
@@ -1957,30 +1957,28 @@ class Parser {
     return {std::move(e), ValueType::Number};
   }
 
-  Typed additive(Source s, size_t& pos, Errors& errors) {
-    Typed left = multiplicative(s, pos, errors);
+  // One level of left-associative operators: `first` and `second` with their operations,
+  // between operands that `operand` reads.
+  Typed leftAssociative(Source s, size_t& pos, Errors& errors, char first, Expr::Op firstOp, char second,
+                        Expr::Op secondOp, Typed (Parser::*operand)(Source, size_t&, Errors&)) {
+    Typed left = (this->*operand)(s, pos, errors);
     while (left.expr) {
       const size_t p = skipSpaces(s.text, pos);
-      if (p >= s.text.size() || (s.text[p] != '+' && s.text[p] != '-')) break;
+      if (p >= s.text.size() || (s.text[p] != first && s.text[p] != second)) break;
       pos = p + 1;
-      Typed right = multiplicative(s, pos, errors);
+      Typed right = (this->*operand)(s, pos, errors);
       if (!right.expr) return {};
-      left = binary(s.text[p] == '+' ? Expr::Op::Add : Expr::Op::Subtract, s.locAt(p), std::move(left), std::move(right), errors);
+      left = binary(s.text[p] == first ? firstOp : secondOp, s.locAt(p), std::move(left), std::move(right), errors);
     }
     return left;
   }
 
+  Typed additive(Source s, size_t& pos, Errors& errors) {
+    return leftAssociative(s, pos, errors, '+', Expr::Op::Add, '-', Expr::Op::Subtract, &Parser::multiplicative);
+  }
+
   Typed multiplicative(Source s, size_t& pos, Errors& errors) {
-    Typed left = unary(s, pos, errors);
-    while (left.expr) {
-      const size_t p = skipSpaces(s.text, pos);
-      if (p >= s.text.size() || (s.text[p] != '*' && s.text[p] != '/')) break;
-      pos = p + 1;
-      Typed right = unary(s, pos, errors);
-      if (!right.expr) return {};
-      left = binary(s.text[p] == '*' ? Expr::Op::Multiply : Expr::Op::Divide, s.locAt(p), std::move(left), std::move(right), errors);
-    }
-    return left;
+    return leftAssociative(s, pos, errors, '*', Expr::Op::Multiply, '/', Expr::Op::Divide, &Parser::unary);
   }
 
   Typed unary(Source s, size_t& pos, Errors& errors) {
