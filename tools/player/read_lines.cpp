@@ -1,0 +1,290 @@
+// Pass 1 cuts the scene into lines and blocks; pass 2 declares the objects; pass 3
+// sends each block to its reader. Also the words every part of the reader uses.
+#include "tools/player/reader.h"
+
+#include <algorithm>
+
+namespace ombrix::player::reader {
+
+namespace {
+
+constexpr const char* kReservedWords[] = {"frame", "fixed", "not", "expect", "move", "destroy", "collisions",
+                                          "callback", "none", "to", "by", "at"};
+
+}  // namespace
+
+bool isReserved(std::string_view word) {
+  for (const char* r : kReservedWords)
+    if (word == r) return true;
+  return false;
+}
+
+size_t identifierLength(std::string_view text) {
+  if (text.empty() || !(isAlpha(text[0]) || text[0] == '_')) return 0;
+  size_t n = 1;
+  while (n < text.size() && isWordChar(text[n])) ++n;
+  return n;
+}
+
+size_t skipSpaces(std::string_view text, size_t pos) {
+  while (pos < text.size() && isSpace(text[pos])) ++pos;
+  return pos;
+}
+
+// The word at the start of the text, if the text starts with it as a whole word.
+bool startsWithWord(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && equalsIgnoreCase(text.substr(0, word.size()), word) &&
+         (text.size() == word.size() || !isWordChar(text[word.size()]));
+}
+
+// "a primitive", "an engine".
+std::string withArticle(std::string_view noun) {
+  const char c = noun.empty() ? ' ' : lowerChar(noun[0]);
+  return (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' ? "an " : "a ") + std::string(noun);
+}
+
+// A hint for a text that holds typographic quotes, as word processors put them in.
+std::string curlyQuoteHint(std::string_view text) {
+  for (const char* curly : {"\xe2\x80\x9c", "\xe2\x80\x9d", "\xe2\x80\x98", "\xe2\x80\x99"})
+    if (text.find(curly) != std::string_view::npos) return " (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes: write texts in straight double quotes, \")";
+  return {};
+}
+
+void Parser::splitLines() {
+  int number = 0;
+  size_t start = 0;
+  bool haveBlock = false;
+  while (start <= text_.size()) {
+    size_t end = text_.find('\n', start);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view raw = text_.substr(start, end - start);
+    ++number;
+    start = end + 1;
+    if (raw.size() > kMaxLineLength) {
+      error({number, 1}, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
+      if (end == text_.size()) break;
+      continue;
+    }
+    raw = withoutComment(raw);
+    size_t indent = 0;
+    while (indent < raw.size() && isSpace(raw[indent])) ++indent;
+    Line line{number, int(indent) + 1, indent > 0, trimRight(raw.substr(indent))};
+    if (end == text_.size() && raw.empty()) break;
+    if (line.text.empty()) continue;
+    if (!line.indented) {
+      blocks_.push_back({line, {}});
+      haveBlock = true;
+    } else if (!haveBlock) {
+      error({number, line.column}, "indented line before any object or event: lines of an object or event are indented under it");
+    } else {
+      blocks_.back().body.push_back(line);
+    }
+    if (end == text_.size()) break;
+  }
+}
+
+// A '#' outside quotes, at the start or after a blank, starts a comment: no text of
+// the plug-ins holds one.
+std::string_view Parser::withoutComment(std::string_view raw) {
+  bool quote = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == '"') quote = false;
+    } else if (c == '"') {
+      quote = true;
+    } else if (c == '#' && (i == 0 || isSpace(raw[i - 1]))) {
+      return raw.substr(0, i);
+    }
+  }
+  return raw;
+}
+
+const ObjectType* Parser::findType(std::string_view name) const {
+  for (const ObjectType* t : types_)
+    if (t->name == name) return t;
+  return nullptr;
+}
+
+std::string Parser::typeList() const {
+  std::string out;
+  for (const ObjectType* t : types_) out += (out.empty() ? "" : ", ") + std::string(t->name);
+  return out;
+}
+
+std::string Parser::objectList() const {
+  std::string out;
+  for (const ObjectDecl& o : scene_.objects) out += (out.empty() ? "" : ", ") + o.name;
+  return out.empty() ? "none declared" : out;
+}
+
+// "; did you mean 'cube'?" for a name an object's name is near (names are
+// case-sensitive), or nothing.
+std::string Parser::nearestObject(std::string_view name) const {
+  const ObjectDecl* best = nullptr;
+  size_t bestDistance = std::numeric_limits<size_t>::max();
+  for (const ObjectDecl& o : scene_.objects)
+    if (const size_t d = editDistance(name, o.name); d < bestDistance) bestDistance = d, best = &o;
+  if (best == nullptr || bestDistance > std::max<size_t>(1, name.size() / 4) || bestDistance >= name.size()) return {};
+  return "; did you mean " + quoted(best->name) + "?";
+}
+
+// Lines of the whole scene: the frame count, the host's window and display.
+bool Parser::isSceneWord(std::string_view word) { return word == "window" || word == "display"; }
+
+bool Parser::isEventWord(std::string_view word) {
+  return word == "at" || word == "on" || word == "every" || word == "when" || word == "frames";
+}
+
+void Parser::declareObjects() {
+  for (Block& b : blocks_) {
+    const Source s = b.header.source();
+    const size_t n = identifierLength(s.text);
+    const std::string_view word = s.text.substr(0, n);
+    if (n == 0 || isEventWord(word) || isSceneWord(word)) continue;
+    const ObjectType* type = findType(word);
+    if (type == nullptr) {
+      if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
+        error(s.at, "unexpected " + quoted(s.text) + " here: the lines of an event are indented under the event line");
+      else if (s.text.back() == ':')
+        error(s.at, "unknown event " + quoted(s.text) + "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
+      else
+        error(s.at, "unknown object type " + quoted(word) + " (known types: " + typeList() + ")");
+      continue;
+    }
+    ObjectDecl object;
+    object.type = type;
+    object.at = s.at;
+    size_t pos = skipSpaces(s.text, n);
+    const size_t nameLength = identifierLength(s.text.substr(pos));
+    if (pos == n || nameLength == 0) {
+      error(s.locAt(pos), "expected the object's name after " + quoted(word) + " (a word of letters, digits and _)");
+      continue;
+    }
+    object.name = std::string(s.text.substr(pos, nameLength));
+    if (pos + nameLength < s.text.size() && !isSpace(s.text[pos + nameLength])) {
+      size_t end = pos + nameLength;
+      while (end < s.text.size() && !isSpace(s.text[end])) ++end;
+      error(s.locAt(pos + nameLength), "an object's name is a word of the letters A to Z, digits and _; found " +
+                                           quoted(s.text.substr(pos, end - pos)));
+      continue;
+    }
+    if (isReserved(object.name)) {
+      error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
+      continue;
+    }
+    if (scene_.findObject(object.name) >= 0) {
+      error(s.locAt(pos), "object " + quoted(object.name) + " is declared twice (first at line " +
+                              std::to_string(scene_.objects[size_t(scene_.findObject(object.name))].at.line) + ")");
+      continue;
+    }
+    pos = skipSpaces(s.text, pos + nameLength);
+    // "at X, Y" and "size W x H", in either order.
+    const size_t atAt = findWord(s.text, pos, "at");
+    const size_t sizeAt = findWord(s.text, pos, "size");
+    if (pos < s.text.size() && pos != atAt && pos != sizeAt) {
+      error(s.locAt(pos), "expected 'at X, Y', 'size W x H' or the end of the line after the object's name, found " +
+                              quoted(s.text.substr(pos)));
+      continue;
+    }
+    if (atAt != std::string_view::npos) {
+      const size_t end = sizeAt != std::string_view::npos && sizeAt > atAt ? sizeAt : s.text.size();
+      if (!readPosition(s.sub(atAt + 2, end - atAt - 2).trimmed(), object.x, object.y)) continue;
+    }
+    if (sizeAt != std::string_view::npos) {
+      if (type->editWidthOffset < 0 || type->editHeightOffset < 0) {
+        error(s.locAt(sizeAt), withArticle(type->name) + " has no size in the frame editor");
+        continue;
+      }
+      const size_t end = atAt != std::string_view::npos && atAt > sizeAt ? atAt : s.text.size();
+      if (!readSize(s.sub(sizeAt + 4, end - sizeAt - 4).trimmed(), 0, 32767, object.width, object.height)) continue;
+      object.sized = true;
+    }
+    object.editData.assign(type->editDataSize, 0);
+    if (object.sized) {
+      put(object.editData.data() + type->editWidthOffset, int16_t(object.width));
+      put(object.editData.data() + type->editHeightOffset, int16_t(object.height));
+    }
+    objectBlocks_.push_back(&b);
+    scene_.objects.push_back(std::move(object));
+  }
+}
+
+// Where the word stands alone in the text, from `from` on (npos: nowhere).
+size_t Parser::findWord(std::string_view text, size_t from, std::string_view word) {
+  for (size_t i = from; i + word.size() <= text.size(); ++i)
+    if ((i == 0 || isSpace(text[i - 1])) && startsWithWord(text.substr(i), word)) return i;
+  return std::string_view::npos;
+}
+
+void Parser::parseBlock(const Block& b) {
+  const Source s = b.header.source();
+  const size_t n = identifierLength(s.text);
+  const std::string_view word = s.text.substr(0, n);
+  if (n == 0) {
+    error(s.at, "expected an object (type and name) or an event ('at start:', 'on frame N:', 'when ...:'), found " + quoted(s.text));
+    return;
+  }
+  if (word == "frames") {
+    parseFrames(b);
+    return;
+  }
+  if (isSceneWord(word)) {
+    parseScreen(b, word);
+    return;
+  }
+  if (isEventWord(word)) {
+    parseEvent(b);
+    return;
+  }
+  for (size_t i = 0; i < objectBlocks_.size(); ++i)
+    if (objectBlocks_[i] == &b) parseSettings(scene_.objects[i], b);
+}
+
+void Parser::parseFrames(const Block& b) {
+  const Source s = b.header.source();
+  int32_t frames = 0;
+  if (!readWhole(s.sub(6).trimmed(), frames)) return;
+  if (frames < 1 || frames > kMaxFrames) {
+    error(s.sub(6).trimmed().at, "the frame count must be 1 to " + std::to_string(kMaxFrames));
+    return;
+  }
+  if (scene_.frames != 0) error(s.at, "'frames' is given twice");
+  scene_.frames = frames;
+  if (!b.body.empty()) error(b.body[0].source().at, "'frames N' takes no indented lines");
+}
+
+// "window W x H [stretch]": the client size of the host's window, and whether the host
+// stretches the frame with it; "display W x H": the initial display size.
+void Parser::parseScreen(const Block& b, std::string_view word) {
+  const Source s = b.header.source();
+  ScreenSize& screen = word == "window" ? scene_.window : scene_.display;
+  Source rest = s.sub(word.size()).trimmed();
+  if (rest.text.empty()) {
+    error(rest.at, "expected '" + std::string(word) + " W x H'");
+    return;
+  }
+  if (word == "window") {
+    const size_t stretch = findWord(rest.text, 0, "stretch");
+    if (stretch != std::string_view::npos) {
+      if (!trim(rest.text.substr(stretch + 7)).empty()) {
+        error(rest.locAt(stretch + 7), "unexpected " + quoted(trim(rest.text.substr(stretch + 7))) + " after 'stretch'");
+        return;
+      }
+      scene_.stretch = true;
+      rest = rest.sub(0, stretch).trimmed();
+    }
+  }
+  ScreenSize size;
+  size.at = s.at;
+  if (!readSize(rest, word == "window" ? 0 : 1, 32767, size.width, size.height)) return;
+  if (screen.at.line != 0) {
+    error(s.at, "'" + std::string(word) + "' is given twice (first at line " + std::to_string(screen.at.line) + ")");
+    return;
+  }
+  screen = size;
+  if (!b.body.empty()) error(b.body[0].source().at, "'" + std::string(word) + " W x H' takes no indented lines");
+}
+
+}  // namespace ombrix::player::reader
