@@ -128,7 +128,7 @@ class RecordingEngine {
 
  private:
   class Kind;
-  static int32_t commandEntry(void* engineRunData, int32_t code, void* message, void* reply);
+  static int32_t OMBRIX_CDECL commandEntry(void* engineRunData, int32_t code, void* message, void* reply);
   int32_t receive(void* engineRunData, int32_t code, const EngineMessage* message, EngineReply* reply);
   void answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply);
   void writeCollisions(const EngineMessage& message, EngineReply* reply);

@@ -130,7 +130,7 @@ struct RoutineTraits<R (*)(Rec&, A...)> {
 };
 
 template <auto Fn>
-int32_t actionEntry(void* runData, int32_t word1, int32_t word2) {
+int32_t OMBRIX_STDCALL actionEntry(void* runData, int32_t word1, int32_t word2) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
   if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
@@ -143,7 +143,7 @@ int32_t actionEntry(void* runData, int32_t word1, int32_t word2) {
 }
 
 template <auto Fn>
-int32_t conditionEntry(void* runData, int32_t word1, int32_t word2) {
+int32_t OMBRIX_STDCALL conditionEntry(void* runData, int32_t word1, int32_t word2) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
   if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
@@ -155,7 +155,7 @@ int32_t conditionEntry(void* runData, int32_t word1, int32_t word2) {
 }
 
 template <auto Fn>
-int32_t expressionEntry(void* runData, int32_t word) {
+int32_t OMBRIX_STDCALL expressionEntry(void* runData, int32_t word) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
   // The frame is set up for every expression, with parameters or without, and the
@@ -169,7 +169,7 @@ int32_t expressionEntry(void* runData, int32_t word) {
 }
 
 // A row that keeps its number and does nothing.
-inline int32_t nothingEntry(void*, int32_t, int32_t) { return 0; }
+inline int32_t OMBRIX_STDCALL nothingEntry(void*, int32_t, int32_t) { return 0; }
 }  // namespace detail
 
 template <auto Fn>

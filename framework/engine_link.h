@@ -49,9 +49,10 @@ enum class EngineCommand : int32_t {
   RotateXToTarget = 86,
 };
 
-using CommandEntry = int32_t (*)(void* engineRunData, int32_t code, void* message, void* reply);
-using UpdateCallback = int32_t (*)(int32_t flag, void* block);
-using ShaderConstantsCallback = int32_t (*)(void* block);
+// The engine's entry and the callbacks it calls, all called the caller-cleans way.
+using CommandEntry = int32_t(OMBRIX_CDECL*)(void* engineRunData, int32_t code, void* message, void* reply);
+using UpdateCallback = int32_t(OMBRIX_CDECL*)(int32_t flag, void* block);
+using ShaderConstantsCallback = int32_t(OMBRIX_CDECL*)(void* block);
 
 // The message block of every command, and the shape of the blocks the engine passes
 // to the callbacks. The four references at 84..96 hold addresses or handles: which

@@ -1,9 +1,8 @@
 // The entry points every plug-in exports to the host.
 #include <cstdint>
 
+#include "framework/exports.h"
 #include "framework/plugin.h"
-
-#define OMBRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 // GetInfos answers the host's questions about the extension format.
@@ -18,7 +17,7 @@ int32_t infoFor(int32_t selector) {
 }
 }  // namespace
 
-OMBRIX_EXPORT int32_t DllMain(void* module, uint32_t reason, void* reserved) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL DllMain(void* module, uint32_t reason, void* reserved) {
   static_cast<void>(module);
   static_cast<void>(reserved);
   // The registry was filled by static initialisation; attaching builds the tables.
@@ -26,9 +25,9 @@ OMBRIX_EXPORT int32_t DllMain(void* module, uint32_t reason, void* reserved) {
   return 1;
 }
 
-OMBRIX_EXPORT int32_t GetInfos(int32_t selector) { return infoFor(selector); }
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetInfos(int32_t selector) { return infoFor(selector); }
 
-OMBRIX_EXPORT int32_t GetRunObjectInfos(void* hostContext, void* runInfos) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetRunObjectInfos(void* hostContext, void* runInfos) {
   static_cast<void>(hostContext);
   const ombrix::PluginDefinition& p = ombrix::plugin();
   const ombrix::LibraryTables& tables = p.registry.buildTables();
@@ -49,24 +48,24 @@ OMBRIX_EXPORT int32_t GetRunObjectInfos(void* hostContext, void* runInfos) {
   return 1;
 }
 
-OMBRIX_EXPORT int32_t GetRunObjectDataSize(void* hostContext, const void* editData) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetRunObjectDataSize(void* hostContext, const void* editData) {
   static_cast<void>(hostContext);
   static_cast<void>(editData);
   return ombrix::plugin().runDataSize;
 }
 
-OMBRIX_EXPORT int32_t CreateRunObject(void* runData, void* editData, void* createInfo) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL CreateRunObject(void* runData, void* editData, void* createInfo) {
   ombrix::plugin().create(runData, editData, *static_cast<ombrix::CreateInfo*>(createInfo));
   return 0;
 }
 
-OMBRIX_EXPORT int32_t HandleRunObject(void* runData) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL HandleRunObject(void* runData) {
   const ombrix::PluginDefinition& p = ombrix::plugin();
   p.handle(runData);
   return p.handleResult;
 }
 
-OMBRIX_EXPORT int32_t DestroyRunObject(void* runData, int32_t fast) {
+OMBRIX_EXPORT int32_t OMBRIX_STDCALL DestroyRunObject(void* runData, int32_t fast) {
   static_cast<void>(fast);
   ombrix::plugin().destroy(runData);
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "framework/conventions.h"
 #include "framework/layout.h"
 
 namespace ombrix {
@@ -70,14 +71,15 @@ OMBRIX_RECORD(ObjectSlot);
 OMBRIX_FIELD(ObjectSlot, object, 0, HostHeader*);
 OMBRIX_SIZE(ObjectSlot, 8);
 
-using RaiseEventRoutine = int32_t (*)(void* runData, int32_t condition, int32_t zero);
-using AllocResultTextRoutine = char* (*)(void* runData, int32_t zero, int32_t size);
-using FetchExpressionParamRoutine = int32_t (*)(void* runData, int32_t kind, int32_t word);
-using FetchActionParamRoutine = int32_t (*)(void* runData, int32_t kind, int32_t zero);
+// The host's routines in the run header, called the host's way.
+using RaiseEventRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t condition, int32_t zero);
+using AllocResultTextRoutine = char*(OMBRIX_STDCALL*)(void* runData, int32_t zero, int32_t size);
+using FetchExpressionParamRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t kind, int32_t word);
+using FetchActionParamRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t kind, int32_t zero);
 
 // The host's services record (image bank, image filters, file routines).
-using OpenFileRoutine = int32_t (*)(char* nameBuffer, uint32_t* size, int32_t flags);
-using CloseFileRoutine = void (*)(int32_t fileHandle);
+using OpenFileRoutine = int32_t(OMBRIX_STDCALL*)(char* nameBuffer, uint32_t* size, int32_t flags);
+using CloseFileRoutine = void(OMBRIX_STDCALL*)(int32_t fileHandle);
 struct HostServices {
   int32_t reserved0;
   int32_t imageBank;              // 0x04, opaque
@@ -156,9 +158,10 @@ OMBRIX_FIELD(CreateInfo, x, 8, int32_t);
 OMBRIX_FIELD(CreateInfo, y, 12, int32_t);
 OMBRIX_SIZE(CreateInfo, 16);
 
-using ConditionRoutine = int32_t (*)(void* runData, int32_t param1, int32_t param2);
-using ActionRoutine = int32_t (*)(void* runData, int32_t param1, int32_t param2);
-using ExpressionRoutine = int32_t (*)(void* runData, int32_t paramWord);
+// The entries of the routine tables, called the host's way.
+using ConditionRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t param1, int32_t param2);
+using ActionRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t param1, int32_t param2);
+using ExpressionRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t paramWord);
 
 // Filled by GetRunObjectInfos. The host's record is 34 bytes; packing keeps the
 // struct from claiming two bytes of padding that the host never gave us.
@@ -196,13 +199,13 @@ OMBRIX_FIELD(RunInfos, one32, 32, uint16_t);
 OMBRIX_SIZE(RunInfos, 34);
 
 // The host image enumeration routine handed to EnumElts.
-using EnumRoutine = int32_t (*)(uint16_t* imageId, int32_t zero, int32_t pass1, int32_t pass2);
+using EnumRoutine = int32_t(OMBRIX_STDCALL*)(uint16_t* imageId, int32_t zero, int32_t pass1, int32_t pass2);
 
 // The host's Surface object, another object type of the host: its RunData offers two
 // routines, each taking the Surface object's RunData first. The loaders call them; the
-// host simulator's Surface objects provide them.
-using SurfaceImageSurface = void* (*)(void* surfaceRunData, int32_t image);  // null when the image has none
-using SurfaceImageCount = int32_t (*)(void* surfaceRunData);
+// host simulator's Surface objects provide them. Both are called the caller-cleans way.
+using SurfaceImageSurface = void*(OMBRIX_CDECL*)(void* surfaceRunData, int32_t image);  // null when the image has none
+using SurfaceImageCount = int32_t(OMBRIX_CDECL*)(void* surfaceRunData);
 struct SurfaceObject {
   HostHeader header;
   uint8_t reserved128[0x2B8 - 128];

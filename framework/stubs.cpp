@@ -2,6 +2,8 @@
 // each takes the host's argument count and gives the host's expected result.
 #include <cstdint>
 
+#include "framework/exports.h"
+
 #define OMBRIX_ARGS_0
 #define OMBRIX_ARGS_1 int32_t
 #define OMBRIX_ARGS_2 int32_t, int32_t
@@ -21,16 +23,17 @@
 #define OMBRIX_BODY_MINUS_TWO return -2;
 #define OMBRIX_BODY_VOID
 
-#define OMBRIX_STUB(result, name, argc)                                                  \
-  extern "C" __attribute__((visibility("default"))) OMBRIX_TYPE_##result name(OMBRIX_ARGS_##argc) { \
-    OMBRIX_BODY_##result                                                                 \
+// Called the host's way, like every export.
+#define OMBRIX_STUB(result, name, argc)                                    \
+  OMBRIX_EXPORT OMBRIX_TYPE_##result OMBRIX_STDCALL name(OMBRIX_ARGS_##argc) { \
+    OMBRIX_BODY_##result                                                   \
   }
 
 #include "framework/stubs.def"
 
 // Exported by every deliverable but ombrix_primitive, whose editor display has an effect.
 #ifndef OMBRIX_OWN_EDITOR_DISPLAY
-OMBRIX_STUB(VOID, EditorDisplay, 5)
+OMBRIX_EXPORT void OMBRIX_STDCALL EditorDisplay(int32_t, int32_t, const int32_t*, void*, int32_t) {}
 #endif
 
 // Exported by ombrix_materials and ombrix_camera only.

@@ -12,11 +12,11 @@
 namespace ombrix::host {
 
 // The host's routines at their run-header offsets (params.cpp).
-int32_t raiseEventRoutine(void* runData, int32_t condition, int32_t zero);
-char* allocResultTextRoutine(void* runData, int32_t zero, int32_t size);
-int32_t fetchFirstExpressionParamRoutine(void* runData, int32_t kind, int32_t word);
-int32_t fetchNextExpressionParamRoutine(void* runData, int32_t kind, int32_t word);
-int32_t fetchActionParamRoutine(void* runData, int32_t kind, int32_t zero);
+int32_t OMBRIX_STDCALL raiseEventRoutine(void* runData, int32_t condition, int32_t zero);
+char* OMBRIX_STDCALL allocResultTextRoutine(void* runData, int32_t zero, int32_t size);
+int32_t OMBRIX_STDCALL fetchFirstExpressionParamRoutine(void* runData, int32_t kind, int32_t word);
+int32_t OMBRIX_STDCALL fetchNextExpressionParamRoutine(void* runData, int32_t kind, int32_t word);
+int32_t OMBRIX_STDCALL fetchActionParamRoutine(void* runData, int32_t kind, int32_t zero);
 
 // ---- Impl ---------------------------------------------------------------------
 

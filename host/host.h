@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/exports.h"
 #include "framework/host_abi.h"
 #include "framework/layout.h"
 
@@ -95,11 +96,11 @@ class Plugin final : public ObjectKind {
   RoutineTables routines() const override;
 
  private:
-  using DllMainFn = int32_t (*)(void*, uint32_t, void*);
-  using DataSizeFn = int32_t (*)(void*, const void*);
-  using CreateFn = int32_t (*)(void*, void*, void*);
-  using HandleFn = int32_t (*)(void*);
-  using DestroyFn = int32_t (*)(void*, int32_t);
+  using DllMainFn = DllMainEntry*;
+  using DataSizeFn = GetRunObjectDataSizeEntry*;
+  using CreateFn = CreateRunObjectEntry*;
+  using HandleFn = HandleRunObjectEntry*;
+  using DestroyFn = DestroyRunObjectEntry*;
   template <class Fn>
   Fn required(const char* name) const;
 

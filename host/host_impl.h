@@ -114,8 +114,8 @@ struct Host::Impl {
 };
 
 // The routines of the services record (services.cpp).
-int32_t openFile(char* nameBuffer, uint32_t* size, int32_t flags);
-void closeFile(int32_t fileHandle);
+int32_t OMBRIX_STDCALL openFile(char* nameBuffer, uint32_t* size, int32_t flags);
+void OMBRIX_STDCALL closeFile(int32_t fileHandle);
 int openFileCount();
 
 }  // namespace ombrix::host

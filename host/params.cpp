@@ -273,7 +273,7 @@ char* Host::Impl::allocResultText(void* runData, int32_t zero, int32_t size) {
 
 // ---- the routines at their run-header offsets ---------------------------------
 
-int32_t raiseEventRoutine(void* runData, int32_t condition, int32_t zero) {
+int32_t OMBRIX_STDCALL raiseEventRoutine(void* runData, int32_t condition, int32_t zero) {
   Host::Impl* host = Host::Impl::owning(runData);
   if (host == nullptr) {
     Host::Impl::reportToAll("RaiseEvent(" + std::to_string(condition) + ") by an unknown object");
@@ -282,7 +282,7 @@ int32_t raiseEventRoutine(void* runData, int32_t condition, int32_t zero) {
   return host->raiseEvent(runData, condition, zero);
 }
 
-char* allocResultTextRoutine(void* runData, int32_t zero, int32_t size) {
+char* OMBRIX_STDCALL allocResultTextRoutine(void* runData, int32_t zero, int32_t size) {
   Host::Impl* host = Host::Impl::owning(runData);
   if (host == nullptr) {
     Host::Impl::reportToAll("AllocResultText by an unknown object");
@@ -302,13 +302,13 @@ int32_t fetchFrom(FetchRoutine routine, void* runData, int32_t kind, int32_t wor
 }
 }  // namespace
 
-int32_t fetchFirstExpressionParamRoutine(void* runData, int32_t kind, int32_t word) {
+int32_t OMBRIX_STDCALL fetchFirstExpressionParamRoutine(void* runData, int32_t kind, int32_t word) {
   return fetchFrom(FetchRoutine::FirstExpression, runData, kind, word);
 }
-int32_t fetchNextExpressionParamRoutine(void* runData, int32_t kind, int32_t word) {
+int32_t OMBRIX_STDCALL fetchNextExpressionParamRoutine(void* runData, int32_t kind, int32_t word) {
   return fetchFrom(FetchRoutine::NextExpression, runData, kind, word);
 }
-int32_t fetchActionParamRoutine(void* runData, int32_t kind, int32_t zero) {
+int32_t OMBRIX_STDCALL fetchActionParamRoutine(void* runData, int32_t kind, int32_t zero) {
   return fetchFrom(FetchRoutine::Action, runData, kind, zero);
 }
 

@@ -20,7 +20,7 @@ Plugin::Plugin(const std::string& path, void* hostContext) : path_(path), hostCo
   if (module_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
   try {
     dllMain_ = required<DllMainFn>("DllMain");
-    auto getRunObjectInfos = required<int32_t (*)(void*, void*)>("GetRunObjectInfos");
+    auto getRunObjectInfos = required<GetRunObjectInfosEntry*>("GetRunObjectInfos");
     dataSize_ = required<DataSizeFn>("GetRunObjectDataSize");
     create_ = required<CreateFn>("CreateRunObject");
     handle_ = required<HandleFn>("HandleRunObject");

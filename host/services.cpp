@@ -22,7 +22,7 @@ std::set<int32_t>& openFiles() {
   return files;
 }
 
-int32_t surfaceImageCount(void* surfaceRunData) {
+int32_t OMBRIX_CDECL surfaceImageCount(void* surfaceRunData) {
   Host::Impl* host = Host::Impl::owning(surfaceRunData);
   if (host == nullptr) {
     Host::Impl::reportToAll("Surface image count asked of an unknown object");
@@ -31,7 +31,7 @@ int32_t surfaceImageCount(void* surfaceRunData) {
   return static_cast<int32_t>(host->record(surfaceRunData)->surfaceImages.size());
 }
 
-void* surfaceImageSurface(void* surfaceRunData, int32_t image) {
+void* OMBRIX_CDECL surfaceImageSurface(void* surfaceRunData, int32_t image) {
   Host::Impl* host = Host::Impl::owning(surfaceRunData);
   if (host == nullptr) {
     Host::Impl::reportToAll("Surface image asked of an unknown object");
@@ -46,7 +46,7 @@ void* surfaceImageSurface(void* surfaceRunData, int32_t image) {
 
 // The name is read from the 260-byte buffer only up to its end: a name without its
 // terminating zero opens nothing.
-int32_t openFile(char* nameBuffer, uint32_t* size, int32_t flags) {
+int32_t OMBRIX_STDCALL openFile(char* nameBuffer, uint32_t* size, int32_t flags) {
   static_cast<void>(flags);
   if (nameBuffer == nullptr) return -1;
   const size_t length = strnlen(nameBuffer, kNameBufferSize);
@@ -63,7 +63,7 @@ int32_t openFile(char* nameBuffer, uint32_t* size, int32_t flags) {
   return fd;
 }
 
-void closeFile(int32_t fileHandle) {
+void OMBRIX_STDCALL closeFile(int32_t fileHandle) {
   if (openFiles().erase(fileHandle) == 0) {
     Host::Impl::reportToAll("CloseFile(" + std::to_string(fileHandle) + "): not a handle OpenFile gave out");
     return;

@@ -218,7 +218,7 @@ int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine
 // ---- Shaders and constants (shaders.cpp) ------------------------------------------
 
 // The engine calls this while it draws with one of the cache's materials.
-int32_t shaderConstantsCallback(void* block);
+int32_t OMBRIX_CDECL shaderConstantsCallback(void* block);
 bool onSetShaderConstants(Cache& c, ActionParams& in);
 
 void loadShaderStrings(Cache& c, ActionParams& in);

@@ -18,7 +18,7 @@ namespace ombrix::materials {
 // FixedValue, 84 the cache, 88 the engine, 92 the context to hand back with commands
 // 40 and 41. The values stay until the next call: constant actions outside the event
 // address the last caller.
-int32_t shaderConstantsCallback(void* block) {
+int32_t OMBRIX_CDECL shaderConstantsCallback(void* block) {
   const auto& message = *static_cast<const EngineMessage*>(block);
   Cache& c = *fromRef<Cache>(message.ref84);
   c.callbackEngine = fromRef<void>(message.ref88);

@@ -42,7 +42,7 @@ struct NodeLink {
 
   // The engine calls this after taking the node's settings; flag 0 asks for the
   // collision report. The node is the RunData the update put at offset 92.
-  static int32_t updateCallback(int32_t flag, void* block) {
+  static int32_t OMBRIX_CDECL updateCallback(int32_t flag, void* block) {
     if (flag != 0 || block == nullptr) return 0;
     Record* rec = fromRef<Record>(static_cast<EngineMessage*>(block)->ref84);
     // The report sends commands to the node's recorded engine, so it runs only while

@@ -1,4 +1,5 @@
 // What the primitive tells the framework about itself, and its editor display entry.
+#include "framework/exports.h"
 #include "framework/plugin.h"
 #include "primitive/layout.h"
 #include "primitive/lifecycle.h"
@@ -25,7 +26,7 @@ const ombrix::PluginDefinition& ombrix::plugin() {
   return definition;
 }
 
-extern "C" __attribute__((visibility("default"))) void EditorDisplay(int32_t, int32_t, const int32_t* objectRect,
-                                                                     void* editData, int32_t) {
+OMBRIX_EXPORT void OMBRIX_STDCALL EditorDisplay(int32_t, int32_t, const int32_t* objectRect, void* editData,
+                                                int32_t) {
   ombrix::primitive::keepEditorPosition(objectRect, editData);
 }

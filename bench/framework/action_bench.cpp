@@ -24,8 +24,8 @@ struct Node {
 };
 
 int32_t commandsSeen = 0;
-int32_t engineEntry(void*, int32_t, void*, void*) { return ++commandsSeen; }
-int32_t fetchFloat(void*, int32_t, int32_t) { return std::bit_cast<int32_t>(2.5f); }
+int32_t OMBRIX_CDECL engineEntry(void*, int32_t, void*, void*) { return ++commandsSeen; }
+int32_t OMBRIX_STDCALL fetchFloat(void*, int32_t, int32_t) { return std::bit_cast<int32_t>(2.5f); }
 
 void setX(Node& n, ActionParams& in) {
   n.x = in.decimal();

@@ -33,7 +33,7 @@ void CustomConstantParse(benchmark::State& state) {
 BENCHMARK(CustomConstantParse)->Arg(4)->Arg(16)->Arg(256);
 
 // The expression routine as the host calls it, with a host that serves the index.
-int32_t serveIndex(void*, int32_t, int32_t word) { return word; }
+int32_t OMBRIX_STDCALL serveIndex(void*, int32_t, int32_t word) { return word; }
 
 void GetMaterial(benchmark::State& state) {
   auto header = std::make_unique<RunHeader>();

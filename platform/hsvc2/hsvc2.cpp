@@ -56,7 +56,7 @@ Description* findStep(const void* surface, int32_t description, DescriptionStage
 
 extern "C" {
 
-void HSVC2_47(int32_t application, int32_t* rect) {
+void OMBRIX_CDECL HSVC2_47(int32_t application, int32_t* rect) {
   (void)application;  // one application per process: the display size is global
   guarded([&] {
     logCall("47");
@@ -68,21 +68,21 @@ void HSVC2_47(int32_t application, int32_t* rect) {
   });
 }
 
-void HSVC2_264(void* storage16) {
+void OMBRIX_CDECL HSVC2_264(void* storage16) {
   guarded([&] {
     logCall("264");
     state().surfaces.construct(storage16);
   });
 }
 
-void HSVC2_286(void* surface) {
+void OMBRIX_CDECL HSVC2_286(void* surface) {
   guarded([&] {
     logCall("286");
     state().destroySurface(surface);
   });
 }
 
-int32_t HSVC2_587(void* surface) {
+int32_t OMBRIX_CDECL HSVC2_587(void* surface) {
   return guarded(0, [&] {
     logCall("587");
     Surface* s = findUsableSurface(surface);
@@ -90,14 +90,14 @@ int32_t HSVC2_587(void* surface) {
   });
 }
 
-int32_t HSVC2_610(void* surface) {
+int32_t OMBRIX_CDECL HSVC2_610(void* surface) {
   return guarded(0, [&] {
     logCall("610");
     return findUsableSurface(surface) != nullptr ? 1 : 0;
   });
 }
 
-void HSVC2_342(void* source, void* target) {
+void OMBRIX_CDECL HSVC2_342(void* source, void* target) {
   guarded([&] {
     logCall("342");
     Surface* from = findUsableSurface(source);
@@ -118,21 +118,21 @@ void HSVC2_342(void* source, void* target) {
   });
 }
 
-void HSVC2_245(void* storage64) {
+void OMBRIX_CDECL HSVC2_245(void* storage64) {
   guarded([&] {
     logCall("245");
     state().inputFiles.construct(storage64);
   });
 }
 
-void HSVC2_274(void* inputFile) {
+void OMBRIX_CDECL HSVC2_274(void* inputFile) {
   guarded([&] {
     logCall("274");
     state().inputFiles.destroy(inputFile);
   });
 }
 
-uint32_t HSVC2_423(int32_t fileHandle) {
+uint32_t OMBRIX_CDECL HSVC2_423(int32_t fileHandle) {
   return guarded(0u, [&] {
     logCall("423");
     // An unusable handle, or a position past what 32 bits hold, reads as 0.
@@ -141,7 +141,7 @@ uint32_t HSVC2_423(int32_t fileHandle) {
   });
 }
 
-int32_t HSVC2_363(void* inputFile, int32_t fileHandle, uint32_t start, uint32_t size) {
+int32_t OMBRIX_CDECL HSVC2_363(void* inputFile, int32_t fileHandle, uint32_t start, uint32_t size) {
   return guarded(-1, [&] {
     logCall("363 start=%u size=%u", start, size);
     InputFile* file = state().inputFiles.find(inputFile);
@@ -160,7 +160,7 @@ int32_t HSVC2_363(void* inputFile, int32_t fileHandle, uint32_t start, uint32_t 
   });
 }
 
-int32_t HSVC2_137(void* filterManager, void* inputFile, void* surface, int32_t zero, int32_t loadFlags) {
+int32_t OMBRIX_CDECL HSVC2_137(void* filterManager, void* inputFile, void* surface, int32_t zero, int32_t loadFlags) {
   (void)zero;
   return guarded(0, [&] {
     // No load flag changes what the filters read.
@@ -180,7 +180,7 @@ int32_t HSVC2_137(void* filterManager, void* inputFile, void* surface, int32_t z
   });
 }
 
-int32_t HSVC2_571(void* surface, int32_t mode) {
+int32_t OMBRIX_CDECL HSVC2_571(void* surface, int32_t mode) {
   return guarded(0, [&] {
     logCall("571 mode=%d", mode);
     Surface* s = findUsableSurface(surface);
@@ -203,7 +203,7 @@ int32_t HSVC2_571(void* surface, int32_t mode) {
   });
 }
 
-int32_t HSVC2_520(void* surface, int32_t description, int32_t hotX, int32_t hotY) {
+int32_t OMBRIX_CDECL HSVC2_520(void* surface, int32_t description, int32_t hotX, int32_t hotY) {
   return guarded(0, [&] {
     const auto x = static_cast<int16_t>(hotX);
     const auto y = static_cast<int16_t>(hotY);
@@ -217,7 +217,7 @@ int32_t HSVC2_520(void* surface, int32_t description, int32_t hotX, int32_t hotY
   });
 }
 
-int32_t HSVC2_585(void* surface, int32_t description, int32_t zero) {
+int32_t OMBRIX_CDECL HSVC2_585(void* surface, int32_t description, int32_t zero) {
   (void)zero;
   return guarded(0, [&] {
     logCall("585");
@@ -229,7 +229,7 @@ int32_t HSVC2_585(void* surface, int32_t description, int32_t zero) {
   });
 }
 
-int32_t HSVC2_162(int32_t imageBank, int32_t description) {
+int32_t OMBRIX_CDECL HSVC2_162(int32_t imageBank, int32_t description) {
   return guarded(0, [&] {
     logCall("162");
     State& st = state();
@@ -253,7 +253,7 @@ int32_t HSVC2_162(int32_t imageBank, int32_t description) {
   });
 }
 
-int32_t HSVC2_169(int32_t imageBank, int32_t imageId, void* surface, int32_t zero) {
+int32_t OMBRIX_CDECL HSVC2_169(int32_t imageBank, int32_t imageId, void* surface, int32_t zero) {
   (void)zero;
   return guarded(0, [&] {
     logCall("169 image=%u", static_cast<unsigned>(static_cast<uint16_t>(imageId)));
@@ -266,7 +266,7 @@ int32_t HSVC2_169(int32_t imageBank, int32_t imageId, void* surface, int32_t zer
   });
 }
 
-void HSVC2_170(void* surface) {
+void OMBRIX_CDECL HSVC2_170(void* surface) {
   guarded([&] {
     logCall("170");
     Surface* s = findSurface(surface);
@@ -282,7 +282,7 @@ void HSVC2_170(void* surface) {
   });
 }
 
-void HSVC2_163(int32_t imageBank, int32_t imageId) {
+void OMBRIX_CDECL HSVC2_163(int32_t imageBank, int32_t imageId) {
   guarded([&] {
     logCall("163 image=%u", static_cast<unsigned>(static_cast<uint16_t>(imageId)));
     Bank* bank = state().findBank(imageBank);
@@ -290,7 +290,7 @@ void HSVC2_163(int32_t imageBank, int32_t imageId) {
   });
 }
 
-void HSVC2_153(int32_t imageBank, int32_t imageId, void* info32) {
+void OMBRIX_CDECL HSVC2_153(int32_t imageBank, int32_t imageId, void* info32) {
   guarded([&] {
     logCall("153 image=%u", static_cast<unsigned>(static_cast<uint16_t>(imageId)));
     Image* image = state().findImage(imageBank, imageId);

@@ -1,42 +1,14 @@
-// The host services library as the plug-ins import it: one function per ordinal,
-// cdecl, every argument and result 32 bits wide. A surface lives in 16 bytes of
-// storage that the caller provides, an input-file object in 64 bytes.
+// The host services library as the deliverables import it: one function per ordinal,
+// declared from the binding table with its convention. What a description value
+// means is the library's own; a caller only passes it on.
 #pragma once
 
 #include <cstdint>
 
+#include "framework/conventions.h"
+
 extern "C" {
-
-// Initial display size: fills left, top, right, bottom.
-void HSVC2_47(int32_t application, int32_t* rect);
-
-// Surfaces.
-void HSVC2_264(void* storage16);  // constructs an empty surface
-void HSVC2_286(void* surface);    // destroys it
-int32_t HSVC2_587(void* surface);  // non-zero when the surface has an alpha channel
-int32_t HSVC2_610(void* surface);  // 1 when the surface is usable
-void HSVC2_342(void* source, void* target);  // copies the source's pixels into the target
-
-// Buffered input files over the host's file handles.
-void HSVC2_245(void* storage64);  // constructs an input-file object
-void HSVC2_274(void* inputFile);  // destroys it
-uint32_t HSVC2_423(int32_t fileHandle);  // current position in the file
-int32_t HSVC2_363(void* inputFile, int32_t fileHandle, uint32_t start, uint32_t size);  // 0 = success
-
-// Image filters: non-zero when the image was decoded into the surface.
-int32_t HSVC2_137(void* filterManager, void* inputFile, void* surface, int32_t zero, int32_t loadFlags);
-
-// Describing a new image from a surface; each result feeds the next step, the
-// last one feeds HSVC2_162.
-int32_t HSVC2_571(void* surface, int32_t mode);
-int32_t HSVC2_520(void* surface, int32_t description, int32_t hotX, int32_t hotY);
-int32_t HSVC2_585(void* surface, int32_t description, int32_t zero);
-
-// The image bank. Image ids are 16 bits, passed widened; 0 is no image.
-int32_t HSVC2_162(int32_t imageBank, int32_t description);  // new id in the low 16 bits, 0 = failure
-int32_t HSVC2_169(int32_t imageBank, int32_t imageId, void* surface, int32_t zero);  // non-zero = opened
-void HSVC2_170(void* surface);  // closes an opened image surface, storing its pixels
-void HSVC2_163(int32_t imageBank, int32_t imageId);  // frees the image
-void HSVC2_153(int32_t imageBank, int32_t imageId, void* info32);  // fills the information record
-
+#define OMBRIX_HSVC2(ordinal, result, convention, parameters) result convention HSVC2_##ordinal parameters;
+#include "platform/hsvc2/bindings.def"
+#undef OMBRIX_HSVC2
 }  // extern "C"

@@ -21,7 +21,7 @@ std::map<int32_t, ClientSize>& windows() {
 
 extern "C" {
 
-int32_t GetClientRect(int32_t window, int32_t* rect) {
+int32_t OMBRIX_STDCALL GetClientRect(int32_t window, int32_t* rect) {
   auto it = windows().find(window);
   if (it == windows().end() || rect == nullptr) return 0;
   rect[0] = 0;

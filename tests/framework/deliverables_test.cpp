@@ -62,7 +62,7 @@ TEST(Deliverables, TellTheHostTheirConstantsAndTables) {
     EXPECT_EQ(info.expressions[d.expressions], nullptr);
 
     // Asked again, into a record poisoned otherwise, it reports the same.
-    auto getRunObjectInfos = reinterpret_cast<int32_t (*)(void*, void*)>(lib.symbol("GetRunObjectInfos"));
+    auto getRunObjectInfos = reinterpret_cast<GetRunObjectInfosEntry*>(lib.symbol("GetRunObjectInfos"));
     ASSERT_NE(getRunObjectInfos, nullptr);
     uint8_t again[sizeof(RunInfos)];
     std::memset(again, 0x3C, sizeof again);
@@ -71,7 +71,7 @@ TEST(Deliverables, TellTheHostTheirConstantsAndTables) {
     expected[25] = 0x3C;
     EXPECT_EQ(0, std::memcmp(again, expected.data(), sizeof again));
 
-    auto dataSize = reinterpret_cast<int32_t (*)(void*, const void*)>(lib.symbol("GetRunObjectDataSize"));
+    auto dataSize = reinterpret_cast<GetRunObjectDataSizeEntry*>(lib.symbol("GetRunObjectDataSize"));
     ASSERT_NE(dataSize, nullptr);
     EXPECT_EQ(dataSize(nullptr, nullptr), d.runDataSize);
   }
@@ -95,7 +95,7 @@ TEST(Deliverables, ObjectsGetTheirCursorAndAnswerTheHandlerTheSameEveryCall) {
     EXPECT_EQ(cursor->object, object);
     EXPECT_NE(cursor->fetch, nullptr);
 
-    auto handle = reinterpret_cast<int32_t (*)(void*)>(lib.symbol("HandleRunObject"));
+    auto handle = reinterpret_cast<HandleRunObjectEntry*>(lib.symbol("HandleRunObject"));
     ASSERT_NE(handle, nullptr);
     for (int call = 0; call < 3; ++call) EXPECT_EQ(handle(object), d.handleResult) << "call " << call;
     // Destruction frees the cursor: the sanitizer build reports a leak otherwise.

@@ -35,7 +35,7 @@ enum Expression { Sum, Half, Echo, StoredText, Value };
 struct CountingEngine {
   static inline int commands = 0;
   static inline int32_t lastCode = 0;
-  static int32_t entry(void*, int32_t code, void*, void*) {
+  static int32_t OMBRIX_CDECL entry(void*, int32_t code, void*, void*) {
     ++commands;
     lastCode = code;
     return 0;
@@ -70,7 +70,7 @@ class SamplePlugin : public ::testing::Test {
 };
 
 TEST_F(SamplePlugin, GetInfosAnswersTheHostsSelectors) {
-  auto getInfos = exported<int32_t (*)(int32_t)>("GetInfos");
+  auto getInfos = exported<GetInfosEntry*>("GetInfos");
   const struct {
     int32_t selector, expected;
   } cases[] = {{0, 0x300}, {2, 0x100}, {6, 2}, {7, 0x11F}, {1, 0}, {3, 0}, {8, 0}, {100, 0}, {-1, 0}};
@@ -94,7 +94,7 @@ TEST_F(SamplePlugin, RunInfosAreWrittenFieldByFieldAndTheSameEveryTime) {
   EXPECT_EQ(info.actions[7], nullptr) << "the table ends with a 0 entry";
   EXPECT_EQ(info.actions[0], info.actions[6]) << "one routine registered under two numbers";
 
-  auto again = exported<int32_t (*)(void*, void*)>("GetRunObjectInfos");
+  auto again = exported<GetRunObjectInfosEntry*>("GetRunObjectInfos");
   uint8_t bytes[34];
   std::memset(bytes, 0x5A, sizeof bytes);
   EXPECT_EQ(again(nullptr, bytes), 1);
@@ -107,14 +107,31 @@ TEST_F(SamplePlugin, RunInfosAreWrittenFieldByFieldAndTheSameEveryTime) {
   EXPECT_EQ(bytes[25], 0x5A);
 }
 
+// Calls an export that takes `argc` 32-bit arguments with zeros, the host's way.
+int32_t callWithZeros(void* f, int argc) {
+  using A = int32_t;
+  switch (argc) {
+    case 0: return reinterpret_cast<A(OMBRIX_STDCALL*)()>(f)();
+    case 1: return reinterpret_cast<A(OMBRIX_STDCALL*)(A)>(f)(0);
+    case 2: return reinterpret_cast<A(OMBRIX_STDCALL*)(A, A)>(f)(0, 0);
+    case 3: return reinterpret_cast<A(OMBRIX_STDCALL*)(A, A, A)>(f)(0, 0, 0);
+    case 4: return reinterpret_cast<A(OMBRIX_STDCALL*)(A, A, A, A)>(f)(0, 0, 0, 0);
+    case 5: return reinterpret_cast<A(OMBRIX_STDCALL*)(A, A, A, A, A)>(f)(0, 0, 0, 0, 0);
+    case 7: return reinterpret_cast<A(OMBRIX_STDCALL*)(A, A, A, A, A, A, A)>(f)(0, 0, 0, 0, 0, 0, 0);
+  }
+  ADD_FAILURE() << "no stub takes " << argc << " arguments";
+  return 0;
+}
+
 // Every stub export, with the result the host expects of it.
 TEST_F(SamplePlugin, StubExportsGiveTheHostsResults) {
   struct Stub {
     const char* name;
     int result;  // 99: returns nothing
+    int argc;
   };
   const Stub stubs[] = {
-#define OMBRIX_STUB(result, name, argc) {#name, OMBRIX_EXPECT_##result},
+#define OMBRIX_STUB(result, name, argc) {#name, OMBRIX_EXPECT_##result, argc},
 #define OMBRIX_EXPECT_ZERO 0
 #define OMBRIX_EXPECT_ONE 1
 #define OMBRIX_EXPECT_MINUS_ONE -1
@@ -122,17 +139,16 @@ TEST_F(SamplePlugin, StubExportsGiveTheHostsResults) {
 #define OMBRIX_EXPECT_VOID 99
 #include "framework/stubs.def"
 #undef OMBRIX_STUB
-      {"SetEditSize", 1},
-      {"EditorDisplay", 99},
+      {"SetEditSize", 1, 4},
+      {"EditorDisplay", 99, 5},
   };
   for (const Stub& s : stubs) {
     SCOPED_TRACE(s.name);
     void* f = lib->symbol(s.name);
     ASSERT_NE(f, nullptr);
-    // cdecl: the caller cleans the stack, so calling with seven arguments is safe for
-    // every stub, whatever its count.
-    auto call = reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(f);
-    const int32_t result = call(0, 0, 0, 0, 0, 0, 0);
+    // Each with its own argument count: where the callee removes the arguments, a
+    // wrong count would leave the stack off by the difference.
+    const int32_t result = callWithZeros(f, s.argc);
     if (s.result != 99) {
       EXPECT_EQ(result, s.result);
     }
@@ -282,19 +298,19 @@ TEST_F(SamplePlugin, DestroyingWithALiveEngineTellsIt) {
 struct EnumLog {
   static inline std::vector<std::string> calls;
   static inline uint16_t failOn = 0;
-  static int32_t enumerate(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
+  static int32_t OMBRIX_STDCALL enumerate(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
     calls.push_back("enum " + std::to_string(*id) + " " + std::to_string(zero) + " " + std::to_string(p1) + " " +
                     std::to_string(p2));
     return *id == failOn ? 77 : 0;
   }
-  static int32_t undo(uint16_t* id, int32_t, int32_t, int32_t) {
+  static int32_t OMBRIX_STDCALL undo(uint16_t* id, int32_t, int32_t, int32_t) {
     calls.push_back("undo " + std::to_string(*id));
     return 0;
   }
 };
 
 TEST_F(SamplePlugin, EnumEltsUndoesLatestFirstWhenTheHostFails) {
-  auto enumElts = exported<int32_t (*)(void*, void*, EnumRoutine, EnumRoutine, int32_t, int32_t)>("EnumElts");
+  auto enumElts = exported<EnumEltsEntry*>("EnumElts");
   uint16_t edit[32] = {};
   edit[10] = 1;
   edit[11] = 2;

@@ -24,13 +24,13 @@ struct CallTrace {
   static inline OpenFileRoutine hostOpen = nullptr;
   static inline CloseFileRoutine hostClose = nullptr;
 
-  static int32_t open(char* name, uint32_t* size, int32_t flags) {
+  static int32_t OMBRIX_STDCALL open(char* name, uint32_t* size, int32_t flags) {
     const int32_t handle = hostOpen(name, size, flags);
     hostCalls.emplace_back(ombrix_hsvc2_log_size(),
                            "OpenFile flags=" + std::to_string(flags) + (handle == -1 ? " failed" : ""));
     return handle;
   }
-  static void close(int32_t handle) {
+  static void OMBRIX_STDCALL close(int32_t handle) {
     hostCalls.emplace_back(ombrix_hsvc2_log_size(), "CloseFile");
     hostClose(handle);
   }

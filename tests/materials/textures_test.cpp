@@ -323,18 +323,17 @@ TEST_F(TexturesTest, DestructionWithADeadEngine) {
 // on a failure.
 int32_t failAt = 0;
 std::vector<std::string> enumCalls;
-int32_t enumerate(uint16_t* id, int32_t zero, int32_t pass1, int32_t pass2) {
+int32_t OMBRIX_STDCALL enumerate(uint16_t* id, int32_t zero, int32_t pass1, int32_t pass2) {
   enumCalls.push_back("enum " + std::to_string(*id) + " " + std::to_string(zero) + " " + std::to_string(pass1) + " " + std::to_string(pass2));
   return int32_t(enumCalls.size()) == failAt ? 42 : 0;
 }
-int32_t undo(uint16_t* id, int32_t, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL undo(uint16_t* id, int32_t, int32_t, int32_t) {
   enumCalls.push_back("undo " + std::to_string(*id));
   return 0;
 }
 
 TEST_F(TexturesTest, EnumEltsWalksTheStoredSlots) {
-  using EnumElts = int32_t (*)(void*, void*, EnumRoutine, EnumRoutine, int32_t, int32_t);
-  auto enumElts = reinterpret_cast<EnumElts>(lib.symbol("EnumElts"));
+  auto enumElts = reinterpret_cast<EnumEltsEntry*>(lib.symbol("EnumElts"));
   ASSERT_NE(enumElts, nullptr);
   std::vector<uint8_t> edit(offsetof(MaterialsEditData, records) + 2 * sizeof(MaterialRecord), 0);
   auto& data = *reinterpret_cast<MaterialsEditData*>(edit.data());

@@ -302,8 +302,7 @@ TEST_F(Primitive, RotateXToTargetAsksTheEngineThenUpdates) {
 
 // The editor's display entry keeps the object's editor position as floats.
 TEST_F(Primitive, EditorDisplayKeepsTheEditorPosition) {
-  using EditorDisplay = void (*)(int32_t, int32_t, const int32_t*, void*, int32_t);
-  auto display = reinterpret_cast<EditorDisplay>(plugin.symbol("EditorDisplay"));
+  auto display = reinterpret_cast<EditorDisplayEntry*>(plugin.symbol("EditorDisplay"));
   ASSERT_NE(display, nullptr);
   PrimitiveEditData ed = editData();
   ed.editorX = ed.editorY = -1;

@@ -263,20 +263,19 @@ struct EnumTrace {
     return std::string(what) + " " + std::to_string(offset) + " id=" + std::to_string(*id) +
            (zero == 0 && p1 == 111 && p2 == -222 ? "" : " bad arguments");
   }
-  static int32_t enumerate(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
+  static int32_t OMBRIX_STDCALL enumerate(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
     calls.push_back(entry("enumerate", id, zero, p1, p2));
     *id = uint16_t(*id + 1000);  // the host may rewrite the id in place
     return int(calls.size()) == failAt ? 77 : 0;
   }
-  static int32_t undo(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
+  static int32_t OMBRIX_STDCALL undo(uint16_t* id, int32_t zero, int32_t p1, int32_t p2) {
     calls.push_back(entry("undo", id, zero, p1, p2));
     return 0;
   }
 };
 
 TEST_F(SkyTest, EnumEltsUndoesLatestFirstOnFailure) {
-  using EnumElts = int32_t (*)(void*, void*, EnumRoutine, EnumRoutine, int32_t, int32_t);
-  auto enumElts = reinterpret_cast<EnumElts>(lib.symbol("EnumElts"));
+  auto enumElts = reinterpret_cast<EnumEltsEntry*>(lib.symbol("EnumElts"));
   ASSERT_NE(enumElts, nullptr);
   const int offsets[] = {0x16, 0x18, 0x1A, 0x1C, 0x1E, 0x20, 0x22};
   auto enumerated = [&](int i) { return "enumerate " + std::to_string(offsets[i]) + " id=" + std::to_string(i + 1); };

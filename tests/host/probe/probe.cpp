@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "framework/exports.h"
 #include "tests/host/probe/probe_layout.h"
 
-#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+#define PROBE_EXPORT OMBRIX_EXPORT
 
 namespace {
 
@@ -79,18 +80,18 @@ void send(EngineObject* engine, EngineCommand code, EngineMessage& message, Engi
   engine->command(engine, static_cast<int32_t>(code), &message, reply);
 }
 
-int32_t updateCallback(int32_t flag, void* block);
+int32_t OMBRIX_CDECL updateCallback(int32_t flag, void* block);
 
 // ---- conditions ---------------------------------------------------------------
 
-int32_t onEvent(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL onEvent(void* runData, int32_t, int32_t) {
   self(runData).flagsInEvent = self(runData).header.flags;
   return 1;
 }
 
-int32_t compareValue(void* runData, int32_t, int32_t) { return self(runData).value; }
+int32_t OMBRIX_STDCALL compareValue(void* runData, int32_t, int32_t) { return self(runData).value; }
 
-int32_t collidedWith(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL collidedWith(void* runData, int32_t, int32_t) {
   const int32_t fixedValue = fetchAction(runData, ParamKind::Integer);
   for (const probe::CollisionRecord* r = &self(runData).head; r != nullptr; r = r->next)
     if (r->other != nullptr && r->other->fixedValue == fixedValue) return 1;
@@ -99,7 +100,7 @@ int32_t collidedWith(void* runData, int32_t, int32_t) {
 
 // ---- actions ------------------------------------------------------------------
 
-int32_t takeParams(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL takeParams(void* runData, int32_t, int32_t) {
   RunData& p = self(runData);
   p.gotInt = fetchAction(runData, ParamKind::Integer);
   p.gotFloat = std::bit_cast<float>(fetchAction(runData, ParamKind::Float));
@@ -109,18 +110,18 @@ int32_t takeParams(void* runData, int32_t, int32_t) {
   return 0;
 }
 
-int32_t raiseEvent(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL raiseEvent(void* runData, int32_t, int32_t) {
   const int32_t condition = fetchAction(runData, ParamKind::Integer);
   host(runData).raiseEvent(runData, condition, 0);
   return 0;
 }
 
-int32_t setValue(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL setValue(void* runData, int32_t, int32_t) {
   self(runData).value = fetchAction(runData, ParamKind::Integer);
   return 0;
 }
 
-int32_t attachToEngine(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL attachToEngine(void* runData, int32_t, int32_t) {
   auto* engine = address<EngineObject>(fetchAction(runData, ParamKind::Raw));
   if (engine == nullptr || engine->tag != ombrix::kEngineTag) return 0;
   RunData& p = self(runData);
@@ -133,7 +134,7 @@ int32_t attachToEngine(void* runData, int32_t, int32_t) {
   return 0;
 }
 
-int32_t pingEngine(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL pingEngine(void* runData, int32_t, int32_t) {
   RunData& p = self(runData);
   if (!engineAlive(p)) return 0;
   EngineMessage message{};
@@ -145,7 +146,7 @@ int32_t pingEngine(void* runData, int32_t, int32_t) {
   return 0;
 }
 
-int32_t sendShaderConstant(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL sendShaderConstant(void* runData, int32_t, int32_t) {
   RunData& p = self(runData);
   if (p.shaderEngine == nullptr || p.shaderContext == 0) return 0;
   static const char kName[] = "tint";
@@ -161,19 +162,19 @@ int32_t sendShaderConstant(void* runData, int32_t, int32_t) {
 
 // ---- expressions --------------------------------------------------------------
 
-int32_t sum(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL sum(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   const int32_t a = in.fetch(ParamKind::Integer);
   const int32_t b = in.fetch(ParamKind::Integer);
   return a + b;
 }
 
-int32_t half(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL half(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   return floatResult(runData, static_cast<float>(in.fetch(ParamKind::Integer)) * 0.5f);
 }
 
-int32_t bracket(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL bracket(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   const char* text = address<const char>(in.fetch(ParamKind::Text));
   const std::string result = "<" + std::string(text == nullptr ? "" : text) + ">";
@@ -183,12 +184,12 @@ int32_t bracket(void* runData, int32_t paramWord) {
   return word(buffer);
 }
 
-int32_t echo(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL echo(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   return in.fetch(ParamKind::Integer);
 }
 
-int32_t positionX(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL positionX(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   const int32_t axis = in.fetch(ParamKind::Integer);
   RunData& p = self(runData);
@@ -202,7 +203,7 @@ int32_t positionX(void* runData, int32_t paramWord) {
   return floatResult(runData, reply.x);
 }
 
-int32_t collisionFixedValue(void* runData, int32_t paramWord) {
+int32_t OMBRIX_STDCALL collisionFixedValue(void* runData, int32_t paramWord) {
   Frame in(runData, paramWord);
   int32_t index = in.fetch(ParamKind::Integer);
   const probe::CollisionRecord* r = &self(runData).head;
@@ -210,18 +211,18 @@ int32_t collisionFixedValue(void* runData, int32_t paramWord) {
   return r != nullptr && r->other != nullptr ? r->other->fixedValue : 0;
 }
 
-int32_t nextBeforeFirst(void* runData, int32_t) {
+int32_t OMBRIX_STDCALL nextBeforeFirst(void* runData, int32_t) {
   return host(runData).fetchNextExpressionParam(runData, static_cast<int32_t>(ParamKind::Integer), 0);
 }
 
-int32_t actionFetch(void* runData, int32_t) {
+int32_t OMBRIX_STDCALL actionFetch(void* runData, int32_t) {
   return host(runData).fetchActionParam(runData, static_cast<int32_t>(ParamKind::Integer), 0);
 }
 
 // ---- callbacks ----------------------------------------------------------------
 
 // Flag 0: the collision report, re-entering the engine and the host.
-int32_t updateCallback(int32_t flag, void* block) {
+int32_t OMBRIX_CDECL updateCallback(int32_t flag, void* block) {
   RunData& p = *address<RunData>(static_cast<EngineMessage*>(block)->ref84);
   p.callbackFlag = flag;
   if (flag != 0 || !engineAlive(p)) return 0;
@@ -253,7 +254,7 @@ int32_t updateCallback(int32_t flag, void* block) {
   return 0;
 }
 
-int32_t shaderConstants(void* block) {
+int32_t OMBRIX_CDECL shaderConstants(void* block) {
   const auto& b = *static_cast<EngineMessage*>(block);
   RunData& cache = *address<RunData>(b.ref84);
   cache.shaderMaterial = b.argument56;
@@ -283,7 +284,7 @@ void buildTables() {
 
 }  // namespace
 
-PROBE_EXPORT int32_t DllMain(void* module, uint32_t reason, void* reserved) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL DllMain(void* module, uint32_t reason, void* reserved) {
   static_cast<void>(module);
   static_cast<void>(reserved);
   if (reason == 1) {
@@ -295,9 +296,9 @@ PROBE_EXPORT int32_t DllMain(void* module, uint32_t reason, void* reserved) {
   return 1;
 }
 
-PROBE_EXPORT int32_t GetInfos(int32_t selector) { return selector == 0 ? 0x300 : 0; }
+PROBE_EXPORT int32_t OMBRIX_STDCALL GetInfos(int32_t selector) { return selector == 0 ? 0x300 : 0; }
 
-PROBE_EXPORT int32_t GetRunObjectInfos(void* hostContext, void* runInfos) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL GetRunObjectInfos(void* hostContext, void* runInfos) {
   static_cast<void>(hostContext);
   auto& info = *static_cast<ombrix::RunInfos*>(runInfos);
   info.conditions = conditions;
@@ -315,13 +316,13 @@ PROBE_EXPORT int32_t GetRunObjectInfos(void* hostContext, void* runInfos) {
   return 1;
 }
 
-PROBE_EXPORT int32_t GetRunObjectDataSize(void* hostContext, const void* editData) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL GetRunObjectDataSize(void* hostContext, const void* editData) {
   static_cast<void>(hostContext);
   static_cast<void>(editData);
   return sizeof(RunData);
 }
 
-PROBE_EXPORT int32_t CreateRunObject(void* runData, void* editData, void* createInfo) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL CreateRunObject(void* runData, void* editData, void* createInfo) {
   RunData& p = self(runData);
   const auto& e = *static_cast<const probe::EditData*>(editData);
   const auto& info = *static_cast<const ombrix::CreateInfo*>(createInfo);
@@ -334,12 +335,12 @@ PROBE_EXPORT int32_t CreateRunObject(void* runData, void* editData, void* create
   return 0;
 }
 
-PROBE_EXPORT int32_t HandleRunObject(void* runData) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL HandleRunObject(void* runData) {
   ++self(runData).handleCalls;
   return self(runData).handleResult;
 }
 
-PROBE_EXPORT int32_t DestroyRunObject(void* runData, int32_t fast) {
+PROBE_EXPORT int32_t OMBRIX_STDCALL DestroyRunObject(void* runData, int32_t fast) {
   static_cast<void>(runData);
   ++theLog.destroyed;
   theLog.lastFast = fast;
