@@ -11,6 +11,7 @@ AceDescriptor describe(const Row& row) {
     d.paramTitles.push_back(p.title);
   }
   d.text = row.text;
+  d.about = row.about;
   return d;
 }
 

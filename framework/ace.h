@@ -73,18 +73,22 @@ enum class ConditionFlags : uint16_t { Triggered = 0, Evaluated = 544 };
 // Expression result kinds.
 enum class ResultKind : uint16_t { Integer = 0, String = 1, Float = 2 };
 
+// `about` is the row's one sentence for the authors' reference: what the ACE does and
+// what it leaves alone (a bad index, no engine).
 struct ConditionRow {
   int number;
   ConditionFlags flags;
   const char* text;
   ParamList params;
   ConditionRoutine routine;
+  const char* about = nullptr;
 };
 struct ActionRow {
   int number;
   const char* text;
   ParamList params;
   ActionRoutine routine;
+  const char* about = nullptr;
 };
 struct ExpressionRow {
   int number;
@@ -92,6 +96,7 @@ struct ExpressionRow {
   const char* text;
   ParamList params;
   ExpressionRoutine routine;
+  const char* about = nullptr;
 };
 
 // The compiler's check of a table: numbers 0..N-1 in order, every row with a text and
@@ -193,6 +198,7 @@ struct AceDescriptor {
   ExpressionRoutine expressionRoutine = nullptr;
   const char* text = nullptr;
   uint16_t flags = 0;
+  const char* about = nullptr;  // the reference's sentence
 };
 
 // The three routine tables handed to the host, each ended by a 0 entry.

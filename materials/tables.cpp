@@ -20,79 +20,86 @@ constexpr EngineCommand kVertex = EngineCommand::SetVertexShaderConstant;
 constexpr EngineCommand kPixel = EngineCommand::SetPixelShaderConstant;
 
 // A row writing a value fixed by the row (a mode of a list, a switch's On or Off).
-#define OMBRIX_SET(no, text, F, value) \
-  { (no), "Set Material %0's " text, {kIndex}, action<setTo<F, (value)>> }
+#define OMBRIX_SET(no, text, F, value)                                                         \
+  { (no), "Set Material %0's " text, {kIndex}, action<setTo<F, (value)>>,                       \
+    "Stores " text " in the material at that index; a bad index changes nothing." }
 
 // A switch: On, Off, then by number (any non-zero value is on).
 #define OMBRIX_SWITCH_ON_OFF(no, word, F)                                                          \
   OMBRIX_SET((no), word ": On", F, 1),                                                             \
   OMBRIX_SET((no) + 1, word ": Off", F, 0),                                                        \
-  { (no) + 2, "Set Material %0's " word ": %1", {kIndex, Int("Set " word " (0 = Off, 1 = On)")}, action<setSwitch<F>> }
+  { (no) + 2, "Set Material %0's " word ": %1", {kIndex, Int("Set " word " (0 = Off, 1 = On)")}, action<setSwitch<F>>, \
+    "Turns " word " on for any value but 0 and off for 0 in the material at that index; a bad index changes nothing." }
 // The same switch listed Off first.
 #define OMBRIX_SWITCH_OFF_ON(no, word, F)                                                          \
   OMBRIX_SET((no), word ": Off", F, 0),                                                            \
   OMBRIX_SET((no) + 1, word ": On", F, 1),                                                         \
-  { (no) + 2, "Set Material %0's " word ": %1", {kIndex, Int("Set " word " (0 = Off, 1 = On)")}, action<setSwitch<F>> }
+  { (no) + 2, "Set Material %0's " word ": %1", {kIndex, Int("Set " word " (0 = Off, 1 = On)")}, action<setSwitch<F>>, \
+    "Turns " word " on for any value but 0 and off for 0 in the material at that index; a bad index changes nothing." }
 
-#define OMBRIX_COLOUR(no, word, F) \
-  { (no), "Set Material %0's " word " Colour to %1", {kIndex, Colour("Enter " word " Colour")}, action<setColour<F>> }
+#define OMBRIX_COLOUR(no, word, F)                                                             \
+  { (no), "Set Material %0's " word " Colour to %1", {kIndex, Colour("Enter " word " Colour")}, action<setColour<F>>, \
+    "Stores the material's " word " colour as the host encodes it; a bad index changes nothing." }
 
 // The seven constant forms, vertex (command 40) or pixel (command 41).
 #define OMBRIX_CONSTANTS(no, kind, code)                                                                                  \
   { (no),     "Set " kind " Shader Constant (One Float) (%0: %1)",                 {kName, Float("Enter Float")},         \
-              action<constantFloats<code, 1>> },                                                                          \
+              action<constantFloats<code, 1>>, "Sends the " kind " shader constant of that name with one float to the engine whose drawing last asked for constants; while no such engine is live nothing is sent." },                                                                          \
   { (no) + 1, "Set " kind " Shader Constant (Two Floats) (%0: %1, %2)",            {kName, Float("Enter 1st Float"),      \
               Float("Enter 2nd Float")},                                                                                  \
-              action<constantFloats<code, 2>> },                                                                          \
+              action<constantFloats<code, 2>>, "Sends the " kind " shader constant of that name with two floats to the engine whose drawing last asked for constants; while no such engine is live nothing is sent." },                                                                          \
   { (no) + 2, "Set " kind " Shader Constant (Three Floats) (%0: %1, %2, %3)",      {kName, Float("Enter 1st Float"),      \
               Float("Enter 2nd Float"), Float("Enter 3rd Float")},                                                        \
-              action<constantFloats<code, 3>> },                                                                          \
+              action<constantFloats<code, 3>>, "Sends the " kind " shader constant of that name with three floats to the engine whose drawing last asked for constants; while no such engine is live nothing is sent." },                                                                          \
   { (no) + 3, "Set " kind " Shader Constant (Four Floats) (%0: %1, %2, %3, %4)",   {kName, Float("Enter 1st Float"),      \
               Float("Enter 2nd Float"), Float("Enter 3rd Float"), Float("Enter 4th Float")},                              \
-              action<constantFloats<code, 4>> },                                                                          \
+              action<constantFloats<code, 4>>, "Sends the " kind " shader constant of that name with four floats to the engine whose drawing last asked for constants; while no such engine is live nothing is sent." },                                                                          \
   { (no) + 4, "Set " kind " Shader Constant using a String (Matrix) (%0: %1)",                                            \
               {kName, Text("Enter 16 comma-separated floats (eg. 10.01,7.33,8 ... etc)")},                                \
-              action<constantMatrixText<code>> },                                                                         \
+              action<constantMatrixText<code>>,                                                           \
+              "Sends the sixteen numbers of the text as a " kind " shader matrix constant to the engine that last asked; fewer than sixteen send nothing, more are ignored." },                                                                         \
   { (no) + 5, "Set " kind " Shader Constant using a Memory Address (Matrix) (%0: %1)",                                    \
               {kName, Int("Enter Memory Address of Matrix")},                                                             \
-              action<constantMatrixAddress<code>> },                                                                      \
+              action<constantMatrixAddress<code>>,                                                        \
+              "Sends the sixteen floats at that address, uncopied, as a " kind " shader matrix constant to the engine that last asked; while no such engine is live nothing is sent." },                                                                      \
   { (no) + 6, "Set " kind " Shader Constant (Custom) (%0: %1)",                                                           \
               {kName, Text("Enter Floats (eg. 10.01,7.33,8,11.12)")},                                                     \
-              action<constantCustom<code>> }
+              action<constantCustom<code>>,                                                               \
+              "Sends as many floats as the text holds, none included, as a " kind " shader constant to the engine that last asked; while no such engine is live nothing is sent." }
 
 // clang-format off
 constexpr ConditionRow kConditions[] = {
   //  no  flags                      text                                                      parameters  routine
-  {   0, ConditionFlags::Triggered, "%o : On Set Shader Constants for Material %0",            {kIndex},   condition<onSetShaderConstants>},
+  {   0, ConditionFlags::Triggered, "%o : On Set Shader Constants for Material %0",            {kIndex},   condition<onSetShaderConstants>, "Raised while the engine draws with a material of the cache and asks for its shader constants; true only during that event and only for that material index."},
 #define OMBRIX_SLOT_CONDITIONS
 #include "materials/each_slot.def"
 #undef OMBRIX_SLOT_CONDITIONS
-  {   5, ConditionFlags::Evaluated, "%o : Render Red Mask for Material %0",                    {kIndex},   condition<isSet<field::RedMask>>},
-  {   6, ConditionFlags::Evaluated, "%o : Render Green Mask for Material %0",                  {kIndex},   condition<isSet<field::GreenMask>>},
-  {   7, ConditionFlags::Evaluated, "%o : Render Blue Mask for Material %0",                   {kIndex},   condition<isSet<field::BlueMask>>},
-  {   8, ConditionFlags::Evaluated, "%o : Render Alpha Mask for Material %0",                  {kIndex},   condition<isSet<field::AlphaMask>>},
-  {   9, ConditionFlags::Evaluated, "%o : Is Frontface Culling Enabled for Material %0",       {kIndex},   condition<isSet<field::FrontfaceCulling>>},
-  {  10, ConditionFlags::Evaluated, "%o : Is Backface Culling Enabled for Material %0",        {kIndex},   condition<isSet<field::BackfaceCulling>>},
-  {  11, ConditionFlags::Evaluated, "%o : Is Fog Enabled for Material %0",                     {kIndex},   condition<isSet<field::Fog>>},
-  {  12, ConditionFlags::Evaluated, "%o : Is Gouraud Shading Enabled for Material %0",         {kIndex},   condition<isSet<field::GouraudShading>>},
-  {  13, ConditionFlags::Evaluated, "%o : Is Lighting Enabled for Material %0",                {kIndex},   condition<isSet<field::Lighting>>},
-  {  14, ConditionFlags::Evaluated, "%o : Is Normalize Normals Enabled for Material %0",       {kIndex},   condition<isSet<field::NormalizeNormals>>},
-  {  15, ConditionFlags::Evaluated, "%o : Is Draw as Point Cloud Enabled for Material %0",     {kIndex},   condition<isSet<field::PointCloud>>},
-  {  16, ConditionFlags::Evaluated, "%o : Is Draw as Wireframe Enabled for Material %0",       {kIndex},   condition<isSet<field::Wireframe>>},
-  {  17, ConditionFlags::Evaluated, "%o : Is Z Write Enabled for Material %0",                 {kIndex},   condition<isSet<field::ZWrite>>},
-  {  18, ConditionFlags::Evaluated, "%o : Uses a Shader for Material %0",                      {kIndex},   condition<isSet<field::UsesShader>>},
+  {   5, ConditionFlags::Evaluated, "%o : Render Red Mask for Material %0",                    {kIndex},   condition<isSet<field::RedMask>>, "True when the red channel is drawn for the material at that index; false for a bad index."},
+  {   6, ConditionFlags::Evaluated, "%o : Render Green Mask for Material %0",                  {kIndex},   condition<isSet<field::GreenMask>>, "True when the green channel is drawn for the material at that index; false for a bad index."},
+  {   7, ConditionFlags::Evaluated, "%o : Render Blue Mask for Material %0",                   {kIndex},   condition<isSet<field::BlueMask>>, "True when the blue channel is drawn for the material at that index; false for a bad index."},
+  {   8, ConditionFlags::Evaluated, "%o : Render Alpha Mask for Material %0",                  {kIndex},   condition<isSet<field::AlphaMask>>, "True when the alpha channel is drawn for the material at that index; false for a bad index."},
+  {   9, ConditionFlags::Evaluated, "%o : Is Frontface Culling Enabled for Material %0",       {kIndex},   condition<isSet<field::FrontfaceCulling>>, "True when front faces are culled for the material at that index; false for a bad index."},
+  {  10, ConditionFlags::Evaluated, "%o : Is Backface Culling Enabled for Material %0",        {kIndex},   condition<isSet<field::BackfaceCulling>>, "True when back faces are culled for the material at that index; false for a bad index."},
+  {  11, ConditionFlags::Evaluated, "%o : Is Fog Enabled for Material %0",                     {kIndex},   condition<isSet<field::Fog>>, "True when fog is on for the material at that index; false for a bad index."},
+  {  12, ConditionFlags::Evaluated, "%o : Is Gouraud Shading Enabled for Material %0",         {kIndex},   condition<isSet<field::GouraudShading>>, "True when Gouraud shading is on for the material at that index; false for a bad index."},
+  {  13, ConditionFlags::Evaluated, "%o : Is Lighting Enabled for Material %0",                {kIndex},   condition<isSet<field::Lighting>>, "True when lighting is on for the material at that index; false for a bad index."},
+  {  14, ConditionFlags::Evaluated, "%o : Is Normalize Normals Enabled for Material %0",       {kIndex},   condition<isSet<field::NormalizeNormals>>, "True when normals are normalized for the material at that index; false for a bad index."},
+  {  15, ConditionFlags::Evaluated, "%o : Is Draw as Point Cloud Enabled for Material %0",     {kIndex},   condition<isSet<field::PointCloud>>, "True when the material draws as a point cloud for the material at that index; false for a bad index."},
+  {  16, ConditionFlags::Evaluated, "%o : Is Draw as Wireframe Enabled for Material %0",       {kIndex},   condition<isSet<field::Wireframe>>, "True when the material draws as a wireframe for the material at that index; false for a bad index."},
+  {  17, ConditionFlags::Evaluated, "%o : Is Z Write Enabled for Material %0",                 {kIndex},   condition<isSet<field::ZWrite>>, "True when Z writes are on for the material at that index; false for a bad index."},
+  {  18, ConditionFlags::Evaluated, "%o : Uses a Shader for Material %0",                      {kIndex},   condition<isSet<field::UsesShader>>, "True when the material uses a shader for the material at that index; false for a bad index."},
 };
 
 constexpr ActionRow kActions[] = {
   // ---- The material list
   //  no  text                                        parameters                                                                              routine
-  {   0, "Add New Material (%0)",                    {Text("Enter New Material's Name")},                                                    action<addMaterial>},
-  {   1, "Copy Material from %0 to %1",              {Int("Enter From Material's Index"), Int("Enter To Material's Index")},                 action<copyMaterial>},
-  {   2, "Remove Material %0",                       {kIndex},                                                                               action<removeMaterial>},
-  {   3, "Set Material %0's Name to %1",             {kIndex, Text("Enter Material's Name")},                                                action<setName>},
-  {   4, "Set Material %0's Type to %1",             {kIndex, Int("Enter Material's Type (see help file)")},                                 action<setTruncated<field::MaterialType>>},
-  {   5, "Set Material %0's Type Data One to %1",    {kIndex, Float("Enter Material's Type One Data (decimal accepted)")},                   action<setDecimal<field::TypeDataOne>>},
-  {   6, "Set Material %0's Type Data Two to %1",    {kIndex, Float("Enter Material's Type Two Data (decimal accepted)")},                   action<setDecimal<field::TypeDataTwo>>},
+  {   0, "Add New Material (%0)",                    {Text("Enter New Material's Name")},                                                    action<addMaterial>, "Appends a material with the default settings and that name, cut to the name field's length, so that it always adds one."},
+  {   1, "Copy Material from %0 to %1",              {Int("Enter From Material's Index"), Int("Enter To Material's Index")},                 action<copyMaterial>, "Copies every setting of the material at the first index onto the one at the second, shader texts included, keeping the second's index; a bad index on either side changes nothing."},
+  {   2, "Remove Material %0",                       {kIndex},                                                                               action<removeMaterial>, "Removes the material at that index and moves the later ones down one index; a bad index changes nothing, and the engine is not told."},
+  {   3, "Set Material %0's Name to %1",             {kIndex, Text("Enter Material's Name")},                                                action<setName>, "Renames the material at that index, a long name cut to the name field; a bad index changes nothing."},
+  {   4, "Set Material %0's Type to %1",             {kIndex, Int("Enter Material's Type (see help file)")},                                 action<setTruncated<field::MaterialType>>, "Stores the material's type number, truncated to 16 bits; a bad index changes nothing."},
+  {   5, "Set Material %0's Type Data One to %1",    {kIndex, Float("Enter Material's Type One Data (decimal accepted)")},                   action<setDecimal<field::TypeDataOne>>, "Stores the material's first type data as given; a bad index changes nothing."},
+  {   6, "Set Material %0's Type Data Two to %1",    {kIndex, Float("Enter Material's Type Two Data (decimal accepted)")},                   action<setDecimal<field::TypeDataTwo>>, "Stores the material's second type data as given; a bad index changes nothing."},
 
   // ---- Texture slots: 7 + 29 * slot + row
 #define OMBRIX_SLOT_ACTIONS
@@ -104,8 +111,8 @@ constexpr ActionRow kActions[] = {
   OMBRIX_COLOUR(124, "Diffuse",  field::DiffuseColour),
   OMBRIX_COLOUR(125, "Specular", field::SpecularColour),
   OMBRIX_COLOUR(126, "Emissive", field::EmissiveColour),
-  { 127, "Set Material %0's Shininess to %1",        {kIndex, Float("Enter Shininess (decimal accepted)")},                                  action<setDecimal<field::Shininess>>},
-  { 128, "Set Material %0's Thickness to %1",        {kIndex, Float("Enter Thickness (decimal accepted)")},                                  action<setDecimal<field::Thickness>>},
+  { 127, "Set Material %0's Shininess to %1",        {kIndex, Float("Enter Shininess (decimal accepted)")},                                  action<setDecimal<field::Shininess>>, "Stores the material's shininess as given; a bad index changes nothing."},
+  { 128, "Set Material %0's Thickness to %1",        {kIndex, Float("Enter Thickness (decimal accepted)")},                                  action<setDecimal<field::Thickness>>, "Stores the material's thickness as given; a bad index changes nothing."},
   OMBRIX_SET(129, "Anti Aliasing: Off",                        field::AntiAliasing, stored(AntiAliasingMode::Off)),
   OMBRIX_SET(130, "Anti Aliasing: Simple",                     field::AntiAliasing, stored(AntiAliasingMode::Simple)),
   OMBRIX_SET(131, "Anti Aliasing: Quality",                    field::AntiAliasing, stored(AntiAliasingMode::Quality)),
@@ -117,7 +124,7 @@ constexpr ActionRow kActions[] = {
   OMBRIX_SET(137, "Anti Aliasing: Quality & Point Smooth",     field::AntiAliasing, stored(AntiAliasingMode::QualityAndPointSmooth)),
   OMBRIX_SET(138, "Anti Aliasing: Full Basic",                 field::AntiAliasing, stored(AntiAliasingMode::FullBasic)),
   OMBRIX_SET(139, "Anti Aliasing: Alpha to Coverage",          field::AntiAliasing, stored(AntiAliasingMode::AlphaToCoverage)),
-  { 140, "Set Material %0's Anti Aliasing: %1",      {kIndex, Int("Enter Anti Aliasing mode (see help file)")},                              action<setClamped<field::AntiAliasing, 0, 10>>},
+  { 140, "Set Material %0's Anti Aliasing: %1",      {kIndex, Int("Enter Anti Aliasing mode (see help file)")},                              action<setClamped<field::AntiAliasing, 0, 10>>, "Stores the anti aliasing mode by number, clamped to 0 to 10; a bad index changes nothing."},
   OMBRIX_SET(141, "Vertex Colour Material: None",              field::VertexColourMaterial, stored(VertexColourMode::None)),
   OMBRIX_SET(142, "Vertex Colour Material: Diffuse",           field::VertexColourMaterial, stored(VertexColourMode::Diffuse)),
   OMBRIX_SET(143, "Vertex Colour Material: Ambient",           field::VertexColourMaterial, stored(VertexColourMode::Ambient)),
@@ -125,7 +132,7 @@ constexpr ActionRow kActions[] = {
   OMBRIX_SET(144, "Vertex Colour Material: Defuse & Ambient",  field::VertexColourMaterial, stored(VertexColourMode::DiffuseAndAmbient)),
   OMBRIX_SET(145, "Vertex Colour Material: Emissive",          field::VertexColourMaterial, stored(VertexColourMode::Emissive)),
   OMBRIX_SET(146, "Vertex Colour Material: Specular",          field::VertexColourMaterial, stored(VertexColourMode::Specular)),
-  { 147, "Set Material %0's Vertex Colour Material: %1", {kIndex, Int("Enter Vertex Colour Material mode (see help file)")},                  action<setClamped<field::VertexColourMaterial, 0, 5>>},
+  { 147, "Set Material %0's Vertex Colour Material: %1", {kIndex, Int("Enter Vertex Colour Material mode (see help file)")},                  action<setClamped<field::VertexColourMaterial, 0, 5>>, "Stores the vertex colour material mode by number, clamped to 0 to 5; a bad index changes nothing."},
   OMBRIX_SWITCH_ON_OFF(148, "Render Red Mask",    field::RedMask),
   OMBRIX_SWITCH_ON_OFF(151, "Render Green Mask",  field::GreenMask),
   OMBRIX_SWITCH_ON_OFF(154, "Render Blue Mask",   field::BlueMask),
@@ -147,15 +154,16 @@ constexpr ActionRow kActions[] = {
   OMBRIX_SET(192, "Z Buffer: Greater Equal",                   field::ZBuffer, stored(ZBufferMode::GreaterEqual)),
   OMBRIX_SET(193, "Z Buffer: Greater",                         field::ZBuffer, stored(ZBufferMode::Greater)),
   OMBRIX_SET(194, "Z Buffer: Always",                          field::ZBuffer, stored(ZBufferMode::Always)),
-  { 195, "Set Material %0's Z Buffer: %1",           {kIndex, Int("Enter Z Buffer mode (see help file)")},                                   action<setClamped<field::ZBuffer, 0, 7>>},
+  { 195, "Set Material %0's Z Buffer: %1",           {kIndex, Int("Enter Z Buffer mode (see help file)")},                                   action<setClamped<field::ZBuffer, 0, 7>>, "Stores the Z buffer mode by number, clamped to 0 to 7; a bad index changes nothing."},
 
   // ---- Shaders
   OMBRIX_SWITCH_OFF_ON(196, "Uses A Shader",      field::UsesShader),
   { 199, "Load Material %0's Shader from string (Vertex: %1, Pixel: %2)",
-                                                     {kIndex, Text("Enter Vertex Shader string"), Text("Enter Pixel Shader string")},        action<loadShaderStrings>},
-  { 200, "Load Material %0's Vertex Shader from file: %1", {kIndex, File("Enter filename")},                                                 action<loadVertexShaderFile>},
+                                                     {kIndex, Text("Enter Vertex Shader string"), Text("Enter Pixel Shader string")},        action<loadShaderStrings>,
+                                                     "Replaces the material's vertex and pixel shader texts with copies of these (an empty text leaves none); the file names stay, and a bad index changes nothing."},
+  { 200, "Load Material %0's Vertex Shader from file: %1", {kIndex, File("Enter filename")},                                                 action<loadVertexShaderFile>, "Stores the vertex shader's file name and drops the loaded shader texts; a name too long for the field or a bad index changes nothing."},
   // Entry points are registered as file names; the host hands them over as text.
-  { 201, "Set Material %0's Vertex Shader Entry Point to %1", {kIndex, File("Enter Entry Point")},                                           action<setVertexEntryPoint>},
+  { 201, "Set Material %0's Vertex Shader Entry Point to %1", {kIndex, File("Enter Entry Point")},                                           action<setVertexEntryPoint>, "Stores the vertex shader's entry point; a name longer than 127 characters keeps the one before, and a bad index changes nothing."},
   OMBRIX_SET(202, "Vertex Shader Compile Target: 1.1",         field::VertexShaderTarget, stored(VertexShaderTarget::V1_1)),
   OMBRIX_SET(203, "Vertex Shader Compile Target: 2.0",         field::VertexShaderTarget, stored(VertexShaderTarget::V2_0)),
   OMBRIX_SET(204, "Vertex Shader Compile Target: 2.0a",        field::VertexShaderTarget, stored(VertexShaderTarget::V2_0a)),
@@ -163,9 +171,10 @@ constexpr ActionRow kActions[] = {
   // The prompt's missing closing bracket is the one games show.
   { 206, "Set Material %0's Vertex Shader Compile Target: %1",
                                                      {kIndex, Int("Enter Vertex Shader Compile Target (0 = 1.1, 1 = 2.0, 2 = 2.0a, 3 = 3.0")},
-                                                                                                                                             action<setClamped<field::VertexShaderTarget, 0, 3>>},
-  { 207, "Load Material %0's Pixel Shader from file: %1", {kIndex, File("Enter filename")},                                                  action<loadPixelShaderFile>},
-  { 208, "Set Material %0's Pixel Shader Entry Point to %1", {kIndex, File("Enter Entry Point")},                                            action<setPixelEntryPoint>},
+                                                                                                                                             action<setClamped<field::VertexShaderTarget, 0, 3>>,
+                                                     "Stores the vertex shader compile target by number, clamped to 0 to 3; a bad index changes nothing."},
+  { 207, "Load Material %0's Pixel Shader from file: %1", {kIndex, File("Enter filename")},                                                  action<loadPixelShaderFile>, "Stores the pixel shader's file name and drops the loaded shader texts; a name too long for the field or a bad index changes nothing."},
+  { 208, "Set Material %0's Pixel Shader Entry Point to %1", {kIndex, File("Enter Entry Point")},                                            action<setPixelEntryPoint>, "Stores the pixel shader's entry point; a name longer than 127 characters keeps the one before, and a bad index changes nothing."},
   OMBRIX_SET(209, "Pixel Shader Compile Target: 1.1",          field::PixelShaderTarget, stored(PixelShaderTarget::P1_1)),
   OMBRIX_SET(210, "Pixel Shader Compile Target: 1.2",          field::PixelShaderTarget, stored(PixelShaderTarget::P1_2)),
   OMBRIX_SET(211, "Pixel Shader Compile Target: 1.3",          field::PixelShaderTarget, stored(PixelShaderTarget::P1_3)),
@@ -176,7 +185,8 @@ constexpr ActionRow kActions[] = {
   OMBRIX_SET(216, "Pixel Shader Compile Target: 3.0",          field::PixelShaderTarget, stored(PixelShaderTarget::P3_0)),
   { 217, "Set Material %0's Pixel Shader Compile Target: %1",
                                                      {kIndex, Int("Enter Pixel Shader Compile Target (0 = 1.1, 1 = 1.2, 2 = 1.3, 3 = 1.4, 4 = 2.0, 5 = 2.0a, 6 = 2.0b, 7 = 3.0")},
-                                                                                                                                             action<setClamped<field::PixelShaderTarget, 0, 7>>},
+                                                                                                                                             action<setClamped<field::PixelShaderTarget, 0, 7>>,
+                                                     "Stores the pixel shader compile target by number, clamped to 0 to 7; a bad index changes nothing."},
   // Constants go to the engine of the last callback; they take no material index.
   OMBRIX_CONSTANTS(218, "Vertex", kVertex),
   OMBRIX_CONSTANTS(225, "Pixel",  kPixel),
@@ -189,34 +199,34 @@ constexpr ActionRow kActions[] = {
 
 constexpr ExpressionRow kExpressions[] = {
   //  no  kind                 text                            parameters                         routine
-  {   0, ResultKind::Integer, "GetMaterial(",                 {kExpIndex},                        expression<getMaterial>},
-  {   1, ResultKind::Integer, "MaterialCount(",               {},                                 expression<materialCount>},
-  {   2, ResultKind::Integer, "MaterialsIndex(",              {ExpText("Enter Material's Name")}, expression<materialsIndex>},
-  {   3, ResultKind::String,  "MaterialsName$(",              {kExpIndex},                        expression<materialsName>},
-  {   4, ResultKind::Integer, "MaterialsType(",               {kExpIndex},                        expression<readInteger<field::MaterialType>>},
-  {   5, ResultKind::Float,   "MaterialsTypeData(",           {kExpIndex},                        expression<readDecimal<field::TypeDataOne>>},
-  {   6, ResultKind::Float,   "MaterialsTypeDataTwo(",        {kExpIndex},                        expression<readDecimal<field::TypeDataTwo>>},
+  {   0, ResultKind::Integer, "GetMaterial(",                 {kExpIndex},                        expression<getMaterial>, "The handle of the material at that index, for the nodes' material actions; -1 for a bad index."},
+  {   1, ResultKind::Integer, "MaterialCount(",               {},                                 expression<materialCount>, "The number of materials in the cache's list."},
+  {   2, ResultKind::Integer, "MaterialsIndex(",              {ExpText("Enter Material's Name")}, expression<materialsIndex>, "The index of the first material of that name; -1 when none has it."},
+  {   3, ResultKind::String,  "MaterialsName$(",              {kExpIndex},                        expression<materialsName>, "The material's name; the empty text for a bad index."},
+  {   4, ResultKind::Integer, "MaterialsType(",               {kExpIndex},                        expression<readInteger<field::MaterialType>>, "The material's type number; 0 for a bad index."},
+  {   5, ResultKind::Float,   "MaterialsTypeData(",           {kExpIndex},                        expression<readDecimal<field::TypeDataOne>>, "The material's first type data; 0 for a bad index."},
+  {   6, ResultKind::Float,   "MaterialsTypeDataTwo(",        {kExpIndex},                        expression<readDecimal<field::TypeDataTwo>>, "The material's second type data; 0 for a bad index."},
   // Texture slots: 7 + 5 * slot + field
 #define OMBRIX_SLOT_EXPRESSIONS
 #include "materials/each_slot.def"
 #undef OMBRIX_SLOT_EXPRESSIONS
-  {  27, ResultKind::Integer, "AmbientColour(",               {kExpIndex},                        expression<readInteger<field::AmbientColour>>},
-  {  28, ResultKind::Integer, "DiffuseColour(",               {kExpIndex},                        expression<readInteger<field::DiffuseColour>>},
-  {  29, ResultKind::Integer, "SpecularColour(",              {kExpIndex},                        expression<readInteger<field::SpecularColour>>},
-  {  30, ResultKind::Integer, "EmissiveColour(",              {kExpIndex},                        expression<readInteger<field::EmissiveColour>>},
-  {  31, ResultKind::Float,   "Shininess(",                   {kExpIndex},                        expression<readDecimal<field::Shininess>>},
-  {  32, ResultKind::Float,   "Thickness(",                   {kExpIndex},                        expression<readDecimal<field::Thickness>>},
-  {  33, ResultKind::Integer, "AntiAlias(",                   {kExpIndex},                        expression<readInteger<field::AntiAliasing>>},
-  {  34, ResultKind::Integer, "VertexColourMaterial(",        {kExpIndex},                        expression<readInteger<field::VertexColourMaterial>>},
-  {  35, ResultKind::Integer, "ZBuffer(",                     {kExpIndex},                        expression<readInteger<field::ZBuffer>>},
-  {  36, ResultKind::String,  "LoadedVertexShaderString$(",   {kExpIndex},                        expression<loadedVertexShader>},
-  {  37, ResultKind::String,  "LoadedPixelShaderString$(",    {kExpIndex},                        expression<loadedPixelShader>},
-  {  38, ResultKind::String,  "VertexShaderEntryPoint$(",     {kExpIndex},                        expression<vertexEntryPoint>},
-  {  39, ResultKind::Integer, "VertexShaderCompTarget(",      {kExpIndex},                        expression<readInteger<field::VertexShaderTarget>>},
-  {  40, ResultKind::String,  "PixelShaderEntryPoint$(",      {kExpIndex},                        expression<pixelEntryPoint>},
-  {  41, ResultKind::Integer, "PixelShaderCompTarget(",       {kExpIndex},                        expression<readInteger<field::PixelShaderTarget>>},
-  {  42, ResultKind::Integer, "OnShaderConstantMaterialI(",   {},                                 expression<callbackMaterialIndex>},
-  {  43, ResultKind::Integer, "OnShaderConstantNodeFV(",      {},                                 expression<callbackNodeFixedValue>},
+  {  27, ResultKind::Integer, "AmbientColour(",               {kExpIndex},                        expression<readInteger<field::AmbientColour>>, "The material's ambient colour as the host encodes it; 0 for a bad index."},
+  {  28, ResultKind::Integer, "DiffuseColour(",               {kExpIndex},                        expression<readInteger<field::DiffuseColour>>, "The material's diffuse colour as the host encodes it; 0 for a bad index."},
+  {  29, ResultKind::Integer, "SpecularColour(",              {kExpIndex},                        expression<readInteger<field::SpecularColour>>, "The material's specular colour as the host encodes it; 0 for a bad index."},
+  {  30, ResultKind::Integer, "EmissiveColour(",              {kExpIndex},                        expression<readInteger<field::EmissiveColour>>, "The material's emissive colour as the host encodes it; 0 for a bad index."},
+  {  31, ResultKind::Float,   "Shininess(",                   {kExpIndex},                        expression<readDecimal<field::Shininess>>, "The material's shininess; 0 for a bad index."},
+  {  32, ResultKind::Float,   "Thickness(",                   {kExpIndex},                        expression<readDecimal<field::Thickness>>, "The material's thickness; 0 for a bad index."},
+  {  33, ResultKind::Integer, "AntiAlias(",                   {kExpIndex},                        expression<readInteger<field::AntiAliasing>>, "The material's anti aliasing mode; 0 for a bad index."},
+  {  34, ResultKind::Integer, "VertexColourMaterial(",        {kExpIndex},                        expression<readInteger<field::VertexColourMaterial>>, "The material's vertex colour material mode; 0 for a bad index."},
+  {  35, ResultKind::Integer, "ZBuffer(",                     {kExpIndex},                        expression<readInteger<field::ZBuffer>>, "The material's Z buffer mode; 0 for a bad index."},
+  {  36, ResultKind::String,  "LoadedVertexShaderString$(",   {kExpIndex},                        expression<loadedVertexShader>, "The material's vertex shader text; the empty text for a bad index or none loaded."},
+  {  37, ResultKind::String,  "LoadedPixelShaderString$(",    {kExpIndex},                        expression<loadedPixelShader>, "The material's pixel shader text; the empty text for a bad index or none loaded."},
+  {  38, ResultKind::String,  "VertexShaderEntryPoint$(",     {kExpIndex},                        expression<vertexEntryPoint>, "The material's vertex shader entry point; the empty text for a bad index."},
+  {  39, ResultKind::Integer, "VertexShaderCompTarget(",      {kExpIndex},                        expression<readInteger<field::VertexShaderTarget>>, "The material's vertex shader compile target; 0 for a bad index."},
+  {  40, ResultKind::String,  "PixelShaderEntryPoint$(",      {kExpIndex},                        expression<pixelEntryPoint>, "The material's pixel shader entry point; the empty text for a bad index."},
+  {  41, ResultKind::Integer, "PixelShaderCompTarget(",       {kExpIndex},                        expression<readInteger<field::PixelShaderTarget>>, "The material's pixel shader compile target; 0 for a bad index."},
+  {  42, ResultKind::Integer, "OnShaderConstantMaterialI(",   {},                                 expression<callbackMaterialIndex>, "The index of the material whose shader constants the engine asked for last."},
+  {  43, ResultKind::Integer, "OnShaderConstantNodeFV(",      {},                                 expression<callbackNodeFixedValue>, "The fixed value of the node the engine was drawing when it last asked for shader constants."},
   // Texture sizes: 44 + 2 * slot (width), 45 + 2 * slot (height)
 #define OMBRIX_SLOT_SIZE_EXPRESSIONS
 #include "materials/each_slot.def"
