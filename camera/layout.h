@@ -126,6 +126,7 @@ inline constexpr FieldInfo kCameraRunDataFields[] = {
   OMBRIX_FIELD_ROW(CameraRunData, trianglesDrawn,        0x408, int32_t),
 };
 static_assert(fieldsEnd<CameraRunData>(kCameraRunDataFields, 1036));
+static_assert(offsetof(CameraRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
 // The node fields at the camera offsets the engine uses.
 //                                                                useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(CameraRunData, node), {0x2A9,       0x2AC, 0x2B8,      0x2C4, 0x314}));

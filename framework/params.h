@@ -27,6 +27,13 @@ OMBRIX_FIELD(ParamCursor, object, 0, void*);
 OMBRIX_FIELD(ParamCursor, fetch, 4, FetchParamRoutine);
 OMBRIX_SIZE(ParamCursor, 8);
 
+// Where our five object types keep their cursor's address in their RunData: the material
+// cache, the water and the sky at 360, the camera and the primitive at 636. A cursor whose
+// object field names the very RunData that holds it is what marks one of our objects
+// among the host's (the Surface-object check relies on it).
+inline constexpr uint32_t kCursorOffsetOfCacheWaterSky = 360;
+inline constexpr uint32_t kCursorOffsetOfCameraPrimitive = 636;
+
 // Asks the host for the next expression parameter.
 int32_t FetchNextParam(void* runData, int32_t word, int32_t kind);
 int32_t fetchFirstFromHost(void* runData, int32_t word, int32_t kind);

@@ -65,7 +65,8 @@ uint16_t registerImage(const HostServices& services, void* source, int32_t hotX,
 // loader answered: a surface it left empty makes no image.
 uint16_t createImageFromFile(const HostServices& services, const char* fileName);
 
-// A new image from image number `image` of a Surface object (null: none): only for an
+// A new image from image number `image` of a Surface object (null: none; an object of
+// another type loads nothing, see surface_object.cpp): only for an
 // image number in 0..count-1 whose surface the object gives and HSVC2_610 finds
 // usable, then the registrar (hot spot 0, 0). The object's surface is only read.
 uint16_t createImageFromSurfaceObject(const HostServices& services, HostHeader* surfaceObject, int32_t image);

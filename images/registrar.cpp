@@ -24,15 +24,4 @@ uint16_t registerImage(const HostServices& services, void* source, int32_t hotX,
   return id;
 }
 
-uint16_t createImageFromSurfaceObject(const HostServices& services, HostHeader* surfaceObject, int32_t image) {
-  if (surfaceObject == nullptr || image < 0) return 0;
-  auto& object = *reinterpret_cast<SurfaceObject*>(surfaceObject);
-  // An object without the two routines is no Surface object: nothing to call.
-  if (object.imageCount == nullptr || object.imageSurface == nullptr) return 0;
-  if (image >= object.imageCount(surfaceObject)) return 0;
-  void* surface = object.imageSurface(surfaceObject, image);
-  if (surface == nullptr || HSVC2_610(surface) != 1) return 0;
-  return registerImage(services, surface, 0, 0);
-}
-
 }  // namespace ombrix::images

@@ -302,6 +302,7 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(MaterialsRunData, materials,              392, MaterialList*),
 };
 static_assert(fieldsEnd<MaterialsRunData>(kRunDataFields, 396));
+static_assert(offsetof(MaterialsRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
 
 // ---- Host image information record ---------------------------------------------
 

@@ -138,6 +138,7 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(PrimitiveRunData, nodeHandle,      0x384, int32_t),
 };
 static_assert(fieldsEnd<PrimitiveRunData>(kRunDataFields, 904));
+static_assert(offsetof(PrimitiveRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
 //                                                                   useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(PrimitiveRunData, node), {0x2B5,       0x2B8, 0x2C4,      0x2D0, 0x320}));
 static_assert(offsetof(PrimitiveRunData, node) + offsetof(NodeState, autoAdd) == 0x328);

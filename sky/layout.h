@@ -118,6 +118,7 @@ inline constexpr FieldInfo kSkyRunDataFields[] = {
   OMBRIX_FIELD_ROW(SkyRunData, scale,                0x1B0, Vec3),
 };
 static_assert(fieldsEnd<SkyRunData>(kSkyRunDataFields, 444));
+static_assert(offsetof(SkyRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
 // The host's part, which the table leaves to the host's own record.
 OMBRIX_FIELD(SkyRunData, host, 0x000, HostHeader);
 OMBRIX_FIELD(SkyRunData, reserved080, 0x080, uint8_t[0x168 - 0x80]);

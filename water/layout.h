@@ -86,6 +86,7 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(WaterRunData, nodeHandle,      0x240, int32_t),
 };
 static_assert(fieldsEnd<WaterRunData>(kRunDataFields, 580));
+static_assert(offsetof(WaterRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
 //                                                               useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(WaterRunData, node), {0x195,       0x198, 0x1A4,      0x1B0, 0x200}));
 static_assert(offsetof(WaterRunData, node) + offsetof(NodeState, autoAdd) == 0x208);

@@ -1,0 +1,24 @@
+// What the process can tell about memory it did not allocate itself: the words of an
+// object another type owns, and addresses found there. The Surface-object check looks
+// at a named object only through these two, so a mistyped object can at worst make a
+// load do nothing. One implementation per platform (unix/, windows/); the code above
+// never asks which platform it runs on.
+#pragma once
+
+#include <cstddef>
+
+namespace ombrix::images {
+
+// Copies `size` bytes (at most 64) at `address` into `out` when the process can read
+// every one of them; false otherwise, `out` then undefined. Never faults, whatever the
+// address.
+bool readForeignMemory(const void* address, void* out, size_t size);
+
+// True when `address` lies in the executable code of a module loaded in the process and
+// is not known to fall inside a routine that starts at another address. The platform
+// cannot tell where every routine starts (a module names only what it exports), so this
+// rules out data, the heap, the stack and unmapped memory, not a jump into the middle
+// of an unnamed routine.
+bool isCodeInLoadedModule(const void* address);
+
+}  // namespace ombrix::images
