@@ -62,6 +62,15 @@ struct EngineView {
   int32_t engine = -1;  // the engine the object was added to (a RunData address, 0: none)
 };
 
+// What the editor shows beside one setting (found by the row's identifier): its
+// information text and, for a spin edit, its range (low == high: no range).
+struct SettingNote {
+  uint32_t id;
+  const char* information;
+  int32_t low = 0;
+  int32_t high = 0;
+};
+
 struct ObjectType {
   std::string_view name;        // the word that declares such an object in a scene
   TypeOrigin origin = TypeOrigin::Plugin;
@@ -80,6 +89,7 @@ struct ObjectType {
   std::span<const ListBase> listBases = {};
   const StoredRecords* stored = nullptr;
   std::vector<OwnedRecord> (*ownedRecords)(const void* runData) = nullptr;
+  std::span<const SettingNote> notes = {};  // for the authors' reference
 };
 
 // The types this build of the player knows, in the order they are listed to authors.

@@ -1,7 +1,9 @@
 // The object types this build of the player knows: one entry per type, for each
 // deliverable whose core library is part of the build.
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "node/layout.h"
 #include "tools/player/object_type.h"
@@ -71,12 +73,25 @@ const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeo
                          int32_t(offsetof(camera::CameraEditData, height))};
 #endif
 #ifdef OMBRIX_PLAYER_SKY
+// The information texts of the sky's three tables.
+consteval std::array<SettingNote, sky::kProperties.size()> skyNotes() {
+  std::array<SettingNote, sky::kProperties.size()> notes{};
+  size_t next = 0;
+  for (std::span<const sky::SkyProperty> table : {std::span<const sky::SkyProperty>(sky::kGeneralProperties),
+                                                  std::span<const sky::SkyProperty>(sky::kSkyBoxProperties),
+                                                  std::span<const sky::SkyProperty>(sky::kSkyDomeProperties)})
+    for (const sky::SkyProperty& p : table) notes[next++] = SettingNote{p.property.id, p.information};
+  return notes;
+}
+constexpr auto kSkyNotes = skyNotes();
+
 // The sky is no node of the node core: the engine holds it by its handle, and keeps
 // only its rotation and scale.
 const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::SkyEditData), sky::kProperties,
                       sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
                       EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
-                                 int32_t(offsetof(sky::SkyRunData, engine))}};
+                                 int32_t(offsetof(sky::SkyRunData, engine))},
+                      -1, -1, {}, nullptr, nullptr, kSkyNotes};
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run
@@ -90,6 +105,18 @@ void newStoredMaterial(uint8_t* record, int32_t index) {
 const StoredRecords kStoredMaterials{"material", offsetof(materials::MaterialsEditData, count),
                                      materials::kStoredRecordsOffset, sizeof(materials::MaterialRecord),
                                      newStoredMaterial, offsetof(materials::MaterialRecord, name)};
+
+// The information texts and spin ranges of the cache's sheet.
+consteval std::array<SettingNote, std::size(materials::kSheet)> materialNotes() {
+  std::array<SettingNote, std::size(materials::kSheet)> notes{};
+  size_t next = 0;
+  for (const materials::SheetRow& row : materials::kSheet) {
+    const bool spin = row.kind == materials::SheetKind::SpinEdit;
+    notes[next++] = SettingNote{row.property.id, row.information, spin ? row.extras.spinLow : 0, spin ? row.extras.spinHigh : 0};
+  }
+  return notes;
+}
+constexpr auto kMaterialNotes = materialNotes();
 
 constexpr ListBase kMaterialListBases[] = {{materials::kTextureSizeLabels, materials::kTextureSizeListBase}};
 
@@ -106,7 +133,7 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
 
 const ObjectType kMaterials{"materials", TypeOrigin::Plugin, "ombrix_materials.so", sizeof(materials::MaterialsEditData),
                             materials::kProperties, materials::kRunDataFields, &materials::registry, -1, -1, {}, -1, -1,
-                            kMaterialListBases, &kStoredMaterials, cacheMaterials};
+                            kMaterialListBases, &kStoredMaterials, cacheMaterials, kMaterialNotes};
 #endif
 
 const ObjectType* const kTypes[] = {

@@ -1,0 +1,95 @@
+// The authors' reference: what a page shows of a type's rows, and the rows it refuses
+// to leave blank.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/ace.h"
+#include "framework/properties.h"
+#include "tests/tools/player_test_type.h"
+#include "tools/reference/reference.h"
+
+namespace ombrix::reference {
+namespace {
+
+using player::ObjectType;
+using player::testing::WidgetEdit;
+
+constexpr const char* kChoices[] = {"Off", "On | Bright"};
+constexpr PropertyRow kRows[] = {
+  OMBRIX_GROUP(0x80001, "Gizmo Settings"),
+  OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
+  OMBRIX_PROPERTY(0x80003, "Count", Whole, WidgetEdit, count),
+  OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kChoices),
+};
+constexpr player::SettingNote kNotes[] = {{0x80003, "How many.", 0, 16}};
+
+constexpr ConditionRow kConditions[] = {
+  {0, ConditionFlags::Triggered, "%o : Has collided with a node", {}, nullptr, "Raised on a collision."},
+  {1, ConditionFlags::Evaluated, "%o : Is visible", {}, nullptr, "True when visible."},
+};
+constexpr ActionRow kActions[] = {
+  {0, "Set Size to %0 (a|b)", {Float("Enter <size>"), Object("Select engine")}, nullptr, "Stores the size; a < b | c."},
+  {1, "Blank", {}, nullptr},
+};
+constexpr ExpressionRow kExpressions[] = {
+  {0, ResultKind::String, "Name$(", {ExpInt("Index")}, nullptr, "The name; empty for a bad index."},
+  {1, ResultKind::Float, "Size(", {}, nullptr, "The size as stored."},
+};
+AceRegistry gRegistry(kConditions, kActions, kExpressions);
+
+const ObjectType kGizmo{"gizmo", player::TypeOrigin::Plugin, "ombrix_gizmo.so", sizeof(WidgetEdit), kRows, {},
+                        &gRegistry, -1, -1, {}, -1, -1, {}, nullptr, nullptr, kNotes};
+// Types that are no plug-in get no page.
+const ObjectType kEngineLike{"engine", player::TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType* const kTypes[] = {&kEngineLike, &kGizmo};
+
+std::string pageText(const std::string& name) {
+  for (const Page& p : referencePages(kTypes))
+    if (p.fileName == name) return p.text;
+  ADD_FAILURE() << "no page " << name;
+  return {};
+}
+
+TEST(Reference, PagesForPluginsOnlyWithIndexAndHtml) {
+  std::vector<std::string> names;
+  for (const Page& p : referencePages(kTypes)) names.push_back(p.fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"gizmo.md", "README.md", "reference.html"}));
+}
+
+TEST(Reference, MarkdownRowsCarryEverythingEscaped) {
+  const std::string md = pageText("gizmo.md");
+  const char* const lines[] = {
+    "| **Gizmo Settings** | heading |  |  |",
+    "| Count | whole number | from 0 to 16 | How many. |",
+    "| Mode | list | Off, On \\| Bright |  |",
+    "| 0 | `%o : Has collided with a node` |  | raised by the object | Raised on a collision. |",
+    "| 1 | `%o : Is visible` |  | tested | True when visible. |",
+    "| 0 | `Set Size to %0 (a|b)` | %0 number: Enter \\<size><br>%1 object: Select engine | Stores the size; a \\< b \\| c. |",
+    "| 0 | `Name$(` | %0 number: Index | text | The name; empty for a bad index. |",
+    "| 1 | `Size(` |  | decimal | The size as stored. |",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(md.find(std::string(line) + "\n"), std::string::npos) << md;
+  }
+  // The index counts the settings (not the headings) and each family.
+  EXPECT_NE(pageText("README.md").find("| [gizmo](gizmo.md) (ombrix_gizmo) | 3 | 2 | 2 | 2 |"), std::string::npos);
+}
+
+TEST(Reference, HtmlEscapesTextsAndHasTheSearchBox) {
+  const std::string html = pageText("reference.html");
+  EXPECT_NE(html.find("<input id=\"search\""), std::string::npos);
+  EXPECT_NE(html.find("<code>Set Size to %0 (a|b)</code>"), std::string::npos);
+  EXPECT_NE(html.find("%0 number: Enter &lt;size&gt;"), std::string::npos);
+  EXPECT_NE(html.find("Stores the size; a &lt; b | c."), std::string::npos);
+  EXPECT_EQ(html.find("<size>"), std::string::npos);
+  EXPECT_EQ(html.find("id=\"engine\""), std::string::npos);
+}
+
+TEST(Reference, RowsWithoutASentenceAreNamed) {
+  EXPECT_EQ(missingSentences(kTypes), (std::vector<std::string>{"gizmo action 1 'Blank'"}));
+}
+
+}  // namespace
+}  // namespace ombrix::reference

@@ -1,0 +1,27 @@
+// The authors' reference of the plug-ins, generated from their own tables: the editor
+// rows, the registered actions, conditions and expressions, and each row's sentence.
+// One Markdown page per plug-in and one HTML page for all of them, with a search box.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/player/object_type.h"
+
+namespace ombrix::reference {
+
+struct Page {
+  std::string fileName;  // within docs/reference/
+  std::string text;
+};
+
+// Every page of the reference for these types (the plug-in types among them), in a
+// fixed order: one Markdown page per plug-in, an index page, and the HTML page.
+std::vector<Page> referencePages(std::span<const player::ObjectType* const> types);
+
+// The rows whose sentence is missing, one line each ("camera action 31 'Set Field of
+// View to %0'"): a reference with a blank is not written.
+std::vector<std::string> missingSentences(std::span<const player::ObjectType* const> types);
+
+}  // namespace ombrix::reference
