@@ -1,8 +1,15 @@
 #include "engine/recording_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace ombrix::engine {
 
@@ -22,6 +29,53 @@ void copyVec(float (&to)[3], const Vec3& from) {
   to[0] = from.x;
   to[1] = from.y;
   to[2] = from.z;
+}
+
+Vec3 toVec(glm::vec3 v) { return {v.x, v.y, v.z}; }
+ombrix::Vec3 toRecord(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
+
+void writeFloats(EngineReply& reply, glm::vec3 v) {
+  reply.x = v.x;
+  reply.y = v.y;
+  reply.z = v.z;
+}
+
+// The component of an axis argument (0 X, 1 Y, 2 Z); false for another value.
+bool axisOf(int32_t axis, glm::vec3 v, float& out) {
+  if (axis < 0 || axis > 2) return false;
+  out = v[axis];
+  return true;
+}
+
+const char* kindWord(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Camera: return "camera";
+    case NodeKind::Primitive: return "primitive";
+    case NodeKind::Water: return "water";
+    case NodeKind::Sky: return "sky";
+  }
+  return "node";
+}
+
+// A node whose mesh other nodes can meet and a ray can hit.
+bool solid(const SceneState::Node& n) {
+  return n.read && (n.kind == NodeKind::Primitive || n.kind == NodeKind::Water);
+}
+
+// The axis-aligned world box of a node's local bounds.
+void worldBox(const SceneState::Node& n, glm::vec3& low, glm::vec3& high) {
+  glm::vec3 l;
+  glm::vec3 h;
+  SceneState::localBounds(n, l, h);
+  low = glm::vec3(std::numeric_limits<float>::max());
+  high = -low;
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p((corner & 1) ? h.x : l.x, (corner & 2) ? h.y : l.y, (corner & 4) ? h.z : l.z);
+    const glm::vec3 w(n.world * glm::vec4(p, 1));
+    low = glm::min(low, w);
+    high = glm::max(high, w);
+  }
 }
 
 std::string nameOf(int32_t code) {
@@ -55,6 +109,7 @@ class RecordingEngine::Kind final : public host::ObjectKind {
     return 0;
   }
   int32_t handleRunObject(void*) override {
+    engine_.processFrame();
     if (engine_.onFrame_) engine_.onFrame_();
     return 0;
   }
@@ -71,6 +126,7 @@ class RecordingEngine::Kind final : public host::ObjectKind {
 RecordingEngine::RecordingEngine(host::Host& host, host::Placement at)
     : host_(host), kind_(std::make_unique<Kind>(*this)) {
   host_.create(*kind_, at);
+  scene_.setMaterialResolver([this](int32_t handle) { return liveMaterial(handle, nullptr, nullptr); });
 }
 
 RecordingEngine::~RecordingEngine() {
@@ -155,17 +211,27 @@ int32_t RecordingEngine::receive(void* engineRunData, int32_t code, const Engine
     return 0;
   }
   ++activity_;
-  answerFromScene(static_cast<EngineCommand>(code), *message, reply);
-  if (auto found = handlers_.find(code); found != handlers_.end()) {
+  auto found = handlers_.find(code);
+  const bool scripted = found != handlers_.end();
+  answerFromScene(static_cast<EngineCommand>(code), *message, reply, !scripted);
+  if (scripted) {
     const CommandHandler handler = found->second;  // it may replace itself while it runs
     handler(*message, reply);
+    // A parent the script refused is no parent in the scene either.
+    if (code == int32_t(EngineCommand::SetParentNode) && reply != nullptr && reply->answer == 0)
+      if (SceneState::Node* node = scene_.findByHandleMutable(message->ref88)) scene_.setParent(*node, nullptr);
+  }
+  if (observer_) {
+    const CommandObserver observer = observer_;
+    observer(code, *message, reply);
   }
   --activity_;
   if (reply != nullptr && index < records_.size()) records_[index].reply = *reply;
   return 0;
 }
 
-void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply) {
+void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply,
+                                      bool answer) {
   auto admit = [&](int32_t nodeRef, int32_t callbackRef) {
     void* node = fromRef<void>(nodeRef);
     host::ObjectKind* kind = host_.kindOf(node);
@@ -173,8 +239,10 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
       host_.reportError("engine: " + nameOf(int32_t(code)) + " for a RunData that is no live object");
       return;
     }
-    scene_.admit(node, kind->identifier(), host_.fixedValue(node), code,
-                 reinterpret_cast<UpdateCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(callbackRef))));
+    SceneState::Node& held =
+        scene_.admit(node, kind->identifier(), host_.fixedValue(node), code,
+                     reinterpret_cast<UpdateCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(callbackRef))));
+    readNode(held);
   };
   switch (code) {
     case EngineCommand::UpdateCamera:
@@ -182,14 +250,219 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
     case EngineCommand::UpdatePrimitive: admit(message.ref92, message.ref88); break;
     case EngineCommand::UpdateSky: admit(message.ref88, 0); break;
     case EngineCommand::RemoveNode: scene_.remove(message.ref88); break;
-    case EngineCommand::CheckCollisions: writeCollisions(message, reply); break;
-    default: break;
+    case EngineCommand::CheckCollisions: writeCollisions(message, reply, answer); break;
+    case EngineCommand::SetVertexShaderConstant:
+    case EngineCommand::SetPixelShaderConstant: keepShaderConstant(code, message); break;
+    case EngineCommand::GetCameraTarget:
+    case EngineCommand::GetViewMatrix:
+    case EngineCommand::GetProjectionMatrix:
+    case EngineCommand::IsInCameraStack:
+    case EngineCommand::InsertInCameraStack:
+    case EngineCommand::RemoveFromCameraStackAt:
+    case EngineCommand::RemoveFromCameraStack:
+    case EngineCommand::GetCameraStackIndices:
+      if (answer || code != EngineCommand::GetCameraStackIndices) answerCamera(code, message, answer ? reply : nullptr);
+      break;
+    default: answerNodeQuery(code, message, answer ? reply : nullptr); break;
   }
+}
+
+// Reads the node from its RunData; a camera then picks (when asked to) and gets the
+// statistics, so that what the camera reads right after its update is current.
+void RecordingEngine::readNode(SceneState::Node& node) {
+  scene_.read(node, host_.runDataSize(node.runData));
+  if (node.name.empty()) node.name = std::string(kindWord(node.kind)) + " " + std::to_string(node.fixedValue);
+  for (MaterialSlot& slot : node.materials) slot.record = scene_.resolveMaterial(slot.handle);
+  if (node.kind == NodeKind::Camera && node.read) {
+    pick(node);
+    writeStatistics(node);
+  }
+}
+
+// The node commands: the node is named by its handle at 88.
+void RecordingEngine::answerNodeQuery(EngineCommand code, const EngineMessage& message, EngineReply* reply) {
+  SceneState::Node* node = scene_.findByHandleMutable(message.ref88);
+  if (node == nullptr) return;
+  scene_.compose();
+  float component = 0;
+  switch (code) {
+    case EngineCommand::GetRequiredMaterialCount:
+      if (reply) reply->argument56 = SceneState::materialSlotCount(*node);
+      return;
+    case EngineCommand::SetParentNode: {
+      const void* parentData = fromRef<void>(message.ref92);
+      const SceneState::Node* parent = parentData ? scene_.find(parentData) : nullptr;
+      // A parent outside the scene (or one closing a loop) is refused, and the node is
+      // left without a parent, as the node's own record then says.
+      const bool yes = (parentData == nullptr || parent != nullptr) && scene_.setParent(*node, parent);
+      if (!yes) scene_.setParent(*node, nullptr);
+      if (reply) reply->answer = yes ? 1 : 0;
+      return;
+    }
+    case EngineCommand::HasParentNode:
+      if (reply) reply->answer = node->parent != nullptr ? 1 : 0;
+      return;
+    case EngineCommand::GetPosition:
+      if (reply && axisOf(message.argument56, node->position, component)) reply->x = component;
+      return;
+    case EngineCommand::GetRotation:
+      if (reply && axisOf(message.argument56, node->rotation, component)) reply->x = component;
+      return;
+    case EngineCommand::GetScale:
+      if (reply && axisOf(message.argument56, node->scale, component)) reply->x = component;
+      return;
+    case EngineCommand::SetNodeMaterial: {
+      const int32_t slot = message.argument56;
+      if (slot < 0 || slot >= SceneState::kMaxMaterialSlots) return;
+      if (node->materials.size() <= size_t(slot)) node->materials.resize(size_t(slot) + 1);
+      node->materials[size_t(slot)] = {message.ref92, scene_.resolveMaterial(message.ref92)};
+      return;
+    }
+    case EngineCommand::GetAbsolutePosition:
+      if (reply) writeFloats(*reply, SceneState::absolutePosition(*node));
+      return;
+    case EngineCommand::GetAbsoluteRotation:
+      if (reply) writeFloats(*reply, SceneState::absoluteRotation(*node));
+      return;
+    case EngineCommand::GetAbsoluteScale:
+      if (reply) writeFloats(*reply, SceneState::absoluteScale(*node));
+      return;
+    case EngineCommand::IsTrulyVisible:
+      if (reply) reply->answer = node->trulyVisible ? 1 : 0;
+      return;
+    case EngineCommand::RotateXToTarget: rotateXToTarget(*node, fromRef<void>(message.ref92)); return;
+    default: return;
+  }
+}
+
+// The camera commands: 32 and 64 to 67 name the camera by its RunData at 88, 68 by its
+// handle at 88, 42 and 43 by its handle at 84.
+void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& message, EngineReply* reply) {
+  const void* cameraData = fromRef<void>(message.ref88);
+  scene_.compose();
+  switch (code) {
+    case EngineCommand::GetCameraTarget: {
+      const SceneState::Node* camera = scene_.find(cameraData);
+      if (reply && camera && camera->kind == NodeKind::Camera) writeFloats(*reply, SceneState::cameraTarget(*camera));
+      return;
+    }
+    case EngineCommand::GetViewMatrix:
+    case EngineCommand::GetProjectionMatrix: {
+      const SceneState::Node* camera = scene_.findByHandle(message.ref84);
+      if (reply == nullptr || camera == nullptr || camera->kind != NodeKind::Camera) return;
+      std::array<float, 32>& both = matrices_[camera->runData];
+      const bool view = code == EngineCommand::GetViewMatrix;
+      const glm::mat4 m = view ? scene_.viewMatrix(*camera) : scene_.projectionMatrix(*camera);
+      float* at = both.data() + (view ? 0 : 16);
+      std::memcpy(at, glm::value_ptr(m), 16 * sizeof(float));
+      reply->argument56 = ref(at);
+      return;
+    }
+    case EngineCommand::IsInCameraStack: {
+      const auto& stack = scene_.cameraStack();
+      if (reply) reply->answer = std::find(stack.begin(), stack.end(), cameraData) != stack.end() ? 1 : 0;
+      return;
+    }
+    case EngineCommand::InsertInCameraStack: scene_.insertInStack(cameraData, message.argument56); return;
+    case EngineCommand::RemoveFromCameraStackAt: scene_.removeFromStackAt(message.argument56); return;
+    case EngineCommand::RemoveFromCameraStack: scene_.removeFromStack(cameraData); return;
+    case EngineCommand::GetCameraStackIndices: {
+      // The text goes into the camera's string record, onto the heap once it does not
+      // fit inline; the camera frees it.
+      auto* record = fromRef<camera::StackIndexText>(message.ref92);
+      const SceneState::Node* camera = scene_.findByHandle(message.ref88);
+      if (record == nullptr || camera == nullptr) return;
+      const std::string text = scene_.stackPositions(camera->runData);
+      if (text.size() < camera::StackIndexText::kInlineCapacity) {
+        std::memcpy(record->inlineText, text.c_str(), text.size() + 1);
+      } else {
+        char* heap = static_cast<char*>(std::malloc(text.size() + 1));
+        if (heap == nullptr) return;
+        std::memcpy(heap, text.c_str(), text.size() + 1);
+        record->heapText = heap;
+        record->capacity = uint32_t(text.size());
+      }
+      record->length = uint32_t(text.size());
+      return;
+    }
+    default: return;
+  }
+}
+
+// Turns the node's X axis toward the target's world position, in its parent's frame,
+// keeping its X angle (a turn about X leaves the axis where it is). The angles go into
+// the node's RunData too: the node's next update re-reads them from there.
+void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* targetData) {
+  const SceneState::Node* target = targetData ? scene_.find(targetData) : nullptr;
+  if (target == nullptr || node.kind == NodeKind::Sky || !node.read) return;
+  glm::vec3 d = SceneState::absolutePosition(*target) - SceneState::absolutePosition(node);
+  if (node.parent != nullptr) d = glm::vec3(glm::inverse(node.parent->world) * glm::vec4(d, 0));
+  const float length = glm::length(d);
+  if (!(length > 0) || !std::isfinite(length)) return;
+  d /= length;
+  const glm::vec3 rotation(node.rotation.x, glm::degrees(-std::asin(std::clamp(d.z, -1.0f, 1.0f))),
+                           glm::degrees(std::atan2(d.y, d.x)));
+  node.rotation = rotation;
+  scene_.touch();
+  node::NodeState* state = nullptr;
+  if (node.kind == NodeKind::Camera) state = &static_cast<camera::CameraRunData*>(node.runData)->node;
+  if (node.kind == NodeKind::Primitive) state = &static_cast<primitive::PrimitiveRunData*>(node.runData)->node;
+  if (node.kind == NodeKind::Water) state = &static_cast<water::WaterRunData*>(node.runData)->node;
+  if (state != nullptr) state->rotation = toRecord(rotation);
+}
+
+// Commands 40 and 41: the floats are copied during the call (their address is the
+// cache's). Counts are bounded so that a wild count cannot make the engine read far.
+void RecordingEngine::keepShaderConstant(EngineCommand code, const EngineMessage& message) {
+  constexpr int32_t kMaxFloats = 256;
+  constexpr size_t kMaxName = 256;
+  const auto* name = fromRef<const char>(message.ref88);
+  const auto* floats = fromRef<const float>(message.ref92);
+  ShaderConstant c{code == EngineCommand::SetPixelShaderConstant, message.ref84, {}, {}};
+  if (name != nullptr) c.name.assign(name, strnlen(name, kMaxName));
+  if (floats != nullptr && message.argument56 > 0)
+    c.values.assign(floats, floats + std::min(message.argument56, kMaxFloats));
+  if (message.argument56 > kMaxFloats)
+    host_.reportError("engine: " + nameOf(int32_t(code)) + " with " + std::to_string(message.argument56) +
+                      " floats: the first " + std::to_string(kMaxFloats) + " kept");
+  constants_.push_back(std::move(c));
+}
+
+// The ellipsoid is scaled to a unit sphere; a node meets it when the nearest point of its
+// world box lies within. location: that nearest point; intersection: where the line from
+// the centre to it crosses the ellipsoid; target: the centre moved back along that line
+// until the ellipsoid only touches the box (the centre itself when it lies inside).
+std::vector<Collision> RecordingEngine::collisionsOf(const void* self, Vec3 centreIn, Vec3 radiiIn) const {
+  const glm::vec3 centre = toGlm(centreIn);
+  const glm::vec3 radii = toGlm(radiiIn);
+  std::vector<std::pair<float, Collision>> found;
+  for (int i = 0; i < 3; ++i)
+    if (!(radii[i] > 0) || !std::isfinite(radii[i]) || !std::isfinite(centre[i])) return {};
+  for (const SceneState::Node* n : scene_.nodes()) {
+    if (n->runData == self || !solid(*n)) continue;
+    glm::vec3 low;
+    glm::vec3 high;
+    worldBox(*n, low, high);
+    const glm::vec3 q = glm::clamp(glm::vec3(0), (low - centre) / radii, (high - centre) / radii);
+    const float distance = glm::length(q);
+    if (!std::isfinite(distance) || distance > 1) continue;
+    Collision c;
+    c.otherFixedValue = n->fixedValue;
+    c.location = toVec(centre + q * radii);
+    const glm::vec3 along = distance > 0 ? q / distance : glm::vec3(0);
+    c.intersection = toVec(centre + along * radii);
+    c.target = toVec(centre + along * (distance - 1) * radii);
+    found.push_back({distance, c});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Collision> list;
+  for (auto& f : found) list.push_back(f.second);
+  return list;
 }
 
 // The head record is the one the node named at reply offset 84; further collisions go
 // into records of the engine linked from it. The head's collision index is the node's.
-void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply* reply) {
+void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply* reply, bool compute) {
   if (reply == nullptr) {
     host_.reportError("engine: CheckCollisions sent without a reply block");
     return;
@@ -199,9 +472,21 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
     host_.reportError("engine: CheckCollisions without a head CollisionRecord at reply offset 84");
     return;
   }
-  const std::vector<Collision>* list = &defaultCollisions_;
-  if (const SceneState::Node* node = scene_.findByHandle(message.ref88)) {
+  const SceneState::Node* node = scene_.findByHandle(message.ref88);
+  const std::vector<Collision>* list = defaultCollisions_ ? &*defaultCollisions_ : nullptr;
+  if (node != nullptr) {
     if (auto it = nodeCollisions_.find(node->runData); it != nodeCollisions_.end()) list = &it->second;
+  }
+  std::vector<Collision> computed;
+  if (list == nullptr && !compute) return;
+  if (list == nullptr) {
+    // The radii lie in the block whose address the message carries at 96.
+    const auto* radii = fromRef<const EngineMessage>(message.ref96);
+    scene_.compose();
+    if (radii != nullptr)
+      computed = collisionsOf(node ? node->runData : nullptr, {message.x, message.y, message.z},
+                              {radii->x, radii->y, radii->z});
+    list = &computed;
   }
   std::deque<EngineCollisionRecord>& chain = chains_[head];
   if (chain.size() + 1 < list->size()) chain.resize(list->size() - 1, EngineCollisionRecord{});
@@ -217,6 +502,164 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
     record = next;
   }
   reply->argument56 = static_cast<int32_t>(list->size());
+}
+
+// ---- the frame ----------------------------------------------------------------------------
+
+// The record a MaterialHandle names, when a live material cache holds it in its list; its
+// position there and the cache on request. A handle no live cache holds (its cache was
+// destroyed, or the material deleted) draws with the engine's default material: the
+// engine never reads through an address it cannot vouch for.
+const materials::MaterialRecord* RecordingEngine::liveMaterial(int32_t handle, int32_t* index, void** cache) const {
+  if (handle == 0) return nullptr;
+  for (HostHeader* object : host_.liveObjects()) {
+    host::ObjectKind* kind = host_.kindOf(object);
+    if (kind == nullptr || kind->identifier() != materials::kIdentifier ||
+        host_.runDataSize(object) < int32_t(sizeof(materials::MaterialsRunData)))
+      continue;
+    const materials::MaterialList* list = reinterpret_cast<const materials::MaterialsRunData*>(object)->materials;
+    if (list == nullptr) continue;
+    for (int32_t i = 0; i < list->count(); ++i) {
+      if (ref(list->at(i)) != handle) continue;
+      if (index) *index = i;
+      if (cache) *cache = object;
+      return list->at(i);
+    }
+  }
+  return nullptr;
+}
+
+// A ray from the camera through the mouse position; the nearest visible node whose box
+// it crosses is the pick. A miss (or no mouse position, or the mouse outside the camera's
+// rectangle) writes fixed value 0, the point 0, 0, 0 and the empty name. A pick once
+// request is cleared when done.
+void RecordingEngine::pick(SceneState::Node& cameraNode) {
+  auto& camera = *static_cast<camera::CameraRunData*>(cameraNode.runData);
+  if (camera.constantPick == 0 && camera.pickOnce == 0) return;
+  camera.pickOnce = 0;
+  ++cameraNode.picks;
+  scene_.compose();
+  const SceneState::Node* best = nullptr;
+  glm::vec3 point(0);
+  const Viewport v = scene_.viewport(cameraNode);
+  if (mouse_ && v.width > 0 && v.height > 0 && mouse_->first >= v.x && mouse_->first < v.x + v.width &&
+      mouse_->second >= v.y && mouse_->second < v.y + v.height) {
+    const float nx = 2.0f * (float(mouse_->first - v.x) + 0.5f) / float(v.width) - 1.0f;
+    const float ny = 1.0f - 2.0f * (float(mouse_->second - v.y) + 0.5f) / float(v.height);
+    const glm::mat4 inverse = glm::inverse(scene_.projectionMatrix(cameraNode) * scene_.viewMatrix(cameraNode));
+    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, -1, 1);
+    glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
+    const glm::vec3 origin = glm::vec3(nearPoint) / nearPoint.w;
+    const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - origin;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const SceneState::Node* n : scene_.nodes()) {
+      if (!solid(*n) || !n->trulyVisible) continue;
+      const float det = glm::determinant(n->world);
+      if (!std::isfinite(det) || det == 0) continue;
+      const glm::mat4 toLocal = glm::inverse(n->world);
+      const glm::vec3 o(toLocal * glm::vec4(origin, 1));
+      const glm::vec3 d(toLocal * glm::vec4(direction, 0));
+      glm::vec3 low;
+      glm::vec3 high;
+      SceneState::localBounds(*n, low, high);
+      // Slabs: the ray parameter is the same in both spaces.
+      float enter = 0;
+      float leave = std::numeric_limits<float>::infinity();
+      bool hit = true;
+      for (int a = 0; a < 3 && hit; ++a) {
+        if (d[a] == 0) {
+          hit = o[a] >= low[a] && o[a] <= high[a];
+          continue;
+        }
+        float t0 = (low[a] - o[a]) / d[a];
+        float t1 = (high[a] - o[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        hit = enter <= leave;
+      }
+      if (hit && std::isfinite(enter) && enter < nearest) {
+        nearest = enter;
+        best = n;
+        point = origin + direction * enter;
+      }
+    }
+  }
+  camera.pickFixedValue = best ? best->fixedValue : 0;
+  camera.pickPoint = toRecord(best ? point : glm::vec3(0));
+  std::memset(camera.pickName, 0, sizeof camera.pickName);
+  if (best) std::memcpy(camera.pickName, best->name.data(), std::min(best->name.size(), sizeof camera.pickName - 1));
+}
+
+// Frames per second: the play's frame rate; triangles: those drawn in the last frame.
+void RecordingEngine::writeStatistics(SceneState::Node& cameraNode) {
+  auto& camera = *static_cast<camera::CameraRunData*>(cameraNode.runData);
+  camera.framesPerSecond = scene_.frameRate();
+  camera.trianglesDrawn = int32_t(std::min<int64_t>(triangles_, std::numeric_limits<int32_t>::max()));
+}
+
+// What the engine does right before each draw.
+class RecordingEngine::Draws final : public DrawHooks {
+ public:
+  explicit Draws(RecordingEngine& engine) : engine_(engine) {}
+  void beforeDraw(const SceneState::DrawItem& item) override {
+    triangles += item.triangles;
+    if (item.material == nullptr || item.material->usesShader == 0) return;
+    int32_t index = 0;
+    void* cache = nullptr;
+    const int32_t handle = ref(item.material);
+    if (engine_.liveMaterial(handle, &index, &cache) == nullptr) return;
+    engine_.callShaderConstants(cache, index, item.node->fixedValue, engine_.nextContext_++);
+  }
+  int64_t triangles = 0;
+
+ private:
+  RecordingEngine& engine_;
+};
+
+void RecordingEngine::processFrame() {
+  if (!alive_) return;
+  ++activity_;
+  scene_.nextFrame();
+  scene_.resolveMaterials();
+  scene_.compose();
+  constants_.clear();
+
+  // Collisions: every node whose ellipsoid meets another node hears of it through its
+  // UpdateCallback. The callbacks send commands (and may remove nodes): each node is
+  // looked up again before its call.
+  std::vector<const void*> colliding;
+  for (const SceneState::Node* n : scene_.nodes()) {
+    if (!n->read || !n->useCollisions || n->callback == nullptr || n->kind == NodeKind::Sky) continue;
+    const glm::vec3 centre = SceneState::absolutePosition(*n) + n->collisionTranslation;
+    if (!collisionsOf(n->runData, toVec(centre), toVec(n->collisionRadius)).empty()) colliding.push_back(n->runData);
+  }
+  for (const void* runData : colliding) {
+    const SceneState::Node* n = scene_.find(runData);
+    if (n != nullptr && n->callback != nullptr) callUpdate(n->callback, runData, 0);
+  }
+
+  scene_.compose();
+  for (const SceneState::Node* n : scene_.nodes())
+    if (n->kind == NodeKind::Camera && n->read) pick(*scene_.findMutable(n->runData));
+
+  Draws draws(*this);
+  if (drawer_ != nullptr) {
+    drawer_->drawFrame(scene_, draws);
+  } else {
+    for (const void* entry : std::vector<const void*>(scene_.cameraStack())) {
+      const SceneState::Node* camera = scene_.find(entry);
+      if (camera == nullptr || camera->kind != NodeKind::Camera || !camera->read) continue;
+      for (const SceneState::DrawItem& item : scene_.drawList(*camera)) draws.beforeDraw(item);
+    }
+  }
+  triangles_ = draws.triangles;
+  // The meshes of this frame are built: the primitives' shape flags are taken.
+  for (const SceneState::Node* n : scene_.nodes())
+    if (n->kind == NodeKind::Primitive && n->read) static_cast<primitive::PrimitiveRunData*>(n->runData)->shapeChanged = 0;
+  for (const SceneState::Node* n : scene_.nodes())
+    if (n->kind == NodeKind::Camera && n->read) writeStatistics(*scene_.findMutable(n->runData));
+  --activity_;
 }
 
 bool RecordingEngine::usable(const char* what) {

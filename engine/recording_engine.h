@@ -10,12 +10,19 @@
 //   engine.callUpdate(node);                            // the node's UpdateCallback, flag 0
 //   EXPECT_EQ(engine.count(EngineCommand::CheckCollisions), 1u);
 //
-// Recording and scripting are kept apart from the small scene state the engine keeps
-// (the nodes it holds and their handles), which answers the update and RemoveNode
-// commands by itself before a scripted handler runs.
+// Recording and scripting are kept apart from the scene the engine keeps (SceneState:
+// the nodes it holds, read from their RunData, and its camera stack). The scene answers
+// every command by itself; a scripted handler runs after it and so wins. In its frame
+// processing (HandleRunObject) the engine composes the scene, calls the UpdateCallback
+// (flag 0) of every node whose collision ellipsoid meets another node, picks for the
+// cameras with a pick mode on, draws the frame (through a FrameDrawer when one is set)
+// calling the shader-constants callback before each draw with a shader material, and
+// writes the frame statistics into the cameras.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <deque>
 #include <functional>
 #include <map>
@@ -100,15 +107,22 @@ class RecordingEngine {
   // Commands that reached the engine's entry with the address of no engine.
   static int strayCommands();
 
-  // Scripting. A handler runs after the scene state has answered; one per code, the
-  // last registered wins (a null handler removes it). The reply is null for
-  // commands without an answer.
+  // Scripting. A handler answers in place of the scene: the scene still takes the
+  // command in (nodes, parents, materials, the camera stack) but writes no answer; one
+  // per code, the last registered wins (a null handler removes it). The reply is null
+  // for commands without an answer.
   void onCommand(EngineCommand code, CommandHandler handler);
+  // Runs after every command was answered, by the scene or a handler, before the engine
+  // returns; it may still change the reply (a scene's scripted answers). One observer.
+  using CommandObserver = std::function<void(int32_t code, const EngineMessage& message, EngineReply* reply)>;
+  void onAnswered(CommandObserver observer) { observer_ = std::move(observer); }
   void answer(EngineCommand code, Answer fields);
   // Runs at every HandleRunObject of the engine object.
   void onFrame(std::function<void()> handler) { onFrame_ = std::move(handler); }
   // The collisions CheckCollisions reports: for one node (found by the handle the
-  // command carries), or for any node without a list of its own.
+  // command carries), or for any node without a list of its own. They are written also
+  // when a handler scripts the command. Until one is set, and when no handler scripts the
+  // command, the engine computes them from the scene.
   void setCollisions(std::vector<Collision> collisions) { defaultCollisions_ = std::move(collisions); }
   void setCollisions(const void* nodeRunData, std::vector<Collision> collisions);
 
@@ -122,6 +136,29 @@ class RecordingEngine {
   int32_t callShaderConstants(const void* cacheRunData, int32_t materialIndex, int32_t nodeFixedValue,
                               int32_t context);
 
+  // ---- the computed scene ----------------------------------------------------------
+  // The collisions of an ellipsoid (centre, radii) with the nodes of the scene other
+  // than `self`, nearest first. Radii that are not positive finite numbers meet nothing.
+  std::vector<Collision> collisionsOf(const void* self, Vec3 centre, Vec3 radii) const;
+  // The mouse position, in window pixels, that picking casts its ray through; until set
+  // no pick hits anything.
+  void setMousePosition(int32_t x, int32_t y) { mouse_ = {x, y}; }
+  // The renderer of the frames (null: the engine walks the draw lists without drawing).
+  void setDrawer(FrameDrawer* drawer) { drawer_ = drawer; }
+  // Triangles drawn in the last frame.
+  int64_t trianglesDrawn() const { return triangles_; }
+  // The shader constants the material caches sent (commands 40, 41) during the draws of
+  // the last frame, in order.
+  struct ShaderConstant {
+    bool pixel;                 // 41; else 40, vertex
+    int32_t context;            // the draw's context value
+    std::string name;
+    std::vector<float> values;
+  };
+  const std::vector<ShaderConstant>& shaderConstants() const { return constants_; }
+  // The engine's work of one frame; HandleRunObject runs it.
+  void processFrame();
+
   SceneState& scene() { return scene_; }
   const SceneState& scene() const { return scene_; }
   host::Host& host() { return host_; }
@@ -130,9 +167,20 @@ class RecordingEngine {
   class Kind;
   static int32_t OMBRIX_CDECL commandEntry(void* engineRunData, int32_t code, void* message, void* reply);
   int32_t receive(void* engineRunData, int32_t code, const EngineMessage* message, EngineReply* reply);
-  void answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply);
-  void writeCollisions(const EngineMessage& message, EngineReply* reply);
+  // `answer` false: take the command in without answering it (a handler answers).
+  void answerFromScene(EngineCommand code, const EngineMessage& message, EngineReply* reply, bool answer);
+  // The scripted collisions, else (when `compute`) those the scene finds.
+  void writeCollisions(const EngineMessage& message, EngineReply* reply, bool compute);
   bool usable(const char* what);
+  void readNode(SceneState::Node& node);
+  void answerNodeQuery(EngineCommand code, const EngineMessage& message, EngineReply* reply);
+  void answerCamera(EngineCommand code, const EngineMessage& message, EngineReply* reply);
+  void rotateXToTarget(SceneState::Node& node, const void* target);
+  void keepShaderConstant(EngineCommand code, const EngineMessage& message);
+  void pick(SceneState::Node& camera);
+  void writeStatistics(SceneState::Node& camera);
+  const materials::MaterialRecord* liveMaterial(int32_t handle, int32_t* index, void** cache) const;
+  class Draws;
 
   host::Host& host_;
   std::unique_ptr<Kind> kind_;
@@ -142,12 +190,21 @@ class RecordingEngine {
   std::vector<CommandRecord> records_;
   std::map<int32_t, CommandHandler> handlers_;
   std::function<void()> onFrame_;
-  std::vector<Collision> defaultCollisions_;
+  CommandObserver observer_;
+  std::optional<std::vector<Collision>> defaultCollisions_;
   std::map<const void*, std::vector<Collision>> nodeCollisions_;
   // Records linked after each head. They live as long as the engine: a node writes
   // into its chain when it drops it, long after the report.
   std::map<const void*, std::deque<EngineCollisionRecord>> chains_;
   SceneState scene_;
+  std::optional<std::pair<int32_t, int32_t>> mouse_;
+  FrameDrawer* drawer_ = nullptr;
+  int64_t triangles_ = 0;
+  int32_t nextContext_ = 1;
+  std::vector<ShaderConstant> constants_;
+  // The matrices commands 42 and 43 answer with, one pair per camera: their addresses
+  // stay readable as long as the engine.
+  std::map<const void*, std::array<float, 32>> matrices_;
 };
 
 }  // namespace ombrix::engine

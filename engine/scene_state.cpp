@@ -1,9 +1,71 @@
 #include "engine/scene_state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace ombrix::engine {
+
+namespace {
+
+glm::vec3 vec(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// The composition takes a setting that is not a finite number as `fallback`, so that one
+// node given a NaN leaves the world of its children and every answer finite.
+float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+glm::vec3 finiteOr(glm::vec3 v, float fallback) {
+  return {finiteOr(v.x, fallback), finiteOr(v.y, fallback), finiteOr(v.z, fallback)};
+}
+
+int32_t clampCount(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
+
+// The bounds of the tessellation counts: a mesh of the largest counts stays a few
+// million triangles.
+constexpr int32_t kMaxSegments = 1024;
+constexpr int32_t kMaxSphereSegments = 256;
+constexpr int32_t kMaxTiles = 1024;
+
+template <class Record>
+const Record& as(const void* runData) {
+  return *static_cast<const Record*>(runData);
+}
+
+void readNodeState(SceneState::Node& n, const node::NodeState& s) {
+  n.position = vec(s.position);
+  n.rotation = vec(s.rotation);
+  n.scale = vec(s.scale);
+  n.visible = s.visible != 0;
+  n.culling = s.culling;
+  n.debug = s.debug != 0;
+  n.useCollisions = s.useCollisions != 0;
+  n.collisionRadius = vec(s.collisionRadius);
+  n.collisionTranslation = vec(s.collisionTranslation);
+  n.parentFixedValue = s.parent;
+}
+
+int32_t recordSize(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Camera: return sizeof(camera::CameraRunData);
+    case NodeKind::Primitive: return sizeof(primitive::PrimitiveRunData);
+    case NodeKind::Water: return sizeof(water::WaterRunData);
+    case NodeKind::Sky: return sizeof(sky::SkyRunData);
+  }
+  return 0;
+}
+
+NodeKind kindOf(EngineCommand code) {
+  switch (code) {
+    case EngineCommand::UpdateCamera: return NodeKind::Camera;
+    case EngineCommand::UpdateWater: return NodeKind::Water;
+    case EngineCommand::UpdateSky: return NodeKind::Sky;
+    default: return NodeKind::Primitive;
+  }
+}
+
+}  // namespace
 
 void SceneState::locateHandles(uint32_t pluginIdentifier, HandleLocator locator) {
   byIdentifier_[pluginIdentifier] = std::move(locator);
@@ -25,10 +87,16 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
   Node* node;
   if (it == nodes_.end()) {
     const int32_t handle = assignHandles_ ? nextHandle_++ : 0;
-    nodes_.push_back(std::make_unique<Node>(Node{runData, identifier, handle, code, nullptr, 0, recordFor(fixedValue)}));
+    nodes_.push_back(std::make_unique<Node>());
     node = nodes_.back().get();
+    node->runData = runData;
+    node->identifier = identifier;
+    node->handle = handle;
+    node->record = recordFor(fixedValue);
     node->record->runData = runData;
     node->record->handle = handle;
+    node->kind = kindOf(code);
+    node->fixedValue = fixedValue;
   } else {
     node = it->get();
   }
@@ -43,11 +111,91 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
   return *node;
 }
 
+void SceneState::read(Node& n, int32_t size) {
+  dirty_ = true;
+  n.read = size >= recordSize(n.kind);
+  if (!n.read) return;
+  // Without a locator of its own the handle goes into the kind's handle field.
+  if (assignHandles_ && n.handle != 0 && handleAddress(n) == nullptr) {
+    int32_t* field = nullptr;
+    switch (n.kind) {
+      case NodeKind::Camera: field = &static_cast<camera::CameraRunData*>(n.runData)->nodeHandle; break;
+      case NodeKind::Primitive: field = &static_cast<primitive::PrimitiveRunData*>(n.runData)->nodeHandle; break;
+      case NodeKind::Water: field = &static_cast<water::WaterRunData*>(n.runData)->nodeHandle; break;
+      case NodeKind::Sky: field = &static_cast<sky::SkyRunData*>(n.runData)->nodeHandle; break;
+    }
+    *field = n.handle;
+  }
+  switch (n.kind) {
+    case NodeKind::Camera: {
+      const auto& r = as<camera::CameraRunData>(n.runData);
+      readNodeState(n, r.node);
+      n.camera.target = vec(r.target);
+      n.camera.upVector = vec(r.upVector);
+      n.camera.fieldOfView = r.fieldOfView;
+      n.camera.aspectRatio = r.aspectRatio;
+      n.camera.nearPlane = r.nearPlane;
+      n.camera.farPlane = r.farPlane;
+      n.camera.bindTargetAndRotation = r.bindTargetAndRotation != 0;
+      n.camera.lastSet = static_cast<camera::LastSet>(r.lastSet);
+      n.camera.constantPick = r.constantPick != 0;
+      n.viewport = {r.host.x, r.host.y, r.host.width, r.host.height};
+      break;
+    }
+    case NodeKind::Primitive: {
+      const auto& r = as<primitive::PrimitiveRunData>(n.runData);
+      readNodeState(n, r.node);
+      const auto type = static_cast<primitive::PrimitiveType>(r.primitiveType);
+      if (r.shapeChanged != 0 || type != n.shapeType || std::memcmp(&r.shape, &n.shape, sizeof n.shape) != 0 ||
+          n.updates == 1)
+        ++n.shapeRevision;
+      n.shapeType = type;
+      n.shape = r.shape;
+      // The node sets the flag when it changed the shape; the engine clears it in its
+      // frame processing, once the frame's meshes are built.
+      break;
+    }
+    case NodeKind::Water: {
+      const auto& r = as<water::WaterRunData>(n.runData);
+      readNodeState(n, r.node);
+      if (r.meshValid == 0 || std::memcmp(&r.water, &n.water, sizeof n.water) != 0 || n.updates == 1)
+        ++n.shapeRevision;
+      n.water = r.water;
+      break;
+    }
+    case NodeKind::Sky: {
+      const auto& r = as<sky::SkyRunData>(n.runData);
+      n.rotation = vec(r.rotation);
+      n.scale = vec(r.scale);
+      n.visible = r.visible != 0;
+      n.skyType = static_cast<sky::SkyType>(r.type);
+      const uint16_t faces[6] = {r.top, r.bottom, r.left, r.right, r.front, r.back};
+      std::copy(std::begin(faces), std::end(faces), n.skyFaces);
+      n.skyDome = r.dome;
+      if (r.horizontalResolution != n.domeHorizontalResolution || r.verticalResolution != n.domeVerticalResolution ||
+          std::memcmp(&r.textureHeight, &n.domeTextureHeight, sizeof(float)) != 0 ||
+          std::memcmp(&r.spherePart, &n.domeSpherePart, sizeof(float)) != 0 ||
+          std::memcmp(&r.radius, &n.domeRadius, sizeof(float)) != 0 || n.updates == 1)
+        ++n.shapeRevision;
+      n.domeHorizontalResolution = r.horizontalResolution;
+      n.domeVerticalResolution = r.verticalResolution;
+      n.domeTextureHeight = r.textureHeight;
+      n.domeSpherePart = r.spherePart;
+      n.domeRadius = r.radius;
+      break;
+    }
+  }
+}
+
 bool SceneState::remove(int32_t handle) {
   if (handle == 0) return false;
   auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->handle == handle; });
   if (it == nodes_.end()) return false;
   (*it)->record->runData = nullptr;
+  dirty_ = true;
+  const Node* gone = it->get();
+  for (auto& n : nodes_)
+    if (n->parent == gone) n->parent = nullptr;
   nodes_.erase(it);
   return true;
 }
@@ -63,6 +211,9 @@ const SceneState::Node* SceneState::findByHandle(int32_t handle) const {
   return it == nodes_.end() ? nullptr : it->get();
 }
 
+SceneState::Node* SceneState::findMutable(const void* runData) { return const_cast<Node*>(find(runData)); }
+SceneState::Node* SceneState::findByHandleMutable(int32_t handle) { return const_cast<Node*>(findByHandle(handle)); }
+
 std::vector<const SceneState::Node*> SceneState::nodes() const {
   std::vector<const Node*> all;
   for (const auto& n : nodes_) all.push_back(n.get());
@@ -73,6 +224,319 @@ EngineNodeRecord* SceneState::recordFor(int32_t fixedValue) {
   auto& slot = records_[fixedValue];
   if (!slot) slot = std::make_unique<EngineNodeRecord>(EngineNodeRecord{nullptr, 0, fixedValue});
   return slot.get();
+}
+
+// ---- parents --------------------------------------------------------------------------
+
+bool SceneState::setParent(Node& node, const Node* parent) {
+  dirty_ = true;
+  if (parent == nullptr) {
+    node.parent = nullptr;
+    return true;
+  }
+  if (find(parent->runData) != parent) return false;
+  // A parent chain that reached the node itself would loop forever: refused.
+  size_t steps = 0;
+  for (const Node* at = parent; at != nullptr && steps <= nodes_.size(); at = at->parent, ++steps)
+    if (at == &node) return false;
+  node.parent = parent;
+  return true;
+}
+
+// ---- composition ----------------------------------------------------------------------
+
+glm::mat4 SceneState::localMatrix(const Node& n) {
+  const glm::vec3 position = finiteOr(n.position, 0.0f);
+  const glm::vec3 rotation = glm::radians(finiteOr(n.rotation, 0.0f));
+  const glm::vec3 scale = finiteOr(n.scale, 1.0f);
+  glm::mat4 m = glm::translate(glm::mat4(1), position);
+  m = glm::rotate(m, rotation.z, glm::vec3(0, 0, 1));
+  m = glm::rotate(m, rotation.y, glm::vec3(0, 1, 0));
+  m = glm::rotate(m, rotation.x, glm::vec3(1, 0, 0));
+  return glm::scale(m, scale);
+}
+
+void SceneState::compose() {
+  if (!dirty_) return;
+  dirty_ = false;
+  std::map<const Node*, bool> done;
+  std::vector<Node*> chain;
+  for (auto& start : nodes_) {
+    if (done.count(start.get())) continue;
+    // Up to the first node composed already; setParent refuses loops, and the bound keeps
+    // a chain finite whatever.
+    chain.clear();
+    Node* at = start.get();
+    while (at != nullptr && !done.count(at) && chain.size() <= nodes_.size()) {
+      chain.push_back(at);
+      at = const_cast<Node*>(at->parent);
+    }
+    glm::mat4 world = at != nullptr && done.count(at) ? at->world : glm::mat4(1);
+    bool visible = at != nullptr && done.count(at) ? at->trulyVisible : true;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      world = world * localMatrix(**it);
+      visible = visible && (*it)->visible;
+      (*it)->world = world;
+      (*it)->trulyVisible = visible;
+      done[*it] = true;
+    }
+  }
+}
+
+glm::vec3 SceneState::absolutePosition(const Node& n) { return glm::vec3(n.world[3]); }
+
+glm::vec3 SceneState::absoluteScale(const Node& n) {
+  return {glm::length(glm::vec3(n.world[0])), glm::length(glm::vec3(n.world[1])), glm::length(glm::vec3(n.world[2]))};
+}
+
+// Rotations compose as Z * Y * X; the angles come back in degrees, Y within -90..90.
+// A zero scale leaves that axis without a direction: it counts as unrotated.
+glm::vec3 SceneState::absoluteRotation(const Node& n) {
+  const glm::vec3 scale = absoluteScale(n);
+  const glm::vec3 unit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  glm::vec3 c[3];
+  for (int i = 0; i < 3; ++i) c[i] = scale[i] > 0 ? glm::vec3(n.world[i]) / scale[i] : unit[i];
+  const float sy = std::clamp(-c[0].z, -1.0f, 1.0f);
+  const float y = std::asin(sy);
+  float x;
+  float z;
+  if (std::abs(sy) < 0.99999f) {
+    x = std::atan2(c[1].z, c[2].z);
+    z = std::atan2(c[0].y, c[0].x);
+  } else {
+    x = std::atan2(-c[2].y, c[1].y);
+    z = 0;
+  }
+  return glm::degrees(glm::vec3(x, y, z));
+}
+
+// ---- cameras --------------------------------------------------------------------------
+
+void SceneState::insertInStack(const void* camera, int32_t index) {
+  if (index < 0 || size_t(index) > stack_.size())
+    stack_.push_back(camera);
+  else
+    stack_.insert(stack_.begin() + index, camera);
+}
+
+void SceneState::removeFromStackAt(int32_t index) {
+  if (index >= 0 && size_t(index) < stack_.size()) stack_.erase(stack_.begin() + index);
+}
+
+void SceneState::removeFromStack(const void* camera) { std::erase(stack_, camera); }
+
+std::string SceneState::stackPositions(const void* camera) const {
+  std::string text;
+  for (size_t i = 0; i < stack_.size(); ++i)
+    if (stack_[i] == camera) text += (text.empty() ? "" : ",") + std::to_string(i);
+  return text;
+}
+
+// With target and rotation bound and the rotation set last, the camera looks along its
+// rotated +Z axis, at the distance of its target; otherwise at its target.
+glm::vec3 SceneState::cameraTarget(const Node& camera) {
+  const glm::vec3 target = camera.camera.target;
+  if (!camera.camera.bindTargetAndRotation || camera.camera.lastSet != camera::LastSet::Rotation) return target;
+  const glm::vec3 eye = absolutePosition(camera);
+  float distance = glm::length(finiteOr(target, 0.0f) - eye);
+  if (!(distance > 0) || !std::isfinite(distance)) distance = 1;
+  const glm::vec3 rotation = glm::radians(absoluteRotation(camera));
+  glm::mat4 r(1);
+  r = glm::rotate(r, rotation.z, glm::vec3(0, 0, 1));
+  r = glm::rotate(r, rotation.y, glm::vec3(0, 1, 0));
+  r = glm::rotate(r, rotation.x, glm::vec3(1, 0, 0));
+  return eye + glm::vec3(r * glm::vec4(0, 0, 1, 0)) * distance;
+}
+
+// A target on the eye looks along +Z; an up vector along the view (or none) becomes +Y,
+// or +Z when looking along Y.
+glm::mat4 SceneState::viewMatrix(const Node& camera) const {
+  const glm::vec3 eye = absolutePosition(camera);
+  glm::vec3 target = finiteOr(cameraTarget(camera), 0.0f);
+  if (glm::length(target - eye) == 0) target = eye + glm::vec3(0, 0, 1);
+  const glm::vec3 ahead = glm::normalize(target - eye);
+  glm::vec3 up = finiteOr(camera.camera.upVector, 0.0f);
+  if (glm::length(up) == 0 || glm::length(glm::cross(glm::normalize(up), ahead)) < 1e-6f) {
+    up = glm::vec3(0, 1, 0);
+    if (glm::length(glm::cross(up, ahead)) < 1e-6f) up = glm::vec3(0, 0, 1);
+  }
+  return glm::lookAtLH(eye, target, up);
+}
+
+// Settings that give no projection are replaced: a field of view outside (0, pi) by
+// pi / 2.5, an aspect ratio that is not positive by the viewport's, a near plane that is
+// not positive by 1, a far plane not beyond the near one by near + 1000.
+glm::mat4 SceneState::projectionMatrix(const Node& camera) const {
+  const CameraSettings& c = camera.camera;
+  const float pi = std::numbers::pi_v<float>;
+  const float fov = std::isfinite(c.fieldOfView) && c.fieldOfView > 0 && c.fieldOfView < pi ? c.fieldOfView : pi / 2.5f;
+  const Viewport v = viewport(camera);
+  float aspect = c.aspectRatio;
+  if (!std::isfinite(aspect) || !(aspect > 0)) aspect = v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f;
+  const float nearPlane = std::isfinite(c.nearPlane) && c.nearPlane > 0 ? c.nearPlane : 1.0f;
+  const float farPlane = std::isfinite(c.farPlane) && c.farPlane > nearPlane ? c.farPlane : nearPlane + 1000.0f;
+  return glm::perspectiveLH_NO(fov, aspect, nearPlane, farPlane);
+}
+
+Viewport SceneState::viewport(const Node& camera) const {
+  if (camera.viewport.width > 0 && camera.viewport.height > 0) return camera.viewport;
+  return window_;
+}
+
+// ---- meshes ---------------------------------------------------------------------------
+
+// Sphere: `segments` around (the polygon count, 4..256), segments / 2 rings (at least
+// 2), a fan at each pole. Cylinder: `segments` sides (3..1024) and two capping fans.
+// Cone: sides and a base fan. Tube: outer and inner walls and two rings. Arrow: a
+// cylinder shaft of the cylinder tessellation and a cone head of the cone tessellation.
+// Plane and water: tiles X by tiles Y (1..1024 each). Dome: horizontal by vertical
+// resolution (3..256, 1..256).
+MeshCounts SceneState::meshCounts(const Node& n) {
+  MeshCounts m;
+  switch (n.kind) {
+    case NodeKind::Camera: break;
+    case NodeKind::Primitive:
+      switch (n.shapeType) {
+        case primitive::PrimitiveType::Sphere:
+          m.segments = clampCount(n.shape.spherePolygonCount, 4, kMaxSphereSegments);
+          m.rings = std::max(2, m.segments / 2);
+          break;
+        case primitive::PrimitiveType::Arrow:
+          m.segments = clampCount(n.shape.cylinderTesselation, 3, kMaxSegments);
+          m.headSegments = clampCount(n.shape.coneTesselation, 3, kMaxSegments);
+          break;
+        case primitive::PrimitiveType::Cylinder:
+        case primitive::PrimitiveType::Tube:
+          m.segments = clampCount(n.shape.cylinderTesselation, 3, kMaxSegments);
+          break;
+        case primitive::PrimitiveType::Cone: m.segments = clampCount(n.shape.coneTesselation, 3, kMaxSegments); break;
+        case primitive::PrimitiveType::Plane:
+          m.segments = clampCount(n.shape.tileCountX, 1, kMaxTiles);
+          m.rings = clampCount(n.shape.tileCountY, 1, kMaxTiles);
+          break;
+        default: break;
+      }
+      break;
+    case NodeKind::Water:
+      m.segments = clampCount(n.water.tileCountX, 1, kMaxTiles);
+      m.rings = clampCount(n.water.tileCountY, 1, kMaxTiles);
+      break;
+    case NodeKind::Sky:
+      if (n.skyType == sky::SkyType::Dome) {
+        m.segments = clampCount(n.domeHorizontalResolution, 3, kMaxSphereSegments);
+        m.rings = clampCount(n.domeVerticalResolution, 1, kMaxSphereSegments);
+      }
+      break;
+  }
+  return m;
+}
+
+namespace {
+// Triangles of material slot `slot` of the node's mesh.
+int64_t slotTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t slot) {
+  const int64_t s = m.segments;
+  switch (n.kind) {
+    case NodeKind::Camera: return 0;
+    case NodeKind::Water: return 2 * s * m.rings;
+    case NodeKind::Sky: return n.skyType == sky::SkyType::Dome ? 2 * s * m.rings : 12;
+    case NodeKind::Primitive: break;
+  }
+  switch (n.shapeType) {
+    case primitive::PrimitiveType::Cube: return 12;
+    case primitive::PrimitiveType::Sphere: return 2 * s * (m.rings - 1);
+    case primitive::PrimitiveType::Arrow: return slot == 0 ? 4 * s : 2 * int64_t(m.headSegments);
+    case primitive::PrimitiveType::Plane: return 2 * s * m.rings;
+    case primitive::PrimitiveType::Tube: return 8 * s;
+    case primitive::PrimitiveType::Cylinder: return 4 * s;
+    case primitive::PrimitiveType::Cone: return 2 * s;
+  }
+  return 0;
+}
+}  // namespace
+
+int32_t SceneState::materialSlotCount(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::Primitive: return n.shapeType == primitive::PrimitiveType::Arrow ? 2 : 1;
+    case NodeKind::Water: return 1;
+    default: return 0;
+  }
+}
+
+int64_t SceneState::triangleCount(const Node& n) {
+  const MeshCounts m = meshCounts(n);
+  const int32_t slots = std::max(1, materialSlotCount(n));
+  int64_t total = 0;
+  for (int32_t i = 0; i < slots; ++i) total += slotTriangles(n, m, i);
+  return total;
+}
+
+// Cylinders, cones, tubes and arrows stand on the origin along +Y; cubes and spheres are
+// centred on it; planes and water lie in X and Z around it, hills and waves along Y.
+void SceneState::localBounds(const Node& n, glm::vec3& low, glm::vec3& high) {
+  low = high = glm::vec3(0);
+  auto box = [&](float rx, float y0, float y1, float rz) {
+    rx = std::abs(finiteOr(rx, 0));
+    rz = std::abs(finiteOr(rz, 0));
+    y0 = finiteOr(y0, 0);
+    y1 = finiteOr(y1, 0);
+    low = {-rx, std::min(y0, y1), -rz};
+    high = {rx, std::max(y0, y1), rz};
+  };
+  const primitive::ShapeParameters& p = n.shape;
+  if (n.kind == NodeKind::Water) {
+    const MeshCounts m = meshCounts(n);
+    box(m.segments * n.water.tileSizeX / 2, -n.water.waveHeight, n.water.waveHeight, m.rings * n.water.tileSizeY / 2);
+    return;
+  }
+  if (n.kind != NodeKind::Primitive) return;
+  switch (n.shapeType) {
+    case primitive::PrimitiveType::Cube: box(p.cubeSize / 2, -p.cubeSize / 2, p.cubeSize / 2, p.cubeSize / 2); return;
+    case primitive::PrimitiveType::Sphere: box(p.sphereRadius, -p.sphereRadius, p.sphereRadius, p.sphereRadius); return;
+    case primitive::PrimitiveType::Arrow: {
+      const float r = std::max(std::abs(p.cylinderDiameter), std::abs(p.coneDiameter)) / 2;
+      box(r, 0, p.totalHeight, r);
+      return;
+    }
+    case primitive::PrimitiveType::Plane: {
+      const MeshCounts m = meshCounts(n);
+      box(m.segments * p.tileSizeX / 2, 0, p.hillHeight, m.rings * p.tileSizeY / 2);
+      return;
+    }
+    case primitive::PrimitiveType::Tube: box(p.coneDiameter / 2, 0, p.cylinderHeight, p.coneDiameter / 2); return;
+    case primitive::PrimitiveType::Cylinder:
+      box(p.cylinderDiameter / 2, 0, p.cylinderHeight, p.cylinderDiameter / 2);
+      return;
+    case primitive::PrimitiveType::Cone: box(p.coneDiameter / 2, 0, p.totalHeight, p.coneDiameter / 2); return;
+  }
+}
+
+std::vector<SceneState::DrawItem> SceneState::drawList(const Node& camera) const {
+  (void)camera;
+  std::vector<DrawItem> items;
+  for (const auto& n : nodes_)
+    if (n->kind == NodeKind::Sky && n->read && n->trulyVisible) items.push_back({n.get(), -1, nullptr, triangleCount(*n)});
+  for (const auto& n : nodes_) {
+    if (n->kind == NodeKind::Sky || n->kind == NodeKind::Camera || !n->read || !n->trulyVisible) continue;
+    const MeshCounts m = meshCounts(*n);
+    for (int32_t slot = 0; slot < materialSlotCount(*n); ++slot) {
+      const materials::MaterialRecord* material =
+          size_t(slot) < n->materials.size() ? n->materials[size_t(slot)].record : nullptr;
+      items.push_back({n.get(), slot, material, slotTriangles(*n, m, slot)});
+    }
+  }
+  return items;
+}
+
+// ---- materials --------------------------------------------------------------------------
+
+const materials::MaterialRecord* SceneState::resolveMaterial(int32_t handle) const {
+  if (handle == 0 || !resolveMaterial_) return nullptr;
+  return resolveMaterial_(handle);
+}
+
+void SceneState::resolveMaterials() {
+  for (auto& n : nodes_)
+    for (MaterialSlot& slot : n->materials) slot.record = resolveMaterial(slot.handle);
 }
 
 }  // namespace ombrix::engine

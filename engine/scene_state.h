@@ -1,9 +1,30 @@
-// What the engine keeps of its scene: the nodes it holds and their NodeHandles.
+// The engine's scene: every node it holds, read from the node's RunData after each
+// update command, composed with its parents, and the camera stack.
 //
-// A node joins with its first update command and leaves with RemoveNode. The engine
-// gives each node a distinct non-zero handle and writes it into the node's RunData
-// after every update command, through the handle field's locator registered for the
-// node's plug-in (by identifier) or for that one object.
+// How a renderer reads it. The scene knows nothing of a drawing API. A renderer gets
+// the engine's `const SceneState&` (RecordingEngine::scene()) and, once per frame,
+// registers as the engine's FrameDrawer (RecordingEngine::setDrawer). In its frame
+// processing the engine composes the scene, runs collisions and picking, then calls
+// FrameDrawer::drawFrame(scene, draws) once; the drawer walks `scene.cameraStack()` in
+// order and, for each camera, `scene.drawList(camera)`: it calls `draws.beforeDraw(item)`
+// right before it draws an item (the engine calls the material cache's shader-constants
+// callback there) and draws the item's node with the item's material. Without a drawer
+// the engine walks the same lists itself, so the callbacks and the statistics are the
+// same with and without pictures.
+//
+//   node.kind                    what it is; node.read says whether its settings were read
+//   node.world                   model matrix, parents composed (left-handed, Y up, +Z ahead)
+//   node.trulyVisible            visible together with all its parents
+//   node.shape / water / sky / camera   the kind's settings as last read (raw records)
+//   node.shapeRevision           grows whenever the mesh must be rebuilt (shapeChanged set,
+//                                or any shape or grid setting changed): cache meshes on it
+//   node.materials               one slot per mesh material; slot.record null = none
+//   scene.viewMatrix(camera), scene.projectionMatrix(camera), scene.viewport(camera)
+//   scene.time(), scene.frame()  the frame's time in seconds and its number
+//
+// Mesh sizes. The tessellation counts are bounded here (meshCounts) and the triangle
+// statistics are the sum of triangleCount() of the items drawn: a mesh generator builds
+// exactly the counts meshCounts gives, so the statistics match what is drawn.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +32,60 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "camera/layout.h"
 #include "engine/engine_records.h"
 #include "framework/engine_link.h"
+#include "materials/layout.h"
+#include "primitive/layout.h"
+#include "sky/layout.h"
+#include "water/layout.h"
 
 namespace ombrix::engine {
+
+// The kind of a node, known from the update command that brought it.
+enum class NodeKind : uint8_t { Camera = 0, Primitive = 1, Water = 2, Sky = 3 };
+
+// One material slot of a node's mesh: the handle the node set (0 = none) and the record
+// it names, read in place. The record is null when no live material cache holds it.
+struct MaterialSlot {
+  int32_t handle = 0;
+  const materials::MaterialRecord* record = nullptr;
+};
+
+// A camera's settings as the engine reads them, plus the results it derives.
+struct CameraSettings {
+  glm::vec3 target{0, 0, 1};   // the point looked at, world coordinates
+  glm::vec3 upVector{0, 1, 0};
+  float fieldOfView = 0;       // radians
+  float aspectRatio = 0;       // 0 or not finite: the viewport's
+  float nearPlane = 0;
+  float farPlane = 0;
+  bool bindTargetAndRotation = false;
+  camera::LastSet lastSet = camera::LastSet::None;
+  bool constantPick = false;
+};
+
+// The camera's frame rectangle, in window pixels.
+struct Viewport {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The bounded tessellation of a mesh. A mesh generator builds exactly these counts;
+// settings outside the bounds are clamped (a huge count cannot exhaust memory).
+struct MeshCounts {
+  int32_t segments = 0;  // around (sphere, cylinder, cone, tube, dome), tiles X (plane, water)
+  int32_t rings = 0;     // sphere and dome rings, tiles Y (plane, water)
+  int32_t headSegments = 0;  // arrow: the cone head's segments (segments: the shaft's)
+};
 
 class SceneState {
  public:
@@ -32,15 +100,63 @@ class SceneState {
   }
 
   static constexpr int32_t kFirstHandle = 0x6E000001;
+  // A mesh never has more material slots than this; SetNodeMaterial beyond is ignored.
+  static constexpr int32_t kMaxMaterialSlots = 4096;
 
   struct Node {
-    void* runData;
-    uint32_t identifier;        // the node's plug-in
-    int32_t handle;
-    EngineCommand updateCommand;
-    UpdateCallback callback;    // the last non-null one its update commands carried
-    int updates;                // update commands received
-    EngineNodeRecord* record;   // what collision records point at
+    void* runData = nullptr;
+    uint32_t identifier = 0;    // the node's plug-in
+    int32_t handle = 0;
+    EngineCommand updateCommand = EngineCommand::UpdatePrimitive;
+    UpdateCallback callback = nullptr;  // the last non-null one its update commands carried
+    int updates = 0;            // update commands received
+    EngineNodeRecord* record = nullptr;  // what collision records point at
+
+    // ---- as read from the RunData at the last update command -----------------------
+    NodeKind kind = NodeKind::Primitive;
+    bool read = false;           // false: the RunData is too small for its kind; nothing read
+    int32_t fixedValue = 0;
+    std::string name;            // the engine's name of the node (pick results)
+    glm::vec3 position{0};       // relative to the parent
+    glm::vec3 rotation{0};       // degrees, applied X, then Y, then Z
+    glm::vec3 scale{1};
+    bool visible = true;
+    int16_t culling = 0;         // a node::CullingMode
+    bool debug = false;          // draw bounds, collision ellipsoid and axes
+    bool useCollisions = false;
+    glm::vec3 collisionRadius{0};
+    glm::vec3 collisionTranslation{0};
+    int32_t parentFixedValue = 0;  // the node's parent field (for the trace)
+
+    primitive::PrimitiveType shapeType = primitive::PrimitiveType::Cube;
+    primitive::ShapeParameters shape{};
+    water::WaterSettings water{};
+    sky::SkyType skyType = sky::SkyType::Box;
+    uint16_t skyFaces[6] = {};   // top, bottom, left, right, front, back: host image ids
+    uint16_t skyDome = 0;
+    int32_t domeHorizontalResolution = 0;
+    int32_t domeVerticalResolution = 0;
+    float domeTextureHeight = 0;
+    float domeSpherePart = 0;
+    float domeRadius = 0;
+    CameraSettings camera{};
+    Viewport viewport{};
+    uint32_t shapeRevision = 0;
+
+    // ---- kept by the engine ----------------------------------------------------------
+    const Node* parent = nullptr;  // set by SetParentNode
+    std::vector<MaterialSlot> materials;
+    glm::mat4 world{1};            // composed with the parents
+    bool trulyVisible = true;
+    int picks = 0;                 // mouse picks done for this camera
+  };
+
+  // One draw of a frame: a node's mesh part with the material of its slot.
+  struct DrawItem {
+    const Node* node;
+    int32_t slot;                         // -1: a node drawn without material slots (sky)
+    const materials::MaterialRecord* material;  // null: the engine's default material
+    int64_t triangles;
   };
 
   void locateHandles(uint32_t pluginIdentifier, HandleLocator locator);
@@ -48,19 +164,82 @@ class SceneState {
   // Off: nodes are held but no handle is assigned or written (tests that script it).
   void setAssignHandles(bool on) { assignHandles_ = on; }
 
-  // An update command: adds the node on its first one, then writes its handle.
+  // An update command: adds the node on its first one, then writes its handle. The
+  // engine then reads the node's settings (read()).
   Node& admit(void* runData, uint32_t identifier, int32_t fixedValue, EngineCommand code, UpdateCallback callback);
-  // RemoveNode: false when no node has that handle.
+  // Reads the node's settings from its RunData of `size` bytes through its kind's layout.
+  void read(Node& node, int32_t size);
+  // RemoveNode: false when no node has that handle. Its children lose their parent.
   bool remove(int32_t handle);
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;
+  Node* findMutable(const void* runData);
+  Node* findByHandleMutable(int32_t handle);
   std::vector<const Node*> nodes() const;  // in the order they joined
   size_t size() const { return nodes_.size(); }
 
   // The engine's record of the node owned by the object with that FixedValue; it
   // stays valid as long as the scene, also after the node left.
   EngineNodeRecord* recordFor(int32_t fixedValue);
+
+  // ---- parents ------------------------------------------------------------------------
+  // False when the parent is not a node of this scene or would close a loop.
+  bool setParent(Node& node, const Node* parent);
+
+  // ---- composition ----------------------------------------------------------------------
+  // Recomputes every node's world matrix and true visibility from its parent chain, when
+  // a node was read, re-parented or removed since the last time.
+  void compose();
+  // A node's settings were changed outside read(): compose again.
+  void touch() { dirty_ = true; }
+  // The node's local matrix from its position, rotation and scale.
+  static glm::mat4 localMatrix(const Node& node);
+  // World position, rotation (degrees) and scale taken apart from the world matrix.
+  static glm::vec3 absolutePosition(const Node& node);
+  static glm::vec3 absoluteRotation(const Node& node);
+  static glm::vec3 absoluteScale(const Node& node);
+
+  // ---- cameras --------------------------------------------------------------------------
+  // The stack of camera entries, in order; an entry names a camera's RunData (a camera
+  // may stand more than once; an entry whose camera is not a node of the scene is skipped
+  // by the drawing).
+  const std::vector<const void*>& cameraStack() const { return stack_; }
+  void insertInStack(const void* camera, int32_t index);  // -1 or past the end appends
+  void removeFromStackAt(int32_t index);                  // an index outside is ignored
+  void removeFromStack(const void* camera);
+  std::string stackPositions(const void* camera) const;   // "0,2"
+  // The camera's target, with target and rotation bound as the camera's marker says.
+  static glm::vec3 cameraTarget(const Node& camera);
+  glm::mat4 viewMatrix(const Node& camera) const;
+  glm::mat4 projectionMatrix(const Node& camera) const;
+  Viewport viewport(const Node& camera) const;  // the camera's rectangle, else the window
+  void setWindowSize(int32_t width, int32_t height) { window_ = {0, 0, width, height}; }
+
+  // ---- meshes ---------------------------------------------------------------------------
+  static MeshCounts meshCounts(const Node& node);
+  static int64_t triangleCount(const Node& node);          // of the whole mesh
+  static int32_t materialSlotCount(const Node& node);      // parts of the mesh
+  // The node's mesh bounds in its own coordinates (unscaled).
+  static void localBounds(const Node& node, glm::vec3& low, glm::vec3& high);
+  // What a camera draws in a frame: every truly visible node but cameras, the sky first,
+  // one item per material slot of the mesh.
+  std::vector<DrawItem> drawList(const Node& camera) const;
+
+  // ---- time -------------------------------------------------------------------------------
+  int frame() const { return frame_; }
+  double time() const { return frameRate_ > 0 ? double(frame_) / frameRate_ : 0.0; }
+  int32_t frameRate() const { return frameRate_; }
+  void setFrameRate(int32_t rate) { frameRate_ = rate; }
+  void nextFrame() { ++frame_; }
+
+  // The material record a handle names, when a live material cache holds it. The engine
+  // sets how it tells.
+  using MaterialResolver = std::function<const materials::MaterialRecord*(int32_t handle)>;
+  void setMaterialResolver(MaterialResolver resolver) { resolveMaterial_ = std::move(resolver); }
+  const materials::MaterialRecord* resolveMaterial(int32_t handle) const;
+  // Re-reads every slot's record through its handle (the engine does before each frame).
+  void resolveMaterials();
 
  private:
   void* handleAddress(const Node& node) const;
@@ -69,8 +248,33 @@ class SceneState {
   std::map<uint32_t, HandleLocator> byIdentifier_;
   std::map<const void*, HandleLocator> byObject_;
   std::map<int32_t, std::unique_ptr<EngineNodeRecord>> records_;
+  std::vector<const void*> stack_;
+  Viewport window_{0, 0, 640, 480};
+  MaterialResolver resolveMaterial_;
   int32_t nextHandle_ = kFirstHandle;
   bool assignHandles_ = true;
+  bool dirty_ = true;
+  int frame_ = 0;
+  int32_t frameRate_ = 60;
+};
+
+// What the engine hands a drawer for the frame: it is called right before each item is
+// drawn. The engine counts the item's triangles for the statistics there and calls the
+// shader-constants callback of a material that uses a shader.
+class DrawHooks {
+ public:
+  virtual void beforeDraw(const SceneState::DrawItem& item) = 0;
+
+ protected:
+  ~DrawHooks() = default;
+};
+
+// A renderer: draws one frame of the scene, camera by camera in stack order, calling
+// hooks.beforeDraw for every item it draws.
+class FrameDrawer {
+ public:
+  virtual ~FrameDrawer() = default;
+  virtual void drawFrame(const SceneState& scene, DrawHooks& hooks) = 0;
 };
 
 }  // namespace ombrix::engine

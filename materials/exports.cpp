@@ -6,7 +6,6 @@
 
 namespace ombrix::materials {
 namespace {
-inline constexpr uint32_t kIdentifier = 0x49524D41;  // 'IRMA'
 inline constexpr uint16_t kEditDataSize = 1072;
 inline constexpr uint32_t kObjectFlags = 0x901;
 inline constexpr int32_t kRunDataSize = 396;

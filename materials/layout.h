@@ -15,6 +15,9 @@
 
 namespace ombrix::materials {
 
+// The cache's identifier: the engine knows a material cache among the host's objects by it.
+inline constexpr uint32_t kIdentifier = 0x49524D41;  // 'IRMA'
+
 // ---- Enumerations: the stored numbers are the positions of the editor's labels -----
 
 enum class MaterialType : int16_t {

@@ -132,7 +132,13 @@ TEST_F(Projection, SettersStoreThenUpdateWhileTheEngineLives) {
       c.pickOnce = c.constantPick = k.expected == 0.0f ? 9 : 0;
       if (!alive) e.destroy();
       host.action(&c, k.action, k.params);
-      EXPECT_EQ(k.read(c), k.expected);
+      if (alive && k.action == act::PickOnce) {
+        // The engine picked at the update and took the request.
+        EXPECT_EQ(e.scene().find(&c)->picks, 1);
+        EXPECT_EQ(c.pickOnce, 0);
+      } else {
+        EXPECT_EQ(k.read(c), k.expected);
+      }
       if (alive) {
         ASSERT_EQ(e.commands().size(), 1u);
         EXPECT_EQ(e.commands()[0].code, code(EngineCommand::UpdateCamera));

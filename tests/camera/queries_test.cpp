@@ -113,8 +113,9 @@ TEST_F(MatrixText, WithoutMatrixOrEngineTheTextIsEmpty) {
   RecordingEngine& e = addEngine();
   CameraRunData& c = attachedCamera(e);
   e.answer(EngineCommand::GetViewMatrix, {.value56 = 0});
+  e.onCommand(EngineCommand::GetProjectionMatrix, [](const EngineMessage&, EngineReply*) {});
   EXPECT_EQ(host.expression(&c, expr::ViewMatrixText).asText(), "");
-  EXPECT_EQ(host.expression(&c, expr::ProjectionMatrixText).asText(), "");  // the engine's reply stays zero
+  EXPECT_EQ(host.expression(&c, expr::ProjectionMatrixText).asText(), "");  // the reply stays zero
 
   e.destroy();
   e.clearRecords();
