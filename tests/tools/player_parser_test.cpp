@@ -239,7 +239,9 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
   const std::string objects = "widget w\nwidget v\n";
   const Case cases[] = {
     // objects and settings
-    {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (known types: widget, gadget, shelf, board)"},
+    {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (did you mean 'widget'?)"},
+    {"Widget w\n",                               "t.scene:1:1: error: unknown object type 'Widget' (did you mean 'widget'?)"},
+    {"sprocket w\n",                             "t.scene:1:1: error: unknown object type 'sprocket' (known types: widget, gadget, shelf, board)"},
     {"widget\n",                                 "t.scene:1:7: error: expected the object's name after 'widget'"},
     {"widget w\nwidget w\n",                     "t.scene:2:8: error: object 'w' is declared twice (first at line 1)"},
     {"widget frame\n",                           "t.scene:1:8: error: 'frame' is a word of the scene format"},

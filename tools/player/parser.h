@@ -31,6 +31,10 @@ inline constexpr int kMaxStoredRecords = 1000;
 
 ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
 
+// "unknown object type 'primitve' (did you mean 'primitive'?)", or with the known types
+// when none is near.
+std::string unknownTypeMessage(std::string_view name, std::span<const ObjectType* const> types);
+
 // "file:line:column: error: message" (or "warning").
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity = "error");
 

@@ -50,6 +50,26 @@ std::string curlyQuoteHint(std::string_view text) {
   return {};
 }
 
+}  // namespace ombrix::player::reader
+
+namespace ombrix::player {
+
+std::string unknownTypeMessage(std::string_view name, std::span<const ObjectType* const> types) {
+  const ObjectType* best = nullptr;
+  size_t bestDistance = std::numeric_limits<size_t>::max();
+  for (const ObjectType* t : types)
+    if (const size_t d = editDistance(name, t->name); d < bestDistance) bestDistance = d, best = t;
+  if (best != nullptr && bestDistance <= std::max<size_t>(2, name.size() / 3) && bestDistance < name.size())
+    return "unknown object type " + quoted(name) + " (did you mean " + quoted(best->name) + "?)";
+  std::string known;
+  for (const ObjectType* t : types) known += (known.empty() ? "" : ", ") + std::string(t->name);
+  return "unknown object type " + quoted(name) + " (known types: " + known + ")";
+}
+
+}  // namespace ombrix::player
+
+namespace ombrix::player::reader {
+
 void Parser::splitLines() {
   int number = 0;
   size_t start = 0;
@@ -107,11 +127,6 @@ const ObjectType* Parser::findType(std::string_view name) const {
   return nullptr;
 }
 
-std::string Parser::typeList() const {
-  std::string out;
-  for (const ObjectType* t : types_) out += (out.empty() ? "" : ", ") + std::string(t->name);
-  return out;
-}
 
 std::string Parser::objectList() const {
   std::string out;
@@ -150,7 +165,7 @@ void Parser::declareObjects() {
       else if (s.text.back() == ':')
         error(s.at, "unknown event " + quoted(s.text) + "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
       else
-        error(s.at, "unknown object type " + quoted(word) + " (known types: " + typeList() + ")");
+        error(s.at, unknownTypeMessage(word, types_));
       continue;
     }
     ObjectDecl object;

@@ -134,7 +134,6 @@ class Parser {
   void splitLines();
   static std::string_view withoutComment(std::string_view raw);
   const ObjectType* findType(std::string_view name) const;
-  std::string typeList() const;
   std::string objectList() const;
   std::string nearestObject(std::string_view name) const;
   static bool isSceneWord(std::string_view word);

@@ -1,0 +1,229 @@
+#include "tools/player/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "tools/player/commands.h"
+#include "tools/player/object_type.h"
+#include "tools/player/parser.h"
+#include "tools/player/runner.h"
+#include "tools/player/text.h"
+#include "tools/player/trace.h"
+
+namespace ombrix::player {
+namespace {
+
+// Everything the command line sets. An option is one field here and one line in
+// addOptions; what it does is read from these fields in runPlayer.
+struct Options {
+  std::string scene;  // empty: the default scene; "-": standard input
+  int frames = 0;     // 0: the scene's own count
+  std::string pluginsDir;
+  bool quiet = false;
+  bool json = false;
+  bool check = false;
+  std::string list;  // with --list: the type it names, or empty for every type
+};
+
+constexpr const char* kStandardInput = "-";
+constexpr const char* kStandardInputName = "<stdin>";
+
+void addOptions(CLI::App& app, Options& o) {
+  app.add_option("scene", o.scene, "the scene file to play, or - for standard input (default: examples/showcase.scene)")
+      ->type_name("SCENE");
+  app.add_option("--frames", o.frames,
+                 "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxFrames).description(""));
+  // The last one given counts: `./ombrix play` gives the build's folder before the
+  // author's options.
+  app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
+  app.add_flag("--json", o.json, "the whole play (or the check) as one JSON document on standard output");
+  app.add_flag("--check", o.check, "read the scene and report its errors and warnings; play nothing");
+  app.add_option("--list", o.list, "list the object types, or one type's settings and numbered ACEs")
+      ->type_name("[TYPE]")
+      ->expected(0, 1);
+}
+
+const char* kindText(PropertyKind kind) {
+  switch (kind) {
+    case PropertyKind::Group: return "heading";
+    case PropertyKind::CheckBox: return "on or off";
+    case PropertyKind::List: return "one of";
+    case PropertyKind::Decimal: return "decimal number";
+    case PropertyKind::Whole: return "whole number";
+    case PropertyKind::Text: return "text in double quotes";
+    case PropertyKind::Image: return "image file name in double quotes, or an image id";
+  }
+  return "?";
+}
+
+const char* paramText(AceKind kind, int16_t type) {
+  if (kind == AceKind::Expression) return type == int16_t(ExpressionParamType::Text) ? "text" : "number";
+  switch (ParamType(type)) {
+    case ParamType::Object: return "object";
+    case ParamType::Number: return "number";
+    case ParamType::Comparison: return "comparison and number";
+    case ParamType::Colour: return "colour number";
+    case ParamType::Text: return "text";
+    case ParamType::File: return "file name text";
+  }
+  return "value";
+}
+
+// The object types, or one type's settings and ACEs. Type names are matched without
+// regard to case.
+int list(std::string_view name, std::ostream& out, std::ostream& err) {
+  if (name.empty()) {
+    out << "object types:";
+    for (const ObjectType* t : knownTypes()) out << " " << t->name;
+    out << "\n(ombrix-player --list TYPE lists a type's settings and ACEs)\n";
+    return 0;
+  }
+  for (const ObjectType* t : knownTypes()) {
+    if (!equalsIgnoreCase(t->name, name)) continue;
+    out << t->name << " settings:\n";
+    if (t->origin == TypeOrigin::Engine) {
+      out << "  answer COMMAND = value    what the engine replies to a command, from the first one on:\n";
+      for (int32_t code = 0; code < 256; ++code) {
+        const CommandLayout* layout = layoutOf(code);
+        const char* reply = nullptr;
+        switch (layout != nullptr ? layout->reply : ReplyShape::None) {
+          case ReplyShape::YesNo: reply = "yes or no"; break;
+          case ReplyShape::Float: reply = "a number"; break;
+          case ReplyShape::Count: reply = "a whole number"; break;
+          case ReplyShape::Floats: reply = "X, Y, Z"; break;
+          default: break;
+        }
+        if (reply != nullptr) out << "    " << commandNameOf(code) << " = " << reply << "\n";
+      }
+    }
+    if (t->origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";
+    if (t->stored != nullptr)
+      out << "  " << t->stored->word << " [\"NAME\"]    a new stored " << t->stored->word
+          << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
+    if (t->editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+    if (t->origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
+    for (const PropertyRow& row : t->properties) {
+      if (row.kind == PropertyKind::Group) {
+        out << "  [" << row.label << "]\n";
+        continue;
+      }
+      out << "  " << row.label << " = " << kindText(row.kind);
+      for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+      out << "\n";
+    }
+    for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
+      const auto& aces = acesOf(*t, kind);
+      if (aces.empty()) continue;
+      out << t->name << " " << kindName(kind) << "s:\n";
+      for (size_t i = 0; i < aces.size(); ++i) {
+        out << "  " << i << "  " << (aces[i].text ? aces[i].text : "");
+        if (kind == AceKind::Condition && aces[i].flags == uint16_t(ConditionFlags::Triggered)) out << "  [triggered]";
+        for (size_t p = 0; p < aces[i].paramTypes.size(); ++p)
+          out << (p ? "; " : "  (") << "%" << p << " " << paramText(kind, aces[i].paramTypes[p]) << ": "
+              << (aces[i].paramTitles[p] ? aces[i].paramTitles[p] : "");
+        out << (aces[i].paramTypes.empty() ? "" : ")") << "\n";
+      }
+    }
+    return 0;
+  }
+  err << "ombrix-player: " << unknownTypeMessage(name, knownTypes()) << "\n";
+  return 2;
+}
+
+// The scene's text, or the reason it cannot be had.
+std::optional<std::string> readScene(const std::string& path, std::istream& in, std::string& reason) {
+  std::ostringstream buffer;
+  if (path == kStandardInput) {
+    buffer << in.rdbuf();
+    if (in.bad()) {
+      reason = "cannot read the scene from standard input";
+      return std::nullopt;
+    }
+    return buffer.str();
+  }
+  std::error_code folderError;
+  if (std::filesystem::is_directory(path, folderError)) {
+    reason = path + " is a folder; give a scene file";
+    return std::nullopt;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (file) buffer << file.rdbuf();
+  if (!file || file.bad()) {
+    reason = "cannot read " + path;
+    return std::nullopt;
+  }
+  return buffer.str();
+}
+
+}  // namespace
+
+int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+              const PlayerDefaults& defaults) {
+  CLI::App app{"Plays a scene file through the host simulator with the built plug-ins and prints what every "
+               "action, condition and expression did.",
+               "ombrix-player"};
+  app.footer("Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.");
+  app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);
+  Options options;
+  options.pluginsDir = defaults.pluginsDir;
+  addOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    const std::string help = app.help();
+    const size_t usage = help.find("Usage:");
+    err << "ombrix-player: " << e.what() << "\n"
+        << help.substr(usage, help.find('\n', usage) - usage) << "\n(ombrix-player --help lists the options)\n";
+    return 2;
+  }
+  if (app.count("--list") > 0) return list(options.list, out, err);
+
+  const std::string path = options.scene.empty() ? defaults.scene : options.scene;
+  const std::string name = path == kStandardInput ? kStandardInputName : path;
+  std::string reason;
+  const std::optional<std::string> text = readScene(path, in, reason);
+  if (!text) {
+    err << "ombrix-player: " << reason << "\n";
+    return 2;
+  }
+  const ParseResult parsed = parseScene(*text, name, knownTypes());
+  if (!parsed.errors.empty()) {
+    for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
+    return 2;
+  }
+  const std::vector<Diagnostic> warnings =
+      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
+  for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
+  if (options.check) {
+    out << name << ": no errors"
+        << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
+        << "\n";
+    return 0;
+  }
+  PlayOptions play;
+  play.pluginsDir = options.pluginsDir;
+  play.frames = options.frames;
+  std::unique_ptr<TraceSink> sink =
+      options.json ? jsonTrace(out, err) : textTrace(out, options.quiet ? TraceStyle::Quiet : TraceStyle::Full);
+  return playScene(parsed.scene, play, *sink, err);
+}
+
+}  // namespace ombrix::player

@@ -1,0 +1,24 @@
+// The player's command line: reads the arguments, then lists types, checks or plays
+// the scene. Everything it prints goes to the streams it is given, so a test runs it
+// as a person would at a terminal.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace ombrix::player {
+
+// What a run takes when the command line does not say.
+struct PlayerDefaults {
+  std::string pluginsDir;  // the build's folder of plug-ins
+  std::string scene;       // the scene played when none is named
+};
+
+// The exit status: 0 every expect held (or help, version, a list, a clean check), 1 an
+// expect failed, 2 the command line or the scene has errors, the scene cannot be played,
+// or the trace could not be written.
+int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+              const PlayerDefaults& defaults);
+
+}  // namespace ombrix::player
