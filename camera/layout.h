@@ -162,7 +162,8 @@ struct StackIndexText {
       return {inlineText, strnlen(inlineText, limit)};
     }
     if (heapText == nullptr) return {};
-    return {heapText, strnlen(heapText, length)};
+    // The engine's buffer holds capacity + 1 bytes: neither count is read past.
+    return {heapText, strnlen(heapText, length < capacity ? length : capacity)};
   }
   // Frees the heap buffer the engine made, and leaves the record empty.
   void release();

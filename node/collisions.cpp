@@ -1,35 +1,31 @@
 #include "node/collisions.h"
 
-#include <vector>
-
 namespace ombrix::node {
 
 void dropChain(CollisionRecord& head) {
-  std::vector<CollisionRecord*> chain;
-  for (CollisionRecord* r = head.next; r != nullptr; r = r->next) chain.push_back(r);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    (*it)->next = nullptr;
-    (*it)->otherNode = nullptr;
+  CollisionRecord* r = head.next;
+  for (int32_t walked = 1; r != nullptr && walked < kMaxCollisionRecords; ++walked) {
+    CollisionRecord* next = r->next;
+    r->next = nullptr;
+    r->otherNode = nullptr;
+    r = next;
   }
   head.otherNode = nullptr;
   head.next = nullptr;
 }
 
 bool anyCollision(const CollisionRecord& head) {
-  for (const CollisionRecord* r = &head; r != nullptr; r = r->next) {
-    if (r->otherNode != nullptr) return true;
-  }
-  return false;
+  return findCollisionIf(head, [](const CollisionRecord& r) { return r.otherNode != nullptr; }) != nullptr;
 }
 
 const CollisionRecord* findCollision(const CollisionRecord& head, int32_t fixedValue) {
-  for (const CollisionRecord* r = &head; r != nullptr; r = r->next) {
-    if (r->otherNode != nullptr && r->otherNode->fixedValue == fixedValue) return r;
-  }
-  return nullptr;
+  return findCollisionIf(head, [&](const CollisionRecord& r) {
+    return r.otherNode != nullptr && r.otherNode->fixedValue == fixedValue;
+  });
 }
 
 const CollisionRecord* collisionAt(const CollisionRecord& head, int32_t steps) {
+  if (steps >= kMaxCollisionRecords) return nullptr;
   const CollisionRecord* r = &head;
   for (int32_t i = 0; i < steps && r != nullptr; ++i) r = r->next;
   return r;

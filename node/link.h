@@ -3,6 +3,7 @@
 // node's own copy. Every piece is reached through the plug-in's traits.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -168,7 +169,8 @@ struct NodeLink {
     reply.ref84 = ref(&s.head);
     sendCommand(engine(rec), EngineCommand::CheckCollisions, m, &reply);
 
-    const int32_t count = reply.argument56;
+    // The engine's count, up to the limit of one chain.
+    const int32_t count = std::min(reply.argument56, kMaxCollisionRecords);
     for (int32_t i = 0; i < count; ++i) {
       s.head.collisionIndex = i;
       rec.host.runHeader->raiseEvent(&rec, T::kCollidedCondition, 0);

@@ -1,5 +1,6 @@
 // Joining and leaving camera stacks: the commands, their fields and order, and what
 // the camera keeps of its engine; the first frame's auto-add; leaving on destroy.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -177,12 +178,17 @@ TEST_F(Stack, StackIndicesCopyTheEnginesTextAndReleaseItsBuffer) {
     const char* name;
     std::string text;
     uint32_t capacity;  // 0: keep the record inline
+    uint32_t statedLength = 0;  // the length the engine states, 0: the text's own
+    std::string expected = {};  // the camera's text, empty: the engine's
   };
   const Case cases[] = {{"empty", "", 0},
                         {"inline", "0,2", 0},
                         {"inline, 15 bytes", "0,1,2,3,4,5,6,7", 0},
                         {"heap, 16 bytes", "0,1,2,3,4,5,6,78", 31},
-                        {"heap, long", std::string(200, '7'), 255}};
+                        {"heap, long", std::string(200, '7'), 255},
+                        // A faulty engine: no zero in its buffer and a length past it.
+                        {"heap, unterminated, length past the buffer", std::string(32, '7'), 31, 100000,
+                         std::string(31, '7')}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     camera::StackIndexText onArrival;
@@ -194,14 +200,14 @@ TEST_F(Stack, StackIndicesCopyTheEnginesTextAndReleaseItsBuffer) {
         std::memcpy(s->inlineText, k.text.c_str(), k.text.size() + 1);
       } else {
         s->heapText = static_cast<char*>(std::malloc(k.capacity + 1));
-        std::memcpy(s->heapText, k.text.c_str(), k.text.size() + 1);
+        std::memcpy(s->heapText, k.text.c_str(), std::min<size_t>(k.text.size() + 1, k.capacity + 1));
         s->capacity = k.capacity;
       }
-      s->length = static_cast<uint32_t>(k.text.size());
+      s->length = k.statedLength != 0 ? k.statedLength : static_cast<uint32_t>(k.text.size());
     });
     e.clearRecords();
     const host::Call call = host.expression(&c, expr::StackIndices, {e.fixedValue()});
-    EXPECT_EQ(call.asText(), k.text);
+    EXPECT_EQ(call.asText(), k.expected.empty() ? k.text : k.expected);
     ASSERT_EQ(e.count(EngineCommand::GetCameraStackIndices), 1u);
     const CommandRecord* r = e.last(EngineCommand::GetCameraStackIndices);
     EXPECT_EQ(r->message.ref84, ref(e.runData()));

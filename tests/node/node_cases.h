@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "node/collisions.h"
 #include "tests/node/node_fixture.h"
 
 namespace ombrix::testing {
@@ -412,6 +413,42 @@ TYPED_TEST_P(NodeCore, ReportWithNoCollisionRaisesNothing) {
   EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
 }
 
+// A faulty engine: a chain that loops back into itself and a count of two thousand
+// million. The report raises the pair for at most kMaxCollisionRecords collisions, and
+// every walk over the chain (conditions, expressions, dropping it) ends.
+TYPED_TEST_P(NodeCore, ALoopedChainAndAnAbsurdCountEnd) {
+  auto ed = plainEditData<TypeParam>();
+  ed.node.useCollisions = 1;
+  this->create(ed);
+  this->attach();
+  node::EngineNodeRecord partner{};
+  partner.fixedValue = 0x00020007;
+  node::CollisionRecord second{};
+  node::CollisionRecord third{};
+  second.otherNode = &partner;
+  second.next = &third;
+  third.next = &second;  // back into the chain
+  this->engine.onCommand(EngineCommand::CheckCollisions, [&](const EngineMessage&, EngineReply* reply) {
+    fromRef<node::CollisionRecord>(reply->ref84)->next = &second;
+    reply->argument56 = INT32_MAX;
+  });
+  this->act("Set Collision X Radius to %0", {2.0});
+  EXPECT_EQ(this->host.events().size(), 2u * node::kMaxCollisionRecords);
+  EXPECT_EQ(this->state().head.collisionIndex, node::kMaxCollisionRecords - 1);
+
+  EXPECT_TRUE(this->cond("%o : Has collided with node: %0", {partner.fixedValue}).isTrue);
+  EXPECT_FALSE(this->cond("%o : Has collided with node: %0", {0x777}).isTrue);
+  EXPECT_EQ(this->expr("XCollisionIntersection(", {0x777}).asFloat(), 0.0f);
+  EXPECT_EQ(this->expr("FVLastCollision(").asInt(), partner.fixedValue);  // 4095 steps round the loop
+  // A report drops the chain it finds before asking again, loop and all.
+  this->engine.onCommand(EngineCommand::CheckCollisions, nullptr);
+  this->engine.setCollisions({});
+  this->act("Set Collision X Radius to %0", {3.0});
+  EXPECT_EQ(second.next, nullptr);
+  EXPECT_EQ(third.next, nullptr);
+  EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
+}
+
 // With collisions on but no live engine, the shaping actions only store: no report, no
 // command (a report would ask an engine that is not there).
 TYPED_TEST_P(NodeCore, ShapingWithoutALiveEngineOnlyStores) {
@@ -540,6 +577,7 @@ REGISTER_TYPED_TEST_SUITE_P(NodeCore,
                             DestroyLeavesOnlyALiveEngine,
                             ReportRaisesThePairOncePerCollision,
                             ReportWithNoCollisionRaisesNothing,
+                            ALoopedChainAndAnAbsurdCountEnd,
                             ShapingWithoutALiveEngineOnlyStores,
                             UpdateCallbackRunsTheReportOnFlagZero,
                             SwitchingOffDropsOrKeepsTheChain,
