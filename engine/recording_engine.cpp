@@ -199,7 +199,7 @@ int32_t RecordingEngine::receive(void* engineRunData, int32_t code, const Engine
   if (reply != nullptr) record.replyOnEntry = *reply;
   record.depth = activity_;
   record.afterDestroy = !alive_;
-  const size_t index = records_.size();
+  const size_t number = received_++;
   records_.push_back(record);
 
   if (!alive_) {
@@ -226,7 +226,8 @@ int32_t RecordingEngine::receive(void* engineRunData, int32_t code, const Engine
     observer(code, *message, reply);
   }
   --activity_;
-  if (reply != nullptr && index < records_.size()) records_[index].reply = *reply;
+  if (reply != nullptr && number >= firstKept_ && number - firstKept_ < records_.size())
+    records_[number - firstKept_].reply = *reply;
   return 0;
 }
 

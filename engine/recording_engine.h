@@ -98,12 +98,20 @@ class RecordingEngine {
   // Through the host: DestroyRunObject, slot freed, RunData freed.
   void destroy();
 
-  // Recording.
+  // Recording. The log holds the commands received since the last clearRecords; a
+  // long run that has read what it needs clears it, and received() still counts every
+  // command since the engine was made.
   const std::vector<CommandRecord>& commands() const { return records_; }
+  size_t received() const { return received_; }
   std::vector<CommandRecord> commands(EngineCommand code) const;
   size_t count(EngineCommand code) const;
   const CommandRecord* last(EngineCommand code) const;  // null when none came
-  void clearRecords() { records_.clear(); }
+  // Also while a command is being received: its reply still lands in its own record
+  // only, never in a later one.
+  void clearRecords() {
+    records_.clear();
+    firstKept_ = received_;
+  }
   // Commands that reached the engine's entry with the address of no engine.
   static int strayCommands();
 
@@ -188,6 +196,8 @@ class RecordingEngine {
   bool alive_ = false;
   int activity_ = 0;
   std::vector<CommandRecord> records_;
+  size_t received_ = 0;   // commands received, cleared ones included
+  size_t firstKept_ = 0;  // the number of the command at records_[0]
   std::map<int32_t, CommandHandler> handlers_;
   std::function<void()> onFrame_;
   CommandObserver observer_;

@@ -79,7 +79,8 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
                                int32_t sizeOverride) {
   auto freeSlot = std::find_if(list.begin(), list.end(), [](const ObjectSlot& s) { return s.object == nullptr; });
   if (freeSlot == list.end()) {
-    error("cannot create " + kind.name() + ": the object list is full");
+    error("cannot create " + kind.name() + ": the object list is full (the frame holds at most " +
+          std::to_string(list.size()) + " objects)");
     return nullptr;
   }
   // The host always hands over the full EditData record the type declares.
@@ -100,6 +101,7 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
   if (runData == nullptr) throw std::bad_alloc();
 
   const int32_t slot = static_cast<int32_t>(freeSlot - list.begin());
+  used = std::max(used, static_cast<size_t>(slot) + 1);
   runData->objectNumber = static_cast<int16_t>(slot);
   runData->runHeader = header.get();
   runData->creationNumber = nextCreation++;
@@ -173,7 +175,7 @@ Host::Host() : Host(Options{}) {}
 Host::Host(Options options) : impl_(std::make_unique<Impl>(*this, options)) { Impl::all().push_back(impl_.get()); }
 
 Host::~Host() {
-  for (ObjectSlot& slot : impl_->list)
+  for (ObjectSlot& slot : impl_->taken())
     if (slot.object != nullptr) impl_->destroy(slot.object);
   impl_->releasePlatform();
   while (!impl_->plugins.empty()) impl_->plugins.pop_back();
@@ -228,7 +230,7 @@ void Host::setNextCreationNumber(uint16_t number) { impl_->nextCreation = number
 
 void Host::frame(int frames) {
   for (int f = 0; f < frames; ++f) {
-    for (ObjectSlot& slot : impl_->list) {
+    for (ObjectSlot& slot : impl_->taken()) {
       HostHeader* object = slot.object;
       if (object == nullptr) continue;
       ObjectRecord* rec = impl_->record(object);
@@ -248,6 +250,8 @@ void Host::frame(int frames) {
   }
 }
 
+int Host::capacity() const { return static_cast<int>(impl_->list.size()); }
+
 bool Host::isLive(const void* object) const { return impl_->record(object) != nullptr; }
 
 ObjectKind* Host::kindOf(const void* object) const {
@@ -266,14 +270,14 @@ int32_t Host::fixedValue(const void* object) const {
 }
 
 HostHeader* Host::findByFixedValue(int32_t value) const {
-  for (const ObjectSlot& slot : impl_->list)
+  for (const ObjectSlot& slot : impl_->taken())
     if (slot.object != nullptr && fixedValueOf(*slot.object) == value) return slot.object;
   return nullptr;
 }
 
 std::vector<HostHeader*> Host::liveObjects() const {
   std::vector<HostHeader*> live;
-  for (const ObjectSlot& slot : impl_->list)
+  for (const ObjectSlot& slot : impl_->taken())
     if (slot.object != nullptr) live.push_back(slot.object);
   return live;
 }

@@ -222,8 +222,12 @@ struct RaisedEvent {
 
 class Host {
  public:
+  // A frame's maximum number of objects, unless the frame sets its own.
+  static constexpr int kDefaultCapacity = 10000;
   struct Options {
-    int capacity = 64;  // slots of the object list (fixed: addresses stay put)
+    // Slots of the object list: the frame's maximum number of objects. The list is
+    // allocated once at this size, as the host's is, so slot addresses never move.
+    int capacity = kDefaultCapacity;
   };
   static constexpr int32_t kDefaultWindow = 0x2A0001;
 
@@ -239,7 +243,8 @@ class Host {
 
   // Objects. Creation fills the header (object number = slot, run header, creation
   // number, X, Y) of a zero-filled RunData, then calls CreateRunObject with a copy of
-  // the EditData and a CreateInfo. Null (and an error) when the list is full.
+  // the EditData and a CreateInfo. Null (and an error naming the capacity) when every
+  // slot of the list is taken.
   HostHeader* create(ObjectKind& kind, Placement at = {});
   template <class EditData>
     requires std::is_trivially_copyable_v<EditData> && (!std::is_pointer_v<EditData>)
@@ -267,6 +272,7 @@ class Host {
   void frame(int frames = 1);
 
   // Lookups.
+  int capacity() const;  // slots of the object list
   bool isLive(const void* object) const;
   ObjectKind* kindOf(const void* object) const;  // null for an unknown object
   int32_t runDataSize(const void* object) const;

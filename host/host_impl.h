@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,8 @@ struct Host::Impl {
   Host& self;
   std::unique_ptr<RunHeader> header;
   std::vector<ObjectSlot> list;  // sized once: slot addresses never move
+  size_t used = 0;               // slots past this one were never taken: walks stop here
+  std::span<ObjectSlot> taken() { return {list.data(), used}; }
   std::unordered_map<const void*, ObjectRecord> objects;
   std::vector<std::unique_ptr<Plugin>> plugins;
   BlankKind blank;

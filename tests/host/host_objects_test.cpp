@@ -133,8 +133,28 @@ TEST(HostObjects, FullListRefusesCreation) {
   EXPECT_NE(host.createBlank(), nullptr);
   EXPECT_EQ(host.createBlank(), nullptr);
   ASSERT_EQ(host.errors().size(), 1u);
-  EXPECT_THAT(host.errors()[0], HasSubstr("full"));
+  EXPECT_THAT(host.errors()[0], HasSubstr("full (the frame holds at most 2 objects)"));
   EXPECT_EQ(host.runHeader().objectCount, 2);
+}
+
+// A frame holds thousands of objects: every one is in the list a plug-in scans, and a
+// slot freed in the middle is taken again.
+TEST(HostObjects, TheListHoldsAFramesWorthOfObjects) {
+  Host host;
+  EXPECT_EQ(host.capacity(), Host::kDefaultCapacity);
+  std::vector<HostHeader*> made;
+  for (int i = 0; i < 3000; ++i) made.push_back(host.createBlank(sizeof(HostHeader)));
+  ASSERT_TRUE(host.errors().empty()) << host.errors()[0];
+  host.destroy(made[1500]);
+  HostHeader* again = host.createBlank(sizeof(HostHeader));
+  EXPECT_EQ(again->objectNumber, 1500);
+  const auto& rh = host.runHeader();
+  int32_t seen = 0;
+  for (int32_t i = 0, live = 0; live < rh.objectCount; ++i)
+    if (rh.objectList[i].object != nullptr) ++live, seen = i;
+  EXPECT_EQ(rh.objectCount, 3000);
+  EXPECT_EQ(seen, 2999);
+  EXPECT_EQ(host.liveObjects().size(), 3000u);
 }
 
 TEST_F(ProbeTest, HandlerResultOneMeansNotCalledAgain) {

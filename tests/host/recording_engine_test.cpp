@@ -116,6 +116,29 @@ TEST_F(EngineTest, ScriptedRepliesAnswerQueries) {
   }
 }
 
+// A long run clears the log as it reads it, also from inside a command: the reply of
+// the command under way never lands in a record that came after it.
+TEST_F(EngineTest, ClearingTheLogKeepsTheCountAndEveryReplyInItsOwnRecord) {
+  RunData* a = make();
+  attach(a);
+  engine.onCommand(EngineCommand::IsTrulyVisible, [&](const EngineMessage& m, EngineReply* reply) {
+    engine.clearRecords();
+    EngineMessage nested{};
+    nested.ref84 = m.ref84;
+    nested.ref88 = m.ref88;
+    EngineReply nestedReply{};
+    engine.runData()->command(engine.runData(), static_cast<int32_t>(EngineCommand::HasParentNode), &nested, &nestedReply);
+    reply->answer = 1;
+  });
+  host.action(a, n(Action::PingEngine));
+  EXPECT_THAT(codes(engine), ElementsAre(static_cast<int32_t>(EngineCommand::HasParentNode)));
+  EXPECT_EQ(engine.commands()[0].reply.answer, 0);
+  EXPECT_EQ(engine.received(), 3u);
+  engine.clearRecords();
+  EXPECT_TRUE(engine.commands().empty());
+  EXPECT_EQ(engine.received(), 3u);
+}
+
 TEST_F(EngineTest, CollisionChainIsWrittenFromTheNodesHead) {
   RunData* a = make();
   RunData* b = make();

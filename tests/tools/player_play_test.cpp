@@ -438,6 +438,21 @@ TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
   EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \\u00ff\\\")\""), std::string::npos) << out.str();
 }
 
+// No object goes missing: a scene of 200 objects has 200 in its play, each created,
+// each attached by the first frame and each in the final state.
+TEST(PlayerPlay, EveryObjectOfALargeScenePlays) {
+  std::string scene = "engine scene\n";
+  for (int i = 1; i < 200; ++i) scene += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Visible = on\n";
+  scene += "on frame 1:\n    expect p199 : Is visible\n";
+  Played p;
+  play(scene, p);
+  EXPECT_EQ(p.status, 0) << p.errors;
+  ASSERT_EQ(p.trace.final_.size(), 200u);
+  EXPECT_EQ(p.trace.final_[199].name, "p199#199");
+  EXPECT_FALSE(p.trace.final_[199].destroyed);
+  EXPECT_NE(p.trace.final_[0].fields.at(0).value.find("p199#199 (1 updates)"), std::string::npos);
+}
+
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
   const ParseResult parsed = parseScene("primitive cube\n", "t.scene", knownTypes());
   ASSERT_TRUE(parsed.errors.empty());

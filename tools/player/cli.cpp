@@ -221,6 +221,7 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   PlayOptions play;
   play.pluginsDir = options.pluginsDir;
   play.frames = options.frames;
+  if (defaults.errIsTerminal) play.progress = &err;
   std::unique_ptr<TraceSink> sink =
       options.json ? jsonTrace(out, err) : textTrace(out, options.quiet ? TraceStyle::Quiet : TraceStyle::Full);
   return playScene(parsed.scene, play, *sink, err);

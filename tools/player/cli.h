@@ -13,6 +13,7 @@ namespace ombrix::player {
 struct PlayerDefaults {
   std::string pluginsDir;  // the build's folder of plug-ins
   std::string scene;       // the scene played when none is named
+  bool errIsTerminal = false;  // the error stream is a terminal: a long play shows its progress there
 };
 
 // The exit status: 0 every expect held (or help, version, a list, a clean check), 1 an

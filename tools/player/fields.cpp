@@ -135,6 +135,8 @@ std::vector<FieldValue> nonZeroFields(std::span<const FieldInfo> table, const ui
 std::vector<FieldChange> diffFields(std::span<const FieldInfo> table, const uint8_t* before, const uint8_t* after,
                                     size_t size, size_t from, const AddressNamer& namer, DiffOptions options) {
   std::vector<FieldChange> out;
+  // Most records do not change in a step: one comparison settles them.
+  if (std::memcmp(before, after, size) == 0) return out;
   std::vector<bool> covered(size, false);
   walk(table, 0, size, [&](const FieldInfo& f, size_t at) {
     std::fill(covered.begin() + long(at), covered.begin() + long(at + f.size), true);

@@ -2,9 +2,12 @@
 // action, condition and expression did. See tools/player/README.md.
 #include <iostream>
 
+#include <unistd.h>
+
 #include "tools/player/cli.h"
 
 int main(int argc, char** argv) {
-  const ombrix::player::PlayerDefaults defaults{OMBRIX_PLAYER_PLUGINS, std::string(OMBRIX_PLAYER_EXAMPLES) + "/showcase.scene"};
+  const ombrix::player::PlayerDefaults defaults{OMBRIX_PLAYER_PLUGINS, std::string(OMBRIX_PLAYER_EXAMPLES) + "/showcase.scene",
+                                                isatty(STDERR_FILENO) != 0};
   return ombrix::player::runPlayer(argc, argv, std::cin, std::cout, std::cerr, defaults);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -149,10 +150,39 @@ bool compareValues(const Value& got, CompareOp op, const Value& want) {
   return false;
 }
 
+// A line on a terminal that says which frame a long play has reached: nothing for the
+// first two seconds, then the frame about four times a second, erased at the end.
+class Progress {
+ public:
+  Progress(std::ostream* out, int frames) : out_(out), frames_(frames), start_(Clock::now()), last_(start_) {}
+
+  void at(int frame) {
+    if (out_ == nullptr) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::seconds(2) || now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    const std::string text = "playing frame " + std::to_string(frame) + " of " + std::to_string(frames_);
+    *out_ << "\r" << text << std::flush;
+    shown_ = std::max(shown_, text.size());
+  }
+
+  void done() {
+    if (out_ != nullptr && shown_ > 0) *out_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+    shown_ = 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream* out_;
+  int frames_;
+  Clock::time_point start_, last_;
+  size_t shown_ = 0;
+};
+
 class Player {
  public:
   Player(const Scene& scene, const PlayOptions& options, TraceSink& sink)
-      : scene_(scene), options_(options), sink_(sink) {}
+      : scene_(scene), options_(options), sink_(sink), host_(hostOptions(scene)) {}
 
   int run(std::ostream& errors) {
     host_.setErrorHandler([this](const std::string& message) { warn(message); });
@@ -172,16 +202,30 @@ class Player {
     sink_.begin(scene_, frames);
 
     Phase start{"start", 0, {}};
-    for (size_t i = 0; i < scene_.objects.size(); ++i) create(int(i), start.steps);
+    for (size_t i = 0; i < scene_.objects.size(); ++i)
+      if (!create(int(i), start.steps)) {
+        // No object goes missing from a play: one the host refuses ends it.
+        sink_.phase(start);
+        errors << formatDiagnostic(scene_.file, {scene_.objects[i].at, "cannot create " + quoted(scene_.objects[i].name) + ": " +
+                                                                          (createError_.empty() ? "the host refused it" : createError_)})
+               << "\n";
+        return 2;
+      }
     runEvents(Event::Trigger::Start, start.steps);
     sink_.phase(start);
 
+    Progress progress(options_.progress, frames);
     for (frame_ = 1; frame_ <= frames; ++frame_) {
       Phase phase{"frame " + std::to_string(frame_), frame_, {}};
       handlers(phase.steps);
       runEvents(Event::Trigger::Frames, phase.steps);
       sink_.phase(phase);
+      // What the host keeps of a frame is in the trace now.
+      host_.clearEvents();
+      host_.clearErrors();
+      progress.at(frame_);
     }
+    progress.done();
     frame_ = frames;
 
     Phase end{"end", frames, {}};
@@ -198,6 +242,10 @@ class Player {
   }
 
  private:
+  static host::Host::Options hostOptions(const Scene& scene) {
+    return {.capacity = scene.maxObjects > 0 ? scene.maxObjects : host::Host::kDefaultCapacity};
+  }
+
   // ---- objects ------------------------------------------------------------------------
   void loadPlugins() {
     for (const ObjectDecl& o : scene_.objects) {
@@ -318,7 +366,7 @@ class Player {
     return diffFields(shownRows(*l.decl->type), before.data(), after.data(), after.size(), kHostHeaderSize, namer());
   }
 
-  void create(int index, std::vector<Step>& into) {
+  bool create(int index, std::vector<Step>& into) {
     const ObjectDecl& o = scene_.objects[size_t(index)];
     Step step;
     step.kind = Step::Kind::Create;
@@ -369,7 +417,7 @@ class Player {
     if (l.runData == nullptr) {
       l.destroyed = true;
       l.label = o.name;
-      step.notes.push_back("the host could not create the object");
+      createError_ = host_.errors().empty() ? std::string() : host_.errors().back();
     } else {
       l.fixed = host_.fixedValue(l.runData);
       l.label = o.name + "#" + std::to_string(l.runData->objectNumber);
@@ -388,6 +436,7 @@ class Player {
     }
     open_.pop_back();
     into.push_back(std::move(step));
+    return !l.destroyed;
   }
 
   // The engine writes each node's handle into the node's RunData at the offset its type
@@ -704,6 +753,10 @@ class Player {
         item.command = std::make_unique<CommandLine>(std::move(c));
         addItem(std::move(item));
       }
+      // Every command is in the trace now: the engine's log need not keep it, so a long
+      // play holds only the commands of the step under way.
+      live_[size_t(side.object)].engine->clearRecords();
+      side.noted = 0;
     }
   }
 
@@ -1180,7 +1233,7 @@ class Player {
         for (const engine::SceneState::Node* n : l.engine->scene().nodes())
           nodes += (nodes.empty() ? "" : ", ") + labelOf(n->runData) + " (" + std::to_string(n->updates) + " updates)";
         f.fields.push_back({"nodes", nodes.empty() ? "none" : nodes});
-        f.fields.push_back({"commands received", std::to_string(l.engine->commands().size())});
+        f.fields.push_back({"commands received", std::to_string(l.engine->received())});
       } else if (!l.destroyed) {
         const std::vector<uint8_t> now = snapshot(l.runData);
         f.fields = readFields(shownRows(*l.decl->type), now.data(), now.size(), namer());
@@ -1207,6 +1260,7 @@ class Player {
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::vector<Step*> open_;
+  std::string createError_;  // why the host refused an object
   int frame_ = 0;
   int calls_ = 0;
   int passed_ = 0;

@@ -14,6 +14,9 @@ namespace ombrix::player {
 struct PlayOptions {
   std::string pluginsDir = "build/plugins";
   int frames = 0;  // 0: the scene's own count
+  // Where a play that runs longer than about two seconds shows how far it is (a line
+  // rewritten in place: a terminal); null: nowhere.
+  std::ostream* progress = nullptr;
 };
 
 // Exit status of a play: 0 every expect held, 1 some did not, 2 the scene could not be
