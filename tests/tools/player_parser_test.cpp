@@ -86,6 +86,7 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   const ParseResult r = parseScene(
       "window 800 x 600 stretch\n"
       "display 640 x 480\n"
+      "max objects 2\n"
       "shelf s size 200 x 150 at 5, 6\n"
       "  item \"first\"\n"
       "  item\n"
@@ -105,6 +106,7 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   EXPECT_EQ(r.scene.window.height, 600);
   EXPECT_TRUE(r.scene.stretch);
   EXPECT_EQ(r.scene.display.width, 640);
+  EXPECT_EQ(r.scene.maxObjects, 2);
   const ObjectDecl& shelf = r.scene.objects[0];
   ShelfEdit head;
   ASSERT_EQ(shelf.editData.size(), offsetof(ShelfEdit, items) + 2 * sizeof(ShelfItem));
@@ -260,6 +262,12 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"shelf s\n  item \"a\"\n  Frnt / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Frnt / Wrap' of shelf; did you mean 'Front / Wrap'?"},
     {"shelf s\n  item \"0123456789abcdef\"\n",   "t.scene:2:8: error: 'Name' holds at most 15 characters"},
     {"shelf s\n  item\n  Picture = \"/\"\n",     "t.scene:3:13: error: '/' is a folder, not an image file"},
+    // the frame's capacity: the first object past it is named
+    {"max objects 2\nwidget a\nwidget b\nwidget c\nwidget d\n",
+     "t.scene:4:1: error: object 'c' does not fit in the frame: it holds at most 2 objects ('max objects' at line 1), and the scene declares 4"},
+    {"max objects 0\n",                          "t.scene:1:13: error: a frame holds 1 to 100000 objects, not '0'"},
+    {"max object 5\n",                           "t.scene:1:5: error: expected 'max objects N'"},
+    {"max objects 5\nmax objects 6\n",          "t.scene:2:1: error: 'max objects' is given twice (first at line 1)"},
     {"shelf s\n  item\n  Picture = \"nofile.png\"\n", "t.scene:3:13: error: cannot read image file 'nofile.png'"},
     {"shelf s\n  item\n  Picture = nofile\n",    "t.scene:3:13: error: 'Picture' takes an image file name in double quotes or an image id, found 'nofile'"},
     {"board b\n  picture \"a.png\"\n",           "t.scene:2:3: error: a board takes lines 'image \"file\"': its images, numbered from 0"},

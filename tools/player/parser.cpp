@@ -104,6 +104,7 @@ ParseResult Parser::run() {
     if (errors_.size() >= kMaxErrors) break;
     parseBlock(b);
   }
+  checkCapacity();
   if (errors_.size() >= kMaxErrors) {
     errors_.resize(kMaxErrors);
     errors_.push_back({errors_.back().at, "too many errors; stopped reading"});

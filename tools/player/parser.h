@@ -26,6 +26,8 @@ struct ParseResult {
 inline constexpr size_t kMaxLineLength = 4096;
 inline constexpr size_t kMaxErrors = 40;
 inline constexpr int kMaxFrames = 100000;
+// The most objects 'max objects N' lets a frame hold.
+inline constexpr int kMaxObjectsLimit = 100000;
 // Most stored records (materials) one object's EditData takes.
 inline constexpr int kMaxStoredRecords = 1000;
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "host/host.h"
+
 namespace ombrix::player::reader {
 
 namespace {
@@ -145,8 +147,9 @@ std::string Parser::nearestObject(std::string_view name) const {
   return "; did you mean " + quoted(best->name) + "?";
 }
 
-// Lines of the whole scene: the frame count, the host's window and display.
-bool Parser::isSceneWord(std::string_view word) { return word == "window" || word == "display"; }
+// Lines of the whole scene: the frame count, the host's window and display, the frame's
+// maximum number of objects.
+bool Parser::isSceneWord(std::string_view word) { return word == "window" || word == "display" || word == "max"; }
 
 bool Parser::isEventWord(std::string_view word) {
   return word == "at" || word == "on" || word == "every" || word == "when" || word == "frames";
@@ -245,6 +248,10 @@ void Parser::parseBlock(const Block& b) {
     parseFrames(b);
     return;
   }
+  if (word == "max") {
+    parseMaxObjects(b);
+    return;
+  }
   if (isSceneWord(word)) {
     parseScreen(b, word);
     return;
@@ -268,6 +275,43 @@ void Parser::parseFrames(const Block& b) {
   if (scene_.frames != 0) error(s.at, "'frames' is given twice");
   scene_.frames = frames;
   if (!b.body.empty()) error(b.body[0].source().at, "'frames N' takes no indented lines");
+}
+
+// "max objects N": the frame's maximum number of objects, a setting of the host.
+void Parser::parseMaxObjects(const Block& b) {
+  const Source s = b.header.source();
+  const Source rest = s.sub(3).trimmed();
+  if (!startsWithWord(rest.text, "objects")) {
+    error(rest.at, "expected 'max objects N' (the most objects the frame holds), found " + quoted(s.text));
+    return;
+  }
+  const Source count = rest.sub(7).trimmed();
+  int32_t n = 0;
+  if (!readWhole(count, n)) return;
+  if (n < 1 || n > kMaxObjectsLimit) {
+    error(count.at, "a frame holds 1 to " + std::to_string(kMaxObjectsLimit) + " objects, not " + quoted(count.text));
+    return;
+  }
+  if (scene_.maxObjects != 0) {
+    error(s.at, "'max objects' is given twice (first at line " + std::to_string(scene_.maxObjectsAt.line) + ")");
+    return;
+  }
+  scene_.maxObjects = n;
+  scene_.maxObjectsAt = s.at;
+  if (!b.body.empty()) error(b.body[0].source().at, "'max objects N' takes no indented lines");
+}
+
+// Every object of a scene needs a place in the frame: the first one past the frame's
+// maximum is an error, as the host would refuse to create it.
+void Parser::checkCapacity() {
+  const int capacity = scene_.maxObjects > 0 ? scene_.maxObjects : host::Host::kDefaultCapacity;
+  if (scene_.objects.size() <= size_t(capacity)) return;
+  const ObjectDecl& first = scene_.objects[size_t(capacity)];
+  error(first.at, "object " + quoted(first.name) + " does not fit in the frame: it holds at most " + std::to_string(capacity) +
+                      " objects" +
+                      (scene_.maxObjects > 0 ? " ('max objects' at line " + std::to_string(scene_.maxObjectsAt.line) + ")"
+                                             : " unless the scene sets 'max objects N'") +
+                      ", and the scene declares " + std::to_string(scene_.objects.size()));
 }
 
 // "window W x H [stretch]": the client size of the host's window, and whether the host

@@ -143,6 +143,8 @@ class Parser {
   void parseBlock(const Block& b);
   void parseFrames(const Block& b);
   void parseScreen(const Block& b, std::string_view word);
+  void parseMaxObjects(const Block& b);
+  void checkCapacity();
 
   // Numbers, sizes and positions, and values with their arithmetic (read_numbers.cpp).
   bool readSize(Source s, int32_t lo, int32_t hi, int32_t& width, int32_t& height);
