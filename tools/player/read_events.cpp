@@ -135,6 +135,12 @@ std::optional<Statement> Parser::parseStatement(Source s) {
     if (!readSize(s.sub(n).trimmed(), 0, 32767, st.width, st.height)) return std::nullopt;
     return st;
   }
+  if (word == "mouse" && n < s.text.size() && isSpace(s.text[n])) {
+    // The user moves the mouse over the window: "mouse X, Y", the pixel picking aims at.
+    st.kind = Statement::Kind::Mouse;
+    if (!readPosition(s.sub(n).trimmed(), st.mouseX, st.mouseY)) return std::nullopt;
+    return st;
+  }
   if (word == "move" || word == "destroy" || word == "collisions" || word == "callback") {
     const Source r = s.sub(n).trimmed();
     const size_t m = identifierLength(r.text);

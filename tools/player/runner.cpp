@@ -71,8 +71,6 @@ struct EngineSide {
   int object = -1;                                          // index into the scene's objects
   size_t noted = 0;                                         // commands already in the trace
   std::map<const void*, std::vector<uint8_t>> lastRead;     // node RunData as of its last update
-  std::map<const void*, const void*> parents;               // node -> parent node
-  std::vector<const void*> cameraStack;                     // camera RunData per stack position
 };
 
 const char* fetchKindName(int32_t kind) {
@@ -405,9 +403,11 @@ class Player {
         engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
         l.engine = engines_.back().get();
         l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
-        sides_.push_back({index, 0, {}, {}, {}});
+        sides_.push_back({index, 0, {}});
         scriptEngine(sides_.size() - 1);
         locateHandles(*l.engine);
+        if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);
+        if (mouse_) l.engine->setMousePosition(mouse_->first, mouse_->second);
         break;
       }
       case TypeOrigin::Plain: l.runData = host_.createBlank(host::Host::kPlainRunDataSize, at); break;
@@ -450,148 +450,16 @@ class Player {
     }
   }
 
+  // The engine answers every command from its scene; the player then puts in what the
+  // scene scripts and writes the command into the trace.
   void scriptEngine(size_t sideIndex) {
     engine::RecordingEngine& e = *engines_.back();
-    for (int32_t code = 0; code < 256; ++code) {
-      if (layoutOf(code) == nullptr) continue;
-      e.onCommand(EngineCommand(code), [this, sideIndex, code](const EngineMessage& m, EngineReply* r) {
-        command(sideIndex, code, m, r);
-      });
-    }
+    e.onAnswered([this, sideIndex](int32_t code, const EngineMessage& m, EngineReply* r) {
+      if (layoutOf(code) != nullptr) command(sideIndex, code, m, r);
+    });
   }
 
   // ---- the engine's answers ---------------------------------------------------------------
-  const node::NodeState* lastState(EngineSide& side, const void* node) {
-    const ObjectType* type = typeOfRunData(node);
-    auto it = side.lastRead.find(node);
-    if (type == nullptr || type->nodeOffset < 0 || it == side.lastRead.end()) return nullptr;
-    if (it->second.size() < size_t(type->nodeOffset) + sizeof(node::NodeState)) return nullptr;
-    return reinterpret_cast<const node::NodeState*>(it->second.data() + type->nodeOffset);
-  }
-
-  // A Vec3 of the object as the engine last read it (the offset from its type's view).
-  std::optional<Vec3> lastVec(EngineSide& side, const void* object, int32_t EngineView::*which) {
-    const ObjectType* type = typeOfRunData(object);
-    auto it = side.lastRead.find(object);
-    if (type == nullptr || it == side.lastRead.end()) return std::nullopt;
-    const int32_t offset = type->view.*which;
-    if (offset < 0 || it->second.size() < size_t(offset) + sizeof(Vec3)) return std::nullopt;
-    Vec3 v;
-    std::memcpy(&v, it->second.data() + offset, sizeof v);
-    return v;
-  }
-
-  // The engine's camera stack: insert at a position (-1, or past the end, appends),
-  // remove one position or every entry of a camera.
-  static void keepCameraStack(EngineSide& side, EngineCommand code, const EngineMessage& m) {
-    const void* camera = fromRef<void>(m.ref88);
-    auto& stack = side.cameraStack;
-    switch (code) {
-      case EngineCommand::InsertInCameraStack:
-        if (m.argument56 < 0 || size_t(m.argument56) > stack.size()) stack.push_back(camera);
-        else stack.insert(stack.begin() + m.argument56, camera);
-        return;
-      case EngineCommand::RemoveFromCameraStackAt:
-        if (m.argument56 >= 0 && size_t(m.argument56) < stack.size()) stack.erase(stack.begin() + m.argument56);
-        return;
-      case EngineCommand::RemoveFromCameraStack: std::erase(stack, camera); return;
-      default: return;
-    }
-  }
-
-  // The stack positions of a camera, as the engine writes them for it: "0,2".
-  static std::string stackPositions(const EngineSide& side, const void* camera) {
-    std::string text;
-    for (size_t i = 0; i < side.cameraStack.size(); ++i)
-      if (side.cameraStack[i] == camera) text += (text.empty() ? "" : ",") + std::to_string(i);
-    return text;
-  }
-
-  // What the engine answers when the scene scripts nothing: transforms and visibility as
-  // it last read them from the node, parents among the nodes it holds, and the camera
-  // stack it keeps.
-  void answerFromModel(EngineSide& side, engine::RecordingEngine& e, EngineCommand code, const EngineMessage& m,
-                       EngineReply* r) {
-    const engine::SceneState::Node* held = e.scene().findByHandle(m.ref88);
-    const void* node = held != nullptr ? held->runData : nullptr;
-    keepCameraStack(side, code, m);
-#ifdef OMBRIX_PLAYER_CAMERA
-    if (code == EngineCommand::GetCameraStackIndices) {
-      // The text goes into the camera's string record, onto the heap once it does not
-      // fit inline; the camera frees it.
-      auto* record = fromRef<camera::StackIndexText>(m.ref92);
-      if (record == nullptr || node == nullptr) return;
-      const std::string text = stackPositions(side, node);
-      record->length = uint32_t(text.size());
-      if (text.size() < camera::StackIndexText::kInlineCapacity) {
-        std::memcpy(record->inlineText, text.c_str(), text.size() + 1);
-      } else {
-        char* heap = static_cast<char*>(std::malloc(text.size() + 1));
-        if (heap == nullptr) return;
-        std::memcpy(heap, text.c_str(), text.size() + 1);
-        record->heapText = heap;
-        record->capacity = uint32_t(text.size());
-      }
-      return;
-    }
-#endif
-    if (r == nullptr) return;
-    switch (code) {
-      case EngineCommand::GetPosition:
-      case EngineCommand::GetRotation:
-      case EngineCommand::GetScale: {
-        const auto which = code == EngineCommand::GetPosition ? &EngineView::position
-                           : code == EngineCommand::GetRotation ? &EngineView::rotation : &EngineView::scale;
-        const std::optional<Vec3> v = node ? lastVec(side, node, which) : std::nullopt;
-        if (!v || m.argument56 < 0 || m.argument56 > 2) return;
-        r->x = m.argument56 == 0 ? v->x : m.argument56 == 1 ? v->y : v->z;
-        return;
-      }
-      case EngineCommand::GetCameraTarget: {
-        // The camera names itself, not its handle.
-        const void* camera = fromRef<void>(m.ref88);
-        if (e.scene().find(camera) == nullptr) return;
-        if (const std::optional<Vec3> v = lastVec(side, camera, &EngineView::target)) {
-          r->x = v->x;
-          r->y = v->y;
-          r->z = v->z;
-        }
-        return;
-      }
-      case EngineCommand::IsInCameraStack:
-        r->answer = std::find(side.cameraStack.begin(), side.cameraStack.end(), fromRef<void>(m.ref88)) !=
-                    side.cameraStack.end();
-        return;
-      case EngineCommand::SetParentNode: {
-        if (node == nullptr) return;
-        const void* parent = fromRef<void>(m.ref92);
-        const bool yes = parent == nullptr || (parent != node && e.scene().find(parent) != nullptr);
-        r->answer = yes ? 1 : 0;
-        if (yes && parent != nullptr) side.parents[node] = parent;
-        if (yes && parent == nullptr) side.parents.erase(node);
-        return;
-      }
-      case EngineCommand::HasParentNode: {
-        auto it = node ? side.parents.find(node) : side.parents.end();
-        r->answer = it != side.parents.end() && e.scene().find(it->second) != nullptr ? 1 : 0;
-        return;
-      }
-      case EngineCommand::IsTrulyVisible: {
-        bool visible = node != nullptr;
-        const void* at = node;
-        for (int guard = 0; at != nullptr && guard < 64; ++guard) {
-          const node::NodeState* state = lastState(side, at);
-          if (state == nullptr || state->visible == 0) visible = false;
-          auto it = side.parents.find(at);
-          at = it != side.parents.end() && e.scene().find(it->second) ? it->second : nullptr;
-        }
-        r->answer = visible ? 1 : 0;
-        return;
-      }
-      default: return;
-    }
-  }
-
   void command(size_t sideIndex, int32_t code, const EngineMessage& m, EngineReply* r) {
     EngineSide& side = sides_[sideIndex];
     Live& engineLive = live_[size_t(side.object)];
@@ -613,9 +481,15 @@ class Player {
         default: break;
       }
       fields.writeTo(*r);
-    } else {
-      answerFromModel(side, e, EngineCommand(code), m, r);
     }
+    // The engine names a node after the scene's object (pick results).
+    const bool update = code == int32_t(EngineCommand::UpdateSky) || code == int32_t(EngineCommand::UpdateCamera) ||
+                        code == int32_t(EngineCommand::UpdateWater) || code == int32_t(EngineCommand::UpdatePrimitive);
+    if (engine::SceneState::Node* node =
+            update ? e.scene().findMutable(fromRef<void>(code == int32_t(EngineCommand::UpdateSky) ? m.ref88 : m.ref92))
+                   : nullptr)
+      for (const Live& l : live_)
+        if (!l.destroyed && l.runData == node->runData) node->name = l.decl->name;
     side.noted = e.commands().size();
     auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
     Item item;
@@ -701,6 +575,17 @@ class Player {
         }
       }
       side.lastRead[nodeRunData] = std::move(now);
+    }
+    if ((code == int32_t(EngineCommand::SetVertexShaderConstant) || code == int32_t(EngineCommand::SetPixelShaderConstant)) &&
+        !e.shaderConstants().empty()) {
+      // The engine copied the constant during the call: show it as the engine kept it.
+      const engine::RecordingEngine::ShaderConstant& kept = e.shaderConstants().back();
+      std::string values;
+      for (float f : kept.values) values += (values.empty() ? "" : ", ") + formatNumber(f);
+      for (FieldValue& f : c.fields) {
+        if (f.name == "name") f.value = "\"" + kept.name + "\"";
+        if (f.name == "values") f.value = "(" + values + ")";
+      }
     }
 #ifdef OMBRIX_PLAYER_CAMERA
     if (code == int32_t(EngineCommand::GetCameraStackIndices))
@@ -864,6 +749,15 @@ class Player {
         host_.setClientSize(st.width, st.height);
         step.notes.push_back("the host's window now has a client area of " + std::to_string(st.width) + " x " +
                              std::to_string(st.height));
+        for (auto& e : engines_) e->scene().setWindowSize(st.width, st.height);
+        break;
+      case Statement::Kind::Mouse:
+        step.kind = Step::Kind::Mouse;
+        step.text = "mouse " + std::to_string(st.mouseX) + ", " + std::to_string(st.mouseY);
+        mouse_ = {st.mouseX, st.mouseY};
+        for (auto& e : engines_) e->setMousePosition(st.mouseX, st.mouseY);
+        step.notes.push_back("the mouse is over window pixel " + std::to_string(st.mouseX) + ", " +
+                             std::to_string(st.mouseY) + ": the engines' picks aim there");
         break;
     }
     into.push_back(std::move(step));
@@ -1262,6 +1156,7 @@ class Player {
   std::vector<Step*> open_;
   std::string createError_;  // why the host refused an object
   int frame_ = 0;
+  std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position
   int calls_ = 0;
   int passed_ = 0;
   std::vector<std::string> failures_;

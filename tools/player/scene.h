@@ -63,7 +63,7 @@ struct Call {
 };
 
 struct Statement {
-  enum class Kind : uint8_t { Call, Expect, Move, Destroy, Collisions, Callback, Window };
+  enum class Kind : uint8_t { Call, Expect, Move, Destroy, Collisions, Callback, Window, Mouse };
   Kind kind = Kind::Call;
   Loc at;
   std::string source;
@@ -77,6 +77,7 @@ struct Statement {
   std::unique_ptr<Expr> x, y;    // Move
   std::vector<int> others;       // Collisions: the nodes the engine reports
   int32_t width = 0, height = 0; // Window: the client size the window gets
+  int32_t mouseX = 0, mouseY = 0; // Mouse: the window pixel picking casts its ray through
 };
 
 struct Event {

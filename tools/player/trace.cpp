@@ -20,6 +20,7 @@ const char* stepKindName(Step::Kind kind) {
     case Step::Kind::Collisions: return "collisions";
     case Step::Kind::Callback: return "callback";
     case Step::Kind::Window: return "window";
+    case Step::Kind::Mouse: return "mouse";
   }
   return "?";
 }

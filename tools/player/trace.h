@@ -40,7 +40,7 @@ struct Item {
 };
 
 struct Step {
-  enum class Kind : uint8_t { Create, Handlers, Call, Expect, Move, Destroy, Collisions, Callback, Window };
+  enum class Kind : uint8_t { Create, Handlers, Call, Expect, Move, Destroy, Collisions, Callback, Window, Mouse };
   Kind kind = Kind::Call;
   Loc at;                            // line 0: not from the scene file
   std::string object;                // "cube#1"
