@@ -1,0 +1,57 @@
+// The draw layer: takes a FramePlan and draws it with OpenGL 3.3 core into the
+// context's framebuffer. It keeps the meshes' buffers and the images' textures
+// between frames and uploads only what changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/render/frame.h"
+#include "engine/render/gl_context.h"
+
+namespace ombrix::render {
+
+// The pixels of a host image: RGBA, top row first; null for an id the bank lacks.
+struct ImagePixels {
+  int width = 0, height = 0;
+  const uint8_t* rgba = nullptr;
+};
+using ImageSource = std::function<ImagePixels(uint16_t id)>;
+
+// Called before each draw with a material that uses a shader, with the item drawn.
+using BeforeShadedDraw = std::function<void(const DrawItem& item)>;
+
+class GlRenderer {
+ public:
+  GlRenderer(int width, int height);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool ok() const;
+  std::string error() const;
+  std::string driver() const { return context_.driver(); }
+
+  // Draws the plan (its size must be the renderer's) and returns the picture. An image
+  // the bank does not have is drawn as plain white and noted in `notes`.
+  Picture draw(const FramePlan& plan, const ImageSource& images, Notes& notes,
+               const BeforeShadedDraw& beforeShaded = {});
+  // Triangles drawn in the last frame, over all views and render targets.
+  size_t trianglesDrawn() const { return triangles_; }
+
+ private:
+  struct Gpu;
+  void drawView(const FramePlan& plan, const CameraView& view, const ImageSource& images, Notes& notes,
+                const BeforeShadedDraw& beforeShaded, bool intoTarget);
+  void drawItem(const DrawItem& item, const CameraView& view, const glm::mat4& viewMatrix, const ImageSource& images,
+                Notes& notes, bool intoTarget);
+  void renderTargets(const FramePlan& plan, const ImageSource& images, Notes& notes);
+
+  GlContext context_;
+  std::unique_ptr<Gpu> gpu_;
+  size_t triangles_ = 0;
+};
+
+}  // namespace ombrix::render

@@ -1,0 +1,102 @@
+// The engine's meshes: the seven primitive shapes, the water grid and its waves, the
+// sky box and dome, and the debug lines, generated from the settings the nodes keep.
+// Plain data, no drawing API: the draw layer uploads a Mesh as it is.
+//
+// Space is left-handed with Y up: +X right, +Y up, +Z into the picture for a camera
+// that looks along +Z. Shapes stand on their own origin: the arrow, the cylinder, the
+// tube and the cone rise from y = 0 along +Y; cube, sphere and plane are centred.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "primitive/layout.h"
+
+namespace ombrix::render {
+
+struct Vertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+  uint8_t colour[4];  // RGBA; the shapes are white, debug lines carry their colour
+};
+static_assert(sizeof(Vertex) == 36);
+
+enum class Topology : uint8_t { Triangles, Lines };
+
+struct Bounds {
+  float min[3] = {0, 0, 0};
+  float max[3] = {0, 0, 0};
+  bool empty = true;
+};
+
+struct Mesh {
+  Topology topology = Topology::Triangles;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  Bounds bounds;
+  size_t triangles() const { return topology == Topology::Triangles ? indices.size() / 3 : 0; }
+  bool empty() const { return indices.empty(); }
+};
+
+// What a generator had to change or leave out, for the trace ("sphere radius 0:
+// nothing to draw", "tesselation -3 raised to 3").
+using Notes = std::vector<std::string>;
+
+// The limits that keep a huge count from exhausting memory: every count is brought
+// into its range, and the trace says so.
+inline constexpr int32_t kMinTesselation = 3;
+inline constexpr int32_t kMaxTesselation = 256;
+inline constexpr int32_t kMinSpherePolygons = 4;
+inline constexpr int32_t kMaxSpherePolygons = 256;
+inline constexpr int32_t kMaxGridTiles = 256;  // per side, plane and water
+
+// A count brought into [low, high], with a note naming `what` when it had to move.
+int32_t boundedCount(int32_t value, int32_t low, int32_t high, const char* what, Notes& notes);
+
+// The primitive's mesh for its type and shape parameters. A shape of zero, negative or
+// non-finite size gives an empty mesh and a note; an unknown type likewise.
+Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& shape, Notes& notes);
+
+// The water: a flat grid of tileCountX x tileCountY tiles in the XZ plane, centred,
+// the texture repeated textureRepeat times over it. The waves move its heights.
+struct WaterGrid {
+  float tileSizeX, tileSizeY;
+  int32_t tileCountX, tileCountY;
+  float textureRepeatX, textureRepeatY;
+};
+struct Waves {
+  float height;   // crest above the rest level
+  float spacing;  // seconds between two crests passing a point; 0 or less: the waves stand still
+  float length;   // distance between two crests; 0 or less: flat water
+};
+Mesh waterGrid(const WaterGrid& grid, Notes& notes);
+// Moves the grid's vertices (made by waterGrid) to the wave heights at `seconds` and
+// recomputes their normals: y = height * sin(2 pi (x / length - t / spacing)) *
+// cos(2 pi z / length), crests running along +X.
+void animateWater(Mesh& mesh, const Waves& waves, double seconds);
+
+// The sky box: six faces of a cube of side 2 around the origin, seen from inside, each
+// its own mesh so it takes its own image: top +Y, bottom -Y, left -X, right +X, front
+// +Z, back -Z. Each image reads upright and unmirrored from inside.
+enum class SkyFace : uint8_t { Top, Bottom, Left, Right, Front, Back };
+inline constexpr int kSkyFaces = 6;
+Mesh skyBoxFace(SkyFace face);
+
+// The sky dome: a cap of a sphere of `radius` seen from inside, from the zenith down
+// to spherePart x 180 degrees; horizontal x vertical vertices; the image's top
+// textureHeight part is spread from the zenith to the rim.
+struct Dome {
+  int32_t horizontalResolution, verticalResolution;
+  float textureHeight, spherePart, radius;
+};
+Mesh skyDome(const Dome& dome, Notes& notes);
+
+// Debug lines in the node's own space: the mesh's bounding box (white) and its axes,
+// X red, Y green, Z blue, as long as the box's largest half-extent (at least 1).
+Mesh boundsAndAxes(const Bounds& bounds);
+// The collision ellipsoid: three rings of 32 segments (yellow) around `centre`.
+Mesh ellipsoidRings(const float centre[3], const float radius[3]);
+
+}  // namespace ombrix::render
