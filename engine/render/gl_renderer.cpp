@@ -350,8 +350,7 @@ std::string GlRenderer::error() const {
   return gpu_ ? std::string() : "the engine's shaders did not build";
 }
 
-Picture GlRenderer::draw(const FramePlan& plan, const ImageSource& images, Notes& notes,
-                         const BeforeShadedDraw& beforeShaded) {
+Picture GlRenderer::draw(const FramePlan& plan, const ImageSource& images, Notes& notes, const BeforeDraw& before) {
   triangles_ = 0;
   if (!ok() || plan.width != context_.width() || plan.height != context_.height()) return {};
   ++gpu_->frame;
@@ -368,7 +367,7 @@ Picture GlRenderer::draw(const FramePlan& plan, const ImageSource& images, Notes
   glClearColor(plan.background.r, plan.background.g, plan.background.b, plan.background.a);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (const CameraView& view : plan.views) drawView(plan, view, images, notes, beforeShaded, false);
+  for (const CameraView& view : plan.views) drawView(plan, view, images, notes, before, false);
   gpu_->sweep();
   return context_.read();
 }
@@ -377,9 +376,10 @@ void GlRenderer::renderTargets(const FramePlan& plan, const ImageSource& images,
   // A render target shows the scene as the first camera of the stack sees it, drawn
   // before the frame, without the nodes whose material shows a render target.
   std::set<int> sizes;
-  for (const DrawItem& item : plan.items)
-    for (const TextureSlot& slot : item.state.slots)
-      if (slot.renderTarget) sizes.insert(slot.renderTargetSize);
+  for (const CameraView& view : plan.views)
+    for (const DrawItem& item : view.items)
+      for (const TextureSlot& slot : item.state.slots)
+        if (slot.renderTarget) sizes.insert(slot.renderTargetSize);
   for (int size : sizes) {
     auto [it, added] = gpu_->targets.try_emplace(size);
     Gpu::Target& t = it->second;
@@ -413,7 +413,7 @@ void GlRenderer::renderTargets(const FramePlan& plan, const ImageSource& images,
 }
 
 void GlRenderer::drawView(const FramePlan& plan, const CameraView& view, const ImageSource& images, Notes& notes,
-                          const BeforeShadedDraw& beforeShaded, bool intoTarget) {
+                          const BeforeDraw& before, bool intoTarget) {
   if (!intoTarget) {
     // The rectangle from the top-left corner; OpenGL counts rows from the bottom.
     const int left = std::max(0, view.x), top = std::max(0, view.y);
@@ -434,33 +434,36 @@ void GlRenderer::drawView(const FramePlan& plan, const CameraView& view, const I
   // The sky stands around the eye at half the far distance, whatever its radius: it
   // turns with the camera but never comes nearer.
   const glm::mat4 skyView = glm::mat4(glm::mat3(view.view));
-  for (const DrawItem& item : plan.sky) {
-    if (!item.mesh || item.mesh->empty()) continue;
+  auto tell = [&](const DrawItem& item) {
+    if (!intoTarget && item.hook >= 0 && before) before(item.hook);
+  };
+  for (const DrawItem& item : view.sky) {
+    tell(item);
+    if (!item.mesh || item.part.count == 0) continue;
     float extent = 0;
     for (int i = 0; i < 3; ++i)
       extent = std::max({extent, std::fabs(item.mesh->bounds.min[i]), std::fabs(item.mesh->bounds.max[i])});
     DrawItem placed = item;
     placed.model = item.model * glm::scale(glm::mat4(1.0f), glm::vec3(extent > 0 ? 0.5f * view.farPlane / extent : 1));
-    drawItem(placed, view, skyView, images, notes, intoTarget);
+    drawItem(placed, skyView, images, notes, intoTarget);
   }
   // Opaque first, then what blends, each in the scene's order.
   for (int pass = 0; pass < 2; ++pass)
-    for (const DrawItem& item : plan.items) {
+    for (const DrawItem& item : view.items) {
       const bool blends = item.state.blend == Blend::Add || item.state.blend == Blend::Alpha ||
                           item.state.blend == Blend::VertexAlpha;
-      if (blends != (pass == 1) || !item.mesh || item.mesh->empty()) continue;
+      if (blends != (pass == 1)) continue;
       bool showsTarget = false;
       for (const TextureSlot& slot : item.state.slots) showsTarget = showsTarget || slot.renderTarget;
       if (intoTarget && showsTarget) continue;
-      if (!intoTarget && item.state.usesShader && beforeShaded) beforeShaded(item);
-      drawItem(item, view, view.view, images, notes, intoTarget);
+      tell(item);
+      if (item.mesh && item.part.count > 0) drawItem(item, view.view, images, notes, intoTarget);
     }
   glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::drawItem(const DrawItem& item, const CameraView& view, const glm::mat4& viewMatrix,
-                          const ImageSource& images, Notes& notes, bool intoTarget) {
-  (void)view;
+void GlRenderer::drawItem(const DrawItem& item, const glm::mat4& viewMatrix, const ImageSource& images, Notes& notes,
+                          bool intoTarget) {
   const DrawState& s = item.state;
   Gpu& g = *gpu_;
   glUniformMatrix4fv(g.at("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
@@ -534,8 +537,9 @@ void GlRenderer::drawItem(const DrawItem& item, const CameraView& view, const gl
 
   Gpu::Buffers& b = g.buffers(item);
   glBindVertexArray(b.vao);
-  glDrawElements(triangles ? GL_TRIANGLES : GL_LINES, GLsizei(item.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-  triangles_ += item.mesh->triangles();
+  glDrawElements(triangles ? GL_TRIANGLES : GL_LINES, GLsizei(item.part.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(uintptr_t(item.part.first) * sizeof(uint32_t)));
+  if (triangles) triangles_ += item.part.count / 3;
 }
 
 }  // namespace ombrix::render

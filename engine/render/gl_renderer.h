@@ -20,8 +20,9 @@ struct ImagePixels {
 };
 using ImageSource = std::function<ImagePixels(uint16_t id)>;
 
-// Called before each draw with a material that uses a shader, with the item drawn.
-using BeforeShadedDraw = std::function<void(const DrawItem& item)>;
+// Called right before each item with a hook is drawn (also when it has nothing to
+// draw), with the item's hook; never for what a render target shows.
+using BeforeDraw = std::function<void(int32_t hook)>;
 
 class GlRenderer {
  public:
@@ -33,20 +34,21 @@ class GlRenderer {
   bool ok() const;
   std::string error() const;
   std::string driver() const { return context_.driver(); }
+  int width() const { return context_.width(); }
+  int height() const { return context_.height(); }
 
   // Draws the plan (its size must be the renderer's) and returns the picture. An image
   // the bank does not have is drawn as plain white and noted in `notes`.
-  Picture draw(const FramePlan& plan, const ImageSource& images, Notes& notes,
-               const BeforeShadedDraw& beforeShaded = {});
+  Picture draw(const FramePlan& plan, const ImageSource& images, Notes& notes, const BeforeDraw& before = {});
   // Triangles drawn in the last frame, over all views and render targets.
   size_t trianglesDrawn() const { return triangles_; }
 
  private:
   struct Gpu;
   void drawView(const FramePlan& plan, const CameraView& view, const ImageSource& images, Notes& notes,
-                const BeforeShadedDraw& beforeShaded, bool intoTarget);
-  void drawItem(const DrawItem& item, const CameraView& view, const glm::mat4& viewMatrix, const ImageSource& images,
-                Notes& notes, bool intoTarget);
+                const BeforeDraw& before, bool intoTarget);
+  void drawItem(const DrawItem& item, const glm::mat4& viewMatrix, const ImageSource& images, Notes& notes,
+                bool intoTarget);
   void renderTargets(const FramePlan& plan, const ImageSource& images, Notes& notes);
 
   GlContext context_;

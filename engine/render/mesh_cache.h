@@ -1,15 +1,13 @@
-// The meshes of the scene's nodes, kept between frames: a primitive's mesh is rebuilt
-// only when the node marks its shape changed or a shape setting differs from the one
-// it was built from; the water's grid only when its tiles change (its waves move the
-// same vertices every frame); the sky's meshes when its dome settings change.
+// The meshes of the scene's nodes, kept between frames and rebuilt only when the
+// node's shape revision moves (the engine moves it when the node marks its shape
+// changed or a shape, grid or dome setting differs).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <memory>
 
 #include "engine/render/meshes.h"
-#include "primitive/layout.h"
 
 namespace ombrix::render {
 
@@ -21,16 +19,14 @@ struct CachedMesh {
 
 class MeshCache {
  public:
-  // `node` names the node (its RunData); the notes of a rebuild go to `notes`.
-  const CachedMesh& primitive(const void* node, int16_t type, const primitive::ShapeParameters& shape,
-                              bool shapeChanged, Notes& notes);
-  const CachedMesh& water(const void* node, const WaterGrid& grid, bool gridChanged, const Waves& waves,
-                          double seconds, Notes& notes);
-  const CachedMesh& dome(const void* sky, const Dome& dome, Notes& notes);
-  const CachedMesh& skyFace(SkyFace face);
-  const CachedMesh& lines(const void* owner, int which, Mesh mesh);
+  // The mesh `which` of `owner` (a node's RunData), built by `build` when it is new or
+  // `revision` is not the one it was built at.
+  const CachedMesh& mesh(const void* owner, int which, uint64_t revision, const std::function<Mesh()>& build);
+  // The same, and the vertices move every time (the water's waves): the revision the
+  // draw layer sees grows on each call.
+  CachedMesh& moving(const void* owner, int which, uint64_t revision, const std::function<Mesh()>& build);
 
-  // Forgets the meshes of nodes that were not asked for since the last call.
+  // Forgets the meshes that were not asked for since the last call.
   void sweep();
   size_t builds() const { return builds_; }  // meshes generated so far
   size_t size() const { return entries_.size(); }
@@ -43,12 +39,10 @@ class MeshCache {
   };
   struct Entry {
     CachedMesh cached;
-    std::vector<uint8_t> builtFrom;  // the settings the mesh was built from
+    uint64_t builtAt = 0;
     bool used = true;
   };
-  template <class Settings>
-  Entry& entry(Key key, const Settings& settings, bool force, bool& rebuilt);
-  CachedMesh& store(Entry& e, Mesh mesh);
+  Entry& entry(const void* owner, int which, uint64_t revision, const std::function<Mesh()>& build);
 
   std::map<Key, Entry> entries_;
   size_t builds_ = 0;

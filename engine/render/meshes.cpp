@@ -90,8 +90,9 @@ void box(Builder& b, float half) {
   }
 }
 
-// A disc at height y facing `up` (+1) or down (-1), from radius `inner` to `outer`.
-void ring(Builder& b, float y, float inner, float outer, int segments, float up) {
+// A disc at height y facing `up` (+1) or down (-1): a fan of one triangle a segment,
+// or, for a ring (`annulus`), two a segment from radius `inner` to `outer`.
+void ring(Builder& b, float y, float inner, float outer, int segments, float up, bool annulus = false) {
   const V3 n = {0, up, 0};
   for (int i = 0; i < segments; ++i) {
     float a0 = 2 * kPi * float(i) / float(segments), a1 = 2 * kPi * float(i + 1) / float(segments);
@@ -99,7 +100,7 @@ void ring(Builder& b, float y, float inner, float outer, int segments, float up)
       V3 p = {r * std::cos(a), y, r * std::sin(a)};
       return b.vertex(p, n, 0.5f + p.x / (2 * outer), 0.5f - p.z / (2 * outer));
     };
-    if (inner > 0) {
+    if (annulus) {
       b.quad(at(inner, a0), at(outer, a0), at(outer, a1), at(inner, a1));
     } else {
       b.triangle(at(0, a0), at(outer, a0), at(outer, a1));
@@ -108,8 +109,9 @@ void ring(Builder& b, float y, float inner, float outer, int segments, float up)
 }
 
 // The side of a frustum from radius r0 at y0 to r1 at y1; `outward` -1 turns the
-// normals inwards (the inside of a tube).
-void side(Builder& b, float y0, float y1, float r0, float r1, int segments, float outward = 1) {
+// normals inwards (the inside of a tube). A cone's side (`toPoint`) closes at its top
+// in one triangle a segment.
+void side(Builder& b, float y0, float y1, float r0, float r1, int segments, float outward = 1, bool toPoint = false) {
   const float slope = (r0 - r1) / (y1 - y0);
   uint32_t previous[2] = {0, 0};
   for (int i = 0; i <= segments; ++i) {
@@ -118,14 +120,15 @@ void side(Builder& b, float y0, float y1, float r0, float r1, int segments, floa
     V3 n = normalised({outward * c, outward * slope, outward * s});
     uint32_t bottom = b.vertex({r0 * c, y0, r0 * s}, n, float(i) / float(segments), 1);
     uint32_t top = b.vertex({r1 * c, y1, r1 * s}, n, float(i) / float(segments), 0);
-    if (i > 0) b.quad(previous[0], bottom, top, previous[1]);
+    if (i > 0 && toPoint) b.triangle(previous[0], bottom, previous[1]);
+    else if (i > 0) b.quad(previous[0], bottom, top, previous[1]);
     previous[0] = bottom;
     previous[1] = top;
   }
 }
 
-void sphere(Builder& b, float radius, int polygons) {
-  const int segments = polygons, rings = std::max(2, polygons / 2);
+// `segments` around, `rings` bands from pole to pole; the two pole bands are fans.
+void sphere(Builder& b, float radius, int segments, int rings) {
   std::vector<uint32_t> row(size_t(segments) + 1), last;
   for (int r = 0; r <= rings; ++r) {
     float theta = kPi * float(r) / float(rings);
@@ -136,7 +139,11 @@ void sphere(Builder& b, float radius, int polygons) {
                                 float(r) / float(rings));
     }
     if (r > 0)
-      for (int s = 0; s < segments; ++s) b.quad(last[size_t(s)], row[size_t(s)], row[size_t(s) + 1], last[size_t(s) + 1]);
+      for (size_t s = 0; s < size_t(segments); ++s) {
+        if (r == 1) b.triangle(last[s], row[s], row[s + 1]);
+        else if (r == rings) b.triangle(last[s], row[s], last[s + 1]);
+        else b.quad(last[s], row[s], row[s + 1], last[s + 1]);
+      }
     last = row;
   }
 }
@@ -193,49 +200,53 @@ std::string number(float value) {
 
 }  // namespace
 
-int32_t boundedCount(int32_t value, int32_t low, int32_t high, const char* what, Notes& notes) {
-  int32_t bounded = std::clamp(value, low, high);
-  if (bounded != value)
-    notes.push_back(std::string(what) + " " + std::to_string(value) + (bounded > value ? " raised to " : " lowered to ") +
-                    std::to_string(bounded));
-  return bounded;
+MeshPart Mesh::part(int32_t slot) const {
+  if (parts.empty()) return slot == 0 ? MeshPart{0, uint32_t(indices.size())} : MeshPart{};
+  return slot >= 0 && size_t(slot) < parts.size() ? parts[size_t(slot)] : MeshPart{};
 }
 
-Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, Notes& notes) {
+Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, const MeshCounts& counts,
+                   Notes& notes) {
   using primitive::PrimitiveType;
   Builder b;
+  const int segments = counts.segments;
   switch (PrimitiveType(primitiveType)) {
     case PrimitiveType::Cube:
       if (noteUnless(positive(s.cubeSize), "cube size " + number(s.cubeSize), notes)) box(b, s.cubeSize / 2);
       break;
     case PrimitiveType::Sphere:
       if (noteUnless(positive(s.sphereRadius), "sphere radius " + number(s.sphereRadius), notes))
-        sphere(b, s.sphereRadius,
-               boundedCount(s.spherePolygonCount, kMinSpherePolygons, kMaxSpherePolygons, "polygon count", notes));
+        sphere(b, s.sphereRadius, segments, counts.rings);
       break;
     case PrimitiveType::Arrow: {
+      // The shaft, closed at both ends, then the head on top of it.
       const float r = s.cylinderDiameter / 2, cone = s.coneDiameter / 2, tip = s.totalHeight - s.cylinderHeight;
-      const int shaft = boundedCount(s.cylinderTesselation, kMinTesselation, kMaxTesselation, "cylinder tesselation", notes);
-      const int head = boundedCount(s.coneTesselation, kMinTesselation, kMaxTesselation, "cone tesselation", notes);
       if (noteUnless(positive(r) && positive(s.cylinderHeight),
                      "arrow shaft " + number(s.cylinderDiameter) + " x " + number(s.cylinderHeight), notes)) {
-        side(b, 0, s.cylinderHeight, r, r, shaft);
-        ring(b, 0, 0, r, shaft, -1);
+        side(b, 0, s.cylinderHeight, r, r, segments);
+        ring(b, 0, 0, r, segments, -1);
+        ring(b, s.cylinderHeight, 0, r, segments, 1);
       }
+      Mesh shaft = b.take();
+      const uint32_t shaftIndices = uint32_t(shaft.indices.size());
+      Builder head;
+      for (const Vertex& v : shaft.vertices)
+        head.vertex({v.position[0], v.position[1], v.position[2]}, {v.normal[0], v.normal[1], v.normal[2]}, v.uv[0], v.uv[1]);
       const float base = positive(s.cylinderHeight) ? s.cylinderHeight : 0;
-      if (noteUnless(positive(cone) && positive(tip),
-                     "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
-        side(b, base, base + tip, cone, 0, head);
-        ring(b, base, 0, cone, head, -1);
+      if (noteUnless(positive(cone) && positive(tip), "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
+        side(head, base, base + tip, cone, 0, counts.headSegments, 1, true);
+        ring(head, base, 0, cone, counts.headSegments, -1);
       }
-      break;
+      Mesh whole = head.take();
+      whole.indices.insert(whole.indices.begin(), shaft.indices.begin(), shaft.indices.end());
+      whole.parts = {{0, shaftIndices}, {shaftIndices, uint32_t(whole.indices.size()) - shaftIndices}};
+      return whole;
     }
     case PrimitiveType::Plane: {
       if (!noteUnless(positive(s.tileSizeX) && positive(s.tileSizeY),
                       "plane tiles " + number(s.tileSizeX) + " x " + number(s.tileSizeY), notes))
         break;
-      const int countX = boundedCount(s.tileCountX, 1, kMaxGridTiles, "tile count x", notes);
-      const int countZ = boundedCount(s.tileCountY, 1, kMaxGridTiles, "tile count y", notes);
+      const int countX = segments, countZ = counts.rings;
       const float hills = std::isfinite(s.hillHeight) ? s.hillHeight : 0;
       const float hx = std::isfinite(s.hillCountX) ? s.hillCountX : 0, hz = std::isfinite(s.hillCountY) ? s.hillCountY : 0;
       const float rx = std::isfinite(s.textureRepeatX) ? s.textureRepeatX : 1;
@@ -250,21 +261,21 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, N
       return mesh;
     }
     case PrimitiveType::Tube: {
+      // Outer and inner walls and the two rings between them; a thickness past the
+      // radius closes the tube (its inner wall shrinks to the axis).
       const float outer = s.coneDiameter / 2, thickness = s.cylinderDiameter;
-      const int segments = boundedCount(s.cylinderTesselation, kMinTesselation, kMaxTesselation, "tube tesselation", notes);
       if (!noteUnless(positive(outer) && positive(s.cylinderHeight),
                       "tube " + number(s.coneDiameter) + " x " + number(s.cylinderHeight), notes))
         break;
-      float inner = std::isfinite(thickness) ? std::max(0.0f, outer - thickness) : 0;
+      const float inner = std::isfinite(thickness) ? std::clamp(outer - thickness, 0.0f, outer) : 0;
       side(b, 0, s.cylinderHeight, outer, outer, segments);
-      if (inner > 0) side(b, 0, s.cylinderHeight, inner, inner, segments, -1);
-      ring(b, 0, inner, outer, segments, -1);
-      ring(b, s.cylinderHeight, inner, outer, segments, 1);
+      side(b, 0, s.cylinderHeight, inner, inner, segments, -1);
+      ring(b, 0, inner, outer, segments, -1, true);
+      ring(b, s.cylinderHeight, inner, outer, segments, 1, true);
       break;
     }
     case PrimitiveType::Cylinder: {
       const float r = s.cylinderDiameter / 2;
-      const int segments = boundedCount(s.cylinderTesselation, kMinTesselation, kMaxTesselation, "cylinder tesselation", notes);
       if (noteUnless(positive(r) && positive(s.cylinderHeight),
                      "cylinder " + number(s.cylinderDiameter) + " x " + number(s.cylinderHeight), notes)) {
         side(b, 0, s.cylinderHeight, r, r, segments);
@@ -275,10 +286,9 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, N
     }
     case PrimitiveType::Cone: {
       const float r = s.coneDiameter / 2;
-      const int segments = boundedCount(s.coneTesselation, kMinTesselation, kMaxTesselation, "cone tesselation", notes);
-      if (noteUnless(positive(r) && positive(s.totalHeight),
-                     "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight), notes)) {
-        side(b, 0, s.totalHeight, r, 0, segments);
+      if (noteUnless(positive(r) && positive(s.totalHeight), "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight),
+                     notes)) {
+        side(b, 0, s.totalHeight, r, 0, segments, 1, true);
         ring(b, 0, 0, r, segments, -1);
       }
       break;
@@ -290,15 +300,13 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, N
   return b.take();
 }
 
-Mesh waterGrid(const WaterGrid& g, Notes& notes) {
-  if (!noteUnless(positive(g.tileSizeX) && positive(g.tileSizeY),
-                  "water tiles " + number(g.tileSizeX) + " x " + number(g.tileSizeY), notes))
+Mesh waterGrid(const water::WaterSettings& w, const MeshCounts& counts, Notes& notes) {
+  if (!noteUnless(positive(w.tileSizeX) && positive(w.tileSizeY),
+                  "water tiles " + number(w.tileSizeX) + " x " + number(w.tileSizeY), notes))
     return {};
-  const int countX = boundedCount(g.tileCountX, 1, kMaxGridTiles, "water tile count x", notes);
-  const int countZ = boundedCount(g.tileCountY, 1, kMaxGridTiles, "water tile count y", notes);
-  const float rx = std::isfinite(g.textureRepeatX) ? g.textureRepeatX : 1;
-  const float rz = std::isfinite(g.textureRepeatY) ? g.textureRepeatY : 1;
-  return grid(g.tileSizeX, g.tileSizeY, countX, countZ, rx, rz, [](float, float) { return 0.0f; });
+  const float rx = std::isfinite(w.textureRepeatX) ? w.textureRepeatX : 1;
+  const float rz = std::isfinite(w.textureRepeatY) ? w.textureRepeatY : 1;
+  return grid(w.tileSizeX, w.tileSizeY, counts.segments, counts.rings, rx, rz, [](float, float) { return 0.0f; });
 }
 
 void animateWater(Mesh& mesh, const Waves& w, double seconds) {
@@ -355,18 +363,17 @@ Mesh skyBoxFace(SkyFace face) {
   return b.take();
 }
 
-Mesh skyDome(const Dome& d, Notes& notes) {
+Mesh skyDome(const Dome& d, const MeshCounts& counts, Notes& notes) {
   if (!noteUnless(positive(d.radius) && positive(d.spherePart),
                   "sky dome radius " + number(d.radius) + ", sphere part " + number(d.spherePart), notes))
     return {};
-  const int around = boundedCount(d.horizontalResolution, kMinTesselation, kMaxTesselation, "dome horizontal resolution", notes);
-  const int down = boundedCount(d.verticalResolution, 2, kMaxTesselation, "dome vertical resolution", notes);
+  const int around = counts.segments, bands = counts.rings;
   const float part = std::min(d.spherePart, 1.0f);
   const float textureHeight = std::isfinite(d.textureHeight) ? d.textureHeight : 1;
   Builder b;
   std::vector<uint32_t> row(size_t(around) + 1), last;
-  for (int r = 0; r < down; ++r) {
-    const float t = float(r) / float(down - 1), theta = part * kPi * t;
+  for (int r = 0; r <= bands; ++r) {
+    const float t = float(r) / float(bands), theta = part * kPi * t;
     for (int s = 0; s <= around; ++s) {
       const float phi = 2 * kPi * float(s) / float(around);
       V3 out = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
@@ -374,7 +381,7 @@ Mesh skyDome(const Dome& d, Notes& notes) {
                                 float(s) / float(around), textureHeight * t);
     }
     if (r > 0)
-      for (int s = 0; s < around; ++s) b.quad(last[size_t(s)], row[size_t(s)], row[size_t(s) + 1], last[size_t(s) + 1]);
+      for (size_t s = 0; s < size_t(around); ++s) b.quad(last[s], row[s], row[s + 1], last[s + 1]);
     last = row;
   }
   return b.take();

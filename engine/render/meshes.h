@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_state.h"
 #include "primitive/layout.h"
+#include "water/layout.h"
 
 namespace ombrix::render {
 
@@ -31,11 +33,19 @@ struct Bounds {
   bool empty = true;
 };
 
+// A run of indices drawn with one material slot (the arrow's shaft and head).
+struct MeshPart {
+  uint32_t first = 0, count = 0;
+};
+
 struct Mesh {
   Topology topology = Topology::Triangles;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
+  std::vector<MeshPart> parts;  // one per material slot; none: the whole mesh is one
   Bounds bounds;
+  // The indices of material slot `slot`.
+  MeshPart part(int32_t slot) const;
   size_t triangles() const { return topology == Topology::Triangles ? indices.size() / 3 : 0; }
   bool empty() const { return indices.empty(); }
 };
@@ -44,34 +54,24 @@ struct Mesh {
 // nothing to draw", "tesselation -3 raised to 3").
 using Notes = std::vector<std::string>;
 
-// The limits that keep a huge count from exhausting memory: every count is brought
-// into its range, and the trace says so.
-inline constexpr int32_t kMinTesselation = 3;
-inline constexpr int32_t kMaxTesselation = 256;
-inline constexpr int32_t kMinSpherePolygons = 4;
-inline constexpr int32_t kMaxSpherePolygons = 256;
-inline constexpr int32_t kMaxGridTiles = 256;  // per side, plane and water
+// The tessellation the engine bounds every count to (segments, rings, head segments);
+// a mesh has exactly the triangles the engine counts for those.
+using engine::MeshCounts;
 
-// A count brought into [low, high], with a note naming `what` when it had to move.
-int32_t boundedCount(int32_t value, int32_t low, int32_t high, const char* what, Notes& notes);
+// The primitive's mesh for its type and shape parameters, in the engine's counts. A
+// shape of zero, negative or non-finite size gives an empty mesh (or part) and a
+// note; an unknown type likewise. The arrow has two parts: its shaft, then its head.
+Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& shape, const MeshCounts& counts,
+                   Notes& notes);
 
-// The primitive's mesh for its type and shape parameters. A shape of zero, negative or
-// non-finite size gives an empty mesh and a note; an unknown type likewise.
-Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& shape, Notes& notes);
-
-// The water: a flat grid of tileCountX x tileCountY tiles in the XZ plane, centred,
-// the texture repeated textureRepeat times over it. The waves move its heights.
-struct WaterGrid {
-  float tileSizeX, tileSizeY;
-  int32_t tileCountX, tileCountY;
-  float textureRepeatX, textureRepeatY;
-};
+// The water: a flat grid of counts.segments x counts.rings tiles in the XZ plane,
+// centred, the texture repeated textureRepeat times over it. The waves move its heights.
 struct Waves {
   float height;   // crest above the rest level
   float spacing;  // seconds between two crests passing a point; 0 or less: the waves stand still
   float length;   // distance between two crests; 0 or less: flat water
 };
-Mesh waterGrid(const WaterGrid& grid, Notes& notes);
+Mesh waterGrid(const water::WaterSettings& water, const MeshCounts& counts, Notes& notes);
 // Moves the grid's vertices (made by waterGrid) to the wave heights at `seconds` and
 // recomputes their normals: y = height * sin(2 pi (x / length - t / spacing)) *
 // cos(2 pi z / length), crests running along +X.
@@ -85,13 +85,12 @@ inline constexpr int kSkyFaces = 6;
 Mesh skyBoxFace(SkyFace face);
 
 // The sky dome: a cap of a sphere of `radius` seen from inside, from the zenith down
-// to spherePart x 180 degrees; horizontal x vertical vertices; the image's top
-// textureHeight part is spread from the zenith to the rim.
+// to spherePart x 180 degrees, counts.segments around and counts.rings bands down;
+// the image's top textureHeight part is spread from the zenith to the rim.
 struct Dome {
-  int32_t horizontalResolution, verticalResolution;
   float textureHeight, spherePart, radius;
 };
-Mesh skyDome(const Dome& dome, Notes& notes);
+Mesh skyDome(const Dome& dome, const MeshCounts& counts, Notes& notes);
 
 // Debug lines in the node's own space: the mesh's bounding box (white) and its axes,
 // X red, Y green, Z blue, as long as the box's largest half-extent (at least 1).

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
 #include "engine/render/mesh_cache.h"
 
 namespace ombrix::render {
@@ -26,25 +29,37 @@ class GlRendererTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(renderer_->ok()) << renderer_->error(); }
 
-  // A frame with one camera over the whole picture, 6 units in front of the origin.
+  // A camera 6 units in front of the origin, looking at it, into that rectangle.
+  static CameraView camera(int x, int y, int width, int height) {
+    CameraView v;
+    v.x = x, v.y = y, v.width = width, v.height = height;
+    v.eye = {0, 0, -6};
+    v.view = glm::lookAtLH(v.eye, glm::vec3(0), glm::vec3(0, 1, 0));
+    v.projection = glm::perspectiveLH_NO(1.0f, float(width) / float(height), 1.0f, 100.0f);
+    v.farPlane = 100;
+    return v;
+  }
+  // A frame with one camera over the whole picture.
   FramePlan frame(int x = 0, int y = 0, int width = kWidth, int height = kHeight) {
     FramePlan plan;
     plan.width = kWidth, plan.height = kHeight;
     plan.background = {0, 0, 0, 1};
-    Notes notes;
-    plan.views.push_back(cameraView({{0, 0, -6}, {0, 0, 0}, {0, 1, 0}, 1.0f, 0, 1, 100}, x, y, width, height, notes));
+    plan.views.push_back(camera(x, y, width, height));
     return plan;
   }
   // An unlit cube of `size` at `z`, coloured `colour` (0x00BBGGRR).
   DrawItem cube(float size, float z, uint32_t colour, const std::function<void(DrawState&)>& change = {}) {
     primitive::ShapeParameters shape{};
     shape.cubeSize = size;
-    Notes notes;
-    const CachedMesh& m = cache_.primitive(&keys_[next_++], 0, shape, false, notes);
+    const CachedMesh& m = cache_.mesh(&keys_[next_++], 0, uint64_t(size * 100), [&] {
+      Notes notes;
+      return primitiveMesh(0, shape, {}, notes);
+    });
     DrawItem item;
     item.mesh = &m.mesh;
+    item.part = m.mesh.part(0);
     item.meshId = m.id;
-    item.model = nodeTransform({0, 0, z}, {0, 0, 0}, {1, 1, 1});
+    item.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, z));
     item.state.lighting = false;
     item.state.vertexColour = VertexColour::None;
     item.state.diffuse = hostColour(colour);
@@ -102,8 +117,8 @@ TEST_F(GlRendererTest, RenderStatesDecideWhatShows) {
     SCOPED_TRACE(c.name);
     next_ = 0;
     FramePlan plan = frame();
-    plan.items.push_back(cube(1.6f, 0, 0x000000FF, c.front));
-    plan.items.push_back(cube(4, 3, 0x00FF0000, c.back));
+    plan.views[0].items.push_back(cube(1.6f, 0, 0x000000FF, c.front));
+    plan.views[0].items.push_back(cube(4, 3, 0x00FF0000, c.back));
     EXPECT_RGB(at(draw(plan), kWidth / 2 + 3, kHeight / 2), c.centre.r, c.centre.g, c.centre.b);
   }
 }
@@ -112,9 +127,9 @@ TEST_F(GlRendererTest, EachCameraDrawsIntoItsRectangle) {
   // Two cameras, left half and right half, over one cube: the cube shows in each half,
   // centred in it; a camera rectangle partly outside the picture is cut, not moved.
   FramePlan plan = frame(0, 0, kWidth / 2, kHeight);
-  Notes notes;
-  plan.views.push_back(cameraView({{0, 0, -6}, {0, 0, 0}, {0, 1, 0}, 1.0f, 0, 1, 100}, kWidth / 2, 0, kWidth, kHeight, notes));
-  plan.items.push_back(cube(1, 0, 0x0000FF00));
+  plan.views.push_back(camera(kWidth / 2, 0, kWidth, kHeight));
+  plan.views[0].items.push_back(cube(1, 0, 0x0000FF00));
+  plan.views[1].items = plan.views[0].items;
   const Picture p = draw(plan);
   EXPECT_RGB(at(p, kWidth / 4, kHeight / 2), 0, 255, 0);
   EXPECT_RGB(at(p, kWidth / 2 - 1, kHeight / 2), 0, 0, 0);  // between the two
@@ -134,8 +149,8 @@ TEST_F(GlRendererTest, XGrowsToTheRightAndYUpwards) {
     next_ = 0;
     FramePlan plan = frame();
     DrawItem item = cube(0.6f, 0, 0x00FFFFFF);
-    item.model = nodeTransform({c.x, c.y, 0}, {0, 0, 0}, {1, 1, 1});
-    plan.items.push_back(item);
+    item.model = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0));
+    plan.views[0].items.push_back(item);
     const Picture p = draw(plan);
     EXPECT_RGB(at(p, c.px, c.py), 255, 255, 255);
     EXPECT_RGB(at(p, kWidth - c.px, kHeight - c.py), 0, 0, 0);
@@ -144,7 +159,7 @@ TEST_F(GlRendererTest, XGrowsToTheRightAndYUpwards) {
 
 TEST_F(GlRendererTest, AMissingImageDrawsWhiteAndIsNoted) {
   FramePlan plan = frame();
-  plan.items.push_back(cube(1, 0, 0x00FFFFFF, [](DrawState& s) { s.slots[0].image = 42; }));
+  plan.views[0].items.push_back(cube(1, 0, 0x00FFFFFF, [](DrawState& s) { s.slots[0].image = 42; }));
   Notes notes;
   const uint8_t red[4] = {255, 0, 0, 255};
   Picture p = renderer_->draw(plan, [](uint16_t) { return ImagePixels{}; }, notes);

@@ -11,8 +11,33 @@
 namespace ombrix::render {
 namespace {
 
+using engine::SceneState;
 using primitive::PrimitiveType;
 using primitive::ShapeParameters;
+
+// A primitive node of the engine's scene with that shape.
+SceneState::Node primitiveNode(PrimitiveType type, const ShapeParameters& shape) {
+  SceneState::Node n;
+  n.kind = engine::NodeKind::Primitive;
+  n.shapeType = type;
+  n.shape = shape;
+  return n;
+}
+
+// The node's mesh, in the engine's counts; it has exactly the triangles the engine
+// counts for the node, part by part.
+Mesh meshOf(PrimitiveType type, const ShapeParameters& shape, Notes& notes, bool drawable = true) {
+  const SceneState::Node n = primitiveNode(type, shape);
+  Mesh mesh = primitiveMesh(int16_t(type), shape, SceneState::meshCounts(n), notes);
+  if (drawable) {
+    EXPECT_EQ(int64_t(mesh.triangles()), SceneState::triangleCount(n));
+    if (type == PrimitiveType::Arrow) {
+      EXPECT_EQ(mesh.part(0).count / 3, 4u * uint32_t(SceneState::meshCounts(n).segments));  // the shaft
+      EXPECT_EQ(mesh.part(0).count + mesh.part(1).count, mesh.indices.size());
+    }
+  }
+  return mesh;
+}
 
 ShapeParameters shape() {
   ShapeParameters s{};
@@ -71,7 +96,7 @@ TEST(Meshes, EveryShapeStandsOnItsParameters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
     Notes notes;
-    Mesh mesh = primitiveMesh(int16_t(c.type), shape(), notes);
+    Mesh mesh = meshOf(c.type, shape(), notes);
     EXPECT_TRUE(notes.empty()) << notes.front();
     ASSERT_FALSE(mesh.empty());
     expectWellFormed(mesh);
@@ -84,7 +109,7 @@ TEST(Meshes, EveryShapeStandsOnItsParameters) {
 
 TEST(Meshes, TheArrowsHeadIsAtItsTip) {
   Notes notes;
-  Mesh arrow = primitiveMesh(int16_t(PrimitiveType::Arrow), shape(), notes);
+  Mesh arrow = meshOf(PrimitiveType::Arrow, shape(), notes);
   // Above the shaft only the head remains, narrowing to its tip.
   for (const Vertex& v : arrow.vertices) {
     const float r = std::hypot(v.position[0], v.position[2]);
@@ -99,18 +124,16 @@ TEST(Meshes, BadParametersDrawWhatCanBeDrawnAndSaySo) {
     PrimitiveType type;
     void (*change)(ShapeParameters&);
     bool empty;
-    const char* note;
+    const char* note;  // null: drawn in full, in the engine's bounded counts
   } cases[] = {
       {"sphere of radius 0", PrimitiveType::Sphere, [](ShapeParameters& s) { s.sphereRadius = 0; }, true, "sphere radius 0"},
       {"negative cube", PrimitiveType::Cube, [](ShapeParameters& s) { s.cubeSize = -1; }, true, "cube size -1"},
       {"NaN cone", PrimitiveType::Cone, [](ShapeParameters& s) { s.coneDiameter = std::numeric_limits<float>::quiet_NaN(); }, true, "cone nan"},
-      {"negative tesselation", PrimitiveType::Cylinder, [](ShapeParameters& s) { s.cylinderTesselation = -3; }, false,
-       "cylinder tesselation -3 raised to 3"},
-      {"huge polygon count", PrimitiveType::Sphere, [](ShapeParameters& s) { s.spherePolygonCount = 1 << 30; }, false,
-       "polygon count 1073741824 lowered to 256"},
-      {"huge plane", PrimitiveType::Plane, [](ShapeParameters& s) { s.tileCountX = 2000000000; s.tileCountY = -5; }, false,
-       "tile count x 2000000000 lowered to 256"},
+      {"negative tesselation", PrimitiveType::Cylinder, [](ShapeParameters& s) { s.cylinderTesselation = -3; }, false, nullptr},
+      {"huge polygon count", PrimitiveType::Sphere, [](ShapeParameters& s) { s.spherePolygonCount = 1 << 30; }, false, nullptr},
+      {"huge plane", PrimitiveType::Plane, [](ShapeParameters& s) { s.tileCountX = 2000000000; s.tileCountY = -5; }, false, nullptr},
       {"arrow without a head", PrimitiveType::Arrow, [](ShapeParameters& s) { s.totalHeight = 1; }, false, "arrow head 2 x -2"},
+      {"tube thicker than wide", PrimitiveType::Tube, [](ShapeParameters& s) { s.cylinderDiameter = 50; }, false, nullptr},
       {"unknown type", PrimitiveType(9), [](ShapeParameters&) {}, true, "primitive type 9"},
   };
   for (const Case& c : cases) {
@@ -118,18 +141,23 @@ TEST(Meshes, BadParametersDrawWhatCanBeDrawnAndSaySo) {
     ShapeParameters s = shape();
     c.change(s);
     Notes notes;
-    Mesh mesh = primitiveMesh(int16_t(c.type), s, notes);
+    Mesh mesh = meshOf(c.type, s, notes, c.note == nullptr);
     EXPECT_EQ(mesh.empty(), c.empty);
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.front().rfind(c.note, 0), 0u) << notes.front();
-    EXPECT_LE(mesh.vertices.size(), 300000u);
+    if (c.note) {
+      ASSERT_FALSE(notes.empty());
+      EXPECT_EQ(notes.front().rfind(c.note, 0), 0u) << notes.front();
+    } else {
+      EXPECT_TRUE(notes.empty());
+    }
+    EXPECT_LE(mesh.vertices.size(), 1100000u);
     expectWellFormed(mesh);
   }
 }
 
 TEST(Meshes, WavesMoveTheWaterOverTime) {
   Notes notes;
-  Mesh water = waterGrid({1, 1, 16, 16, 2, 2}, notes);
+  water::WaterSettings settings{1, 1, 16, 16, 2, 2, 0, 0, 0};
+  Mesh water = waterGrid(settings, {16, 16, 0}, notes);
   ASSERT_EQ(water.vertices.size(), 17u * 17u);
   auto heights = [&](const Waves& w, double t) {
     Mesh m = water;
@@ -185,24 +213,25 @@ TEST(Meshes, SkyBoxFacesSitWhereTheyBelong) {
 
 TEST(Meshes, TheDomeCoversItsPartOfTheSphere) {
   Notes notes;
-  Mesh half = skyDome({16, 8, 0.75f, 0.5f, 10}, notes);
+  Mesh half = skyDome({0.75f, 0.5f, 10}, {16, 8, 0}, notes);
   ASSERT_TRUE(notes.empty());
   expectWellFormed(half);
+  EXPECT_EQ(half.triangles(), 2u * 16u * 8u);
   EXPECT_NEAR(half.bounds.max[1], 10, 1e-4f);
   EXPECT_NEAR(half.bounds.min[1], 0, 1e-4f);  // half a sphere: down to the horizon
   float deepest = 0;
   for (const Vertex& v : half.vertices) deepest = std::max(deepest, v.uv[1]);
   EXPECT_FLOAT_EQ(deepest, 0.75f);  // the image's top three quarters reach the rim
 
-  Mesh none = skyDome({16, 8, 1, 0, 10}, notes);
+  Mesh none = skyDome({1, 0, 10}, {16, 8, 0}, notes);
   EXPECT_TRUE(none.empty());
-  Mesh bounded = skyDome({-4, 100000, 1, 1, 10}, notes);
-  EXPECT_EQ(bounded.vertices.size(), size_t(kMinTesselation + 1) * size_t(kMaxTesselation));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "sky dome radius 10, sphere part 0: nothing to draw");
 }
 
 TEST(Meshes, DebugLinesFollowTheBoundsAndRadii) {
   Notes notes;
-  Mesh cube = primitiveMesh(int16_t(PrimitiveType::Cube), shape(), notes);
+  Mesh cube = meshOf(PrimitiveType::Cube, shape(), notes);
   Mesh lines = boundsAndAxes(cube.bounds);
   EXPECT_EQ(lines.topology, Topology::Lines);
   EXPECT_EQ(lines.indices.size(), (12u + 3u) * 2u);  // the box's edges and three axes

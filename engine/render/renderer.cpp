@@ -1,0 +1,41 @@
+#include "engine/render/renderer.h"
+
+#include <utility>
+
+#include "engine/render/scene_frame.h"
+
+namespace ombrix::render {
+
+ImageSource hostImages(const host::Host& host) {
+  return [&host](uint16_t id) {
+    ImagePixels pixels;
+    int32_t width = 0, height = 0;
+    if (!host.imageSize(id, width, height)) return pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba = host.imagePixels(id);
+    return pixels;
+  };
+}
+
+SceneRenderer::SceneRenderer(int width, int height, ImageSource images)
+    : gl_(width, height), images_(std::move(images)) {}
+
+void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks& hooks) {
+  SceneFrame frame = planFrame(scene, cache_, gl_.width(), gl_.height());
+  Notes notes = std::move(frame.plan.notes);
+  if (gl_.ok()) {
+    picture_ = gl_.draw(frame.plan, images_, notes, [&](int32_t hook) { hooks.beforeDraw(frame.hooks[size_t(hook)]); });
+  } else {
+    // No picture, but the engine hears of every draw all the same.
+    for (const engine::SceneState::DrawItem& item : frame.hooks) hooks.beforeDraw(item);
+    notes.push_back("no picture: " + gl_.error());
+  }
+  ++frames_;
+  for (std::string& note : notes)
+    if (told_.insert(note).second) pending_.push_back(std::move(note));
+}
+
+Notes SceneRenderer::takeNotes() { return std::exchange(pending_, {}); }
+
+}  // namespace ombrix::render

@@ -1,0 +1,55 @@
+// The engine's renderer: set as a RecordingEngine's FrameDrawer, it draws every frame
+// of the scene into a picture, headless.
+//
+//   render::SceneRenderer renderer(640, 480, render::hostImages(host));
+//   engine.setDrawer(&renderer);
+//   ... frames play ...
+//   renderer.picture();   // the last frame's picture
+//   renderer.takeNotes(); // what could not be drawn, each said once
+//
+// What a render target shows: the scene as the first camera of the stack sees it,
+// drawn before the frame into a square texture of the slot's size, without the nodes
+// whose material shows a render target.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_cache.h"
+#include "engine/scene_state.h"
+#include "host/host.h"
+
+namespace ombrix::render {
+
+// The host's image bank as the renderer reads it.
+ImageSource hostImages(const host::Host& host);
+
+class SceneRenderer final : public engine::FrameDrawer {
+ public:
+  SceneRenderer(int width, int height, ImageSource images);
+
+  bool ok() const { return gl_.ok(); }
+  std::string error() const { return gl_.error(); }
+  std::string driver() const { return gl_.driver(); }
+
+  void drawFrame(const engine::SceneState& scene, engine::DrawHooks& hooks) override;
+
+  const Picture& picture() const { return picture_; }
+  int frames() const { return frames_; }           // frames drawn
+  size_t trianglesDrawn() const { return gl_.trianglesDrawn(); }
+  const MeshCache& meshes() const { return cache_; }
+  // The notes of the frames drawn since the last call that were not given before.
+  Notes takeNotes();
+
+ private:
+  GlRenderer gl_;
+  ImageSource images_;
+  MeshCache cache_;
+  Picture picture_;
+  int frames_ = 0;
+  Notes pending_;
+  std::set<std::string> told_;
+};
+
+}  // namespace ombrix::render
