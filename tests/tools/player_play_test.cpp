@@ -200,7 +200,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
     {"cache: Set Material 0's First Texture's Texture Wrap: Clamp", "material 0: textureWrap[0] 0 -> 1\n", "",   false},
     {"cache: Add New Material (\"b\")",              "material 1 none -> added\n",                  "",            false},
     {"cache: Remove Material 0",                     "material 0 held -> gone\n",                   "",            false},
-    {"cam: Set Field of View to 90",                 "fieldOfView 0 -> 1.5707964\n",                "UpdateCamera cam#2 fieldOfView=1.5707964\n", false},
+    {"cam: Set Field of View to 90",                 "fieldOfView 1.2566371 -> 1.5707964\n",                "UpdateCamera cam#2 fieldOfView=1.5707964\n", false},
     {"cam: Insert in Ombrix Engine (scene) stack at 0", "",                                          "UpdateCamera cam#2\nInsertInCameraStack cam#2 index=0\n", false},
     {"cam: Set Object's Width 50",                   "width 0 -> 50\nbaseWidth 0 -> 50\n",          "",            false},
     {"heaven: Set Y Angle to 45",                    "rotation.y 0 -> 45\n",                        "UpdateSky heaven#3 rotation.y=45\n", false},
@@ -391,7 +391,7 @@ TEST(PlayerPlay, FailedExpectsEndThePlayWithStatusOneAndSayWhereAndWhat) {
   EXPECT_EQ(p.status, 1);
   ASSERT_EQ(p.trace.failures_.size(), 2u);
   EXPECT_EQ(p.trace.failures_[0], "t.scene:11:5: error: expect cube: XPosition() = 2 does not hold: got 1 (frame 2)");
-  EXPECT_EQ(p.trace.failures_[1], "t.scene:13:5: error: expect cube : Is visible does not hold: the condition is false (frame 2)");
+  EXPECT_EQ(p.trace.failures_[1], "t.scene:12:5: error: expect not cube : Is visible does not hold: the condition is true (frame 2)");
   EXPECT_NE(p.trace.text().find("1 of 3 expects held, 2 failed"), std::string::npos) << p.trace.text();
 }
 
@@ -410,7 +410,7 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
   EXPECT_EQ(value("culling"), "2");
   EXPECT_EQ(value("cubeSize"), "2");
   EXPECT_EQ(value("engine"), "scene#0");
-  EXPECT_EQ(value("scale"), "(0, 0, 0)");
+  EXPECT_EQ(value("scale"), "(1, 1, 1)");  // a node starts at scale 1
   EXPECT_EQ(p.trace.final_[0].fields.at(0).value, "cube#1 (1 updates), lake#3 (1 updates)");
   // The text lists the fields that are not zero: an array of zeros is counted, not shown.
   const std::string text = p.trace.text();
@@ -451,6 +451,62 @@ TEST(PlayerPlay, EveryObjectOfALargeScenePlays) {
   EXPECT_EQ(p.trace.final_[199].name, "p199#199");
   EXPECT_FALSE(p.trace.final_[199].destroyed);
   EXPECT_NE(p.trace.final_[0].fields.at(0).value.find("p199#199 (1 updates)"), std::string::npos);
+}
+
+// A setting a scene leaves out starts where the editor starts it (documented values),
+// and a node starts visible at scale 1; everything else starts at 0.
+TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
+  Played p;
+  play("primitive ball\nwater lake\ncamera eye\nsky heavens\n    Type = Skydome\n", p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  struct Case {
+    size_t object;
+    const char* field;
+    const char* value;
+  } cases[] = {
+    {0, "scale", "(1, 1, 1)"},       {0, "visible", "1"},           {0, "sphereRadius", "0"},
+    {1, "scale", "(1, 1, 1)"},       {1, "visible", "1"},
+    {2, "fieldOfView", "1.2566371"}, {2, "aspectRatio", "1.3333334"}, {2, "nearPlane", "1"}, {2, "farPlane", "2000"},
+    {2, "visible", "1"},             {2, "scale", "(1, 1, 1)"},
+    {3, "horizontalResolution", "16"}, {3, "verticalResolution", "8"}, {3, "textureHeight", "0.9"},
+    {3, "spherePart", "1"},          {3, "visible", "1"},           {3, "scale", "(1, 1, 1)"}, {3, "radius", "0"},
+  };
+  ASSERT_EQ(p.trace.final_.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string value = "missing";
+    for (const FieldValue& f : p.trace.final_[c.object].fields)
+      if (f.name == c.field) value = f.value;
+    EXPECT_EQ(value, c.value) << p.trace.final_[c.object].name;
+  }
+}
+
+// Settings that leave an object nothing to draw are warned of, at the line that set them
+// (or at the declaration when the object starts so), also by --check.
+TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> warnings;
+  } cases[] = {
+    {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
+    {"water lake\n    Scale Y = 0\n", {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
+    {"primitive ball\n    Primitive Type = Sphere\n",
+     {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0): it has no size to draw"}},
+    {"camera eye\n    Near Clipping Plane = 2000\n",
+     {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 and Far Clipping Plane 2000: nothing lies between them to draw"}},
+    {"camera eye\n    Visible/Render = off\nsky s\n    Visible = off\n",
+     {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
+      "t.scene:4:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
+    {"primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\nsky s\nwater lake\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const ParseResult parsed = parseScene(c.scene, "t.scene", knownTypes());
+    ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+    std::vector<std::string> warnings;
+    for (const Diagnostic& d : sceneWarnings(parsed.scene, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    EXPECT_EQ(warnings, c.warnings);
+  }
 }
 
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {

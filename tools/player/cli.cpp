@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -121,8 +122,22 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
       }
       out << "  " << row.label << " = " << kindText(row.kind);
       for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+      for (const InitialValue& v : t->initial)
+        if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
       out << "\n";
     }
+    // Initial values of fields no row of the editor shows, once per field.
+    for (size_t i = 0; i < t->initial.size(); ++i) {
+      const InitialValue& v = t->initial[i];
+      const bool shownAbove = std::any_of(t->properties.begin(), t->properties.end(),
+                                          [&](const PropertyRow& row) { return std::string_view(v.setting) == row.label; });
+      if (!shownAbove && (i == 0 || std::string_view(t->initial[i - 1].setting) != v.setting))
+        out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
+    }
+    if (t->stored != nullptr)
+      out << "  (each new " << t->stored->word << " starts with the values the editor gives a new one)\n";
+    else if (!t->properties.empty())
+      out << "  (every setting not marked 'starts at' starts at 0)\n";
     for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
       const auto& aces = acesOf(*t, kind);
       if (aces.empty()) continue;

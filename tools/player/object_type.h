@@ -71,6 +71,22 @@ struct SettingNote {
   int32_t high = 0;
 };
 
+// A value a new object's EditData starts with: the editor's documented initial value, or
+// what an author expects of a node (visible, at scale 1). Every other byte starts at 0.
+struct InitialValue {
+  uint32_t offset;      // EditData offset
+  FieldType type;       // U8, I16, I32 or F32
+  double value;
+  const char* setting;  // the editor's label, or the field's name when no row shows it
+  const char* shown;    // the value as an author reads it ("72 degrees")
+};
+
+// A setting that leaves an object nothing to draw, for the scene's warnings.
+struct Undrawable {
+  const char* setting;  // the label of the setting to blame: the warning points at it
+  std::string message;  // what follows the object's name
+};
+
 struct ObjectType {
   std::string_view name;        // the word that declares such an object in a scene
   TypeOrigin origin = TypeOrigin::Plugin;
@@ -90,7 +106,13 @@ struct ObjectType {
   const StoredRecords* stored = nullptr;
   std::vector<OwnedRecord> (*ownedRecords)(const void* runData) = nullptr;
   std::span<const SettingNote> notes = {};  // for the authors' reference
+  std::span<const InitialValue> initial = {};
+  // What of the EditData (as the scene sets it) leaves the object nothing to draw.
+  std::vector<Undrawable> (*undrawable)(std::span<const uint8_t> editData) = nullptr;
 };
+
+// Writes the type's initial values into a new EditData of the type's size.
+void writeInitialValues(const ObjectType& type, std::span<uint8_t> editData);
 
 // The types this build of the player knows, in the order they are listed to authors.
 std::span<const ObjectType* const> knownTypes();

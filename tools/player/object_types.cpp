@@ -1,5 +1,6 @@
 // The object types this build of the player knows: one entry per type, for each
 // deliverable whose core library is part of the build.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "node/layout.h"
 #include "tools/player/object_type.h"
+#include "tools/player/text.h"
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
 #include "primitive/layout.h"
@@ -41,6 +43,44 @@ constexpr EngineView nodeView(size_t nodeOffset, size_t engineOffset, int32_t ta
                     int32_t(nodeOffset + offsetof(node::NodeState, scale)), target, int32_t(engineOffset)};
 }
 
+// One initial value of an EditData field, typed from the field itself.
+#define OMBRIX_INITIAL(T, field, value, setting, shown)                                                         \
+  InitialValue {                                                                                                \
+    uint32_t(offsetof(T, field)), detail::fieldTypeOf<std::remove_cvref_t<decltype(std::declval<T&>().field)>>(), \
+        double(value), setting, shown                                                                           \
+  }
+// A node starts visible at scale 1.
+#define OMBRIX_NODE_INITIAL(T, visibleLabel)                  \
+  OMBRIX_INITIAL(T, node.scale.x, 1, "Scale X", "1"),         \
+      OMBRIX_INITIAL(T, node.scale.y, 1, "Scale Y", "1"),     \
+      OMBRIX_INITIAL(T, node.scale.z, 1, "Scale Z", "1"),     \
+      OMBRIX_INITIAL(T, node.visible, 1, visibleLabel, "on")
+
+// writeInitialValues writes these field types.
+consteval bool writable(std::span<const InitialValue> values) {
+  for (const InitialValue& v : values)
+    if (v.type != FieldType::U8 && v.type != FieldType::I16 && v.type != FieldType::I32 && v.type != FieldType::F32)
+      return false;
+  return true;
+}
+
+template <class Edit>
+Edit editOf(std::span<const uint8_t> editData) {
+  Edit e{};
+  std::memcpy(&e, editData.data(), std::min(sizeof e, editData.size()));
+  return e;
+}
+
+// A node the engine draws nothing of: hidden, or of scale 0 on an axis.
+void nodeUndrawable(const node::NodeSettings& n, const char* visibleLabel, std::vector<Undrawable>& out) {
+  if (n.visible == 0)
+    out.push_back({visibleLabel, std::string("is not visible (") + visibleLabel + " = off): nothing of it is drawn"});
+  static constexpr const char* kScales[] = {"Scale X", "Scale Y", "Scale Z"};
+  const float scale[] = {n.scale.x, n.scale.y, n.scale.z};
+  for (size_t i = 0; i < 3; ++i)
+    if (scale[i] == 0) out.push_back({kScales[i], std::string("has scale 0 (") + kScales[i] + " = 0): it has no size to draw"});
+}
+
 // The recording engine, made by the player; it has no settings and no ACEs.
 const ObjectType kEngine{"engine", TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
 // One of the host's own objects with nothing special: what "Add to Ombrix Engine (%0)"
@@ -50,19 +90,64 @@ const ObjectType kPlain{"object", TypeOrigin::Plain, "", 0, {}, {}, nullptr, -1,
 const ObjectType kSurface{"surface", TypeOrigin::Surface, "", 0, {}, {}, nullptr, -1, -1};
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
+constexpr InitialValue kPrimitiveInitial[] = {OMBRIX_NODE_INITIAL(primitive::PrimitiveEditData, "Visible")};
+static_assert(writable(kPrimitiveInitial));
+
+std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
+  const auto e = editOf<primitive::PrimitiveEditData>(editData);
+  std::vector<Undrawable> out;
+  nodeUndrawable(e.node, "Visible", out);
+  if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
+    out.push_back({"Radius", "is a sphere of radius 0 (Radius = 0): it has no size to draw"});
+  return out;
+}
+
 const ObjectType kPrimitive{"primitive", TypeOrigin::Plugin, "ombrix_primitive.so", sizeof(primitive::PrimitiveEditData),
                             primitive::kProperties, primitive::kRunDataFields, &primitive::registry,
                             int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
                             int32_t(offsetof(primitive::PrimitiveRunData, node)),
-                            nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine))};
+                            nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine)),
+                            -1, -1, {}, nullptr, nullptr, {}, kPrimitiveInitial, primitiveUndrawable};
 #endif
 #ifdef OMBRIX_PLAYER_WATER
+constexpr InitialValue kWaterInitial[] = {OMBRIX_NODE_INITIAL(water::WaterEditData, "Visible")};
+static_assert(writable(kWaterInitial));
+
+std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
+  std::vector<Undrawable> out;
+  nodeUndrawable(editOf<water::WaterEditData>(editData).node, "Visible", out);
+  return out;
+}
+
 const ObjectType kWater{"water", TypeOrigin::Plugin, "ombrix_water.so", sizeof(water::WaterEditData),
                         water::kProperties, water::kRunDataFields, &water::registry,
                         int32_t(offsetof(water::WaterRunData, nodeHandle)), int32_t(offsetof(water::WaterRunData, node)),
-                        nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine))};
+                        nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine)),
+                        -1, -1, {}, nullptr, nullptr, {}, kWaterInitial, waterUndrawable};
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
+// The editor's documented initial values of a new camera; it stores the field of view in
+// radians.
+constexpr InitialValue kCameraInitial[] = {
+  OMBRIX_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
+                 "72 degrees, stored as 1.2566371 radians"),
+  OMBRIX_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
+  OMBRIX_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1"),
+  OMBRIX_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000"),
+  OMBRIX_NODE_INITIAL(camera::CameraEditData, "Visible/Render"),
+};
+static_assert(writable(kCameraInitial));
+
+std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
+  const auto e = editOf<camera::CameraEditData>(editData);
+  std::vector<Undrawable> out;
+  nodeUndrawable(e.node, "Visible/Render", out);
+  if (!(e.nearPlane < e.farPlane))
+    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + formatNumber(e.nearPlane) + " and Far Clipping Plane " +
+                                              formatNumber(e.farPlane) + ": nothing lies between them to draw"});
+  return out;
+}
+
 const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeof(camera::CameraEditData),
                          camera::kProperties, camera::kCameraRunDataFields, &camera::registry(),
                          int32_t(offsetof(camera::CameraRunData, nodeHandle)),
@@ -70,7 +155,8 @@ const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeo
                          nodeView(offsetof(camera::CameraRunData, node), offsetof(camera::CameraRunData, engine),
                                   int32_t(offsetof(camera::CameraRunData, target))),
                          int32_t(offsetof(camera::CameraEditData, width)),
-                         int32_t(offsetof(camera::CameraEditData, height))};
+                         int32_t(offsetof(camera::CameraEditData, height)),
+                         {}, nullptr, nullptr, {}, kCameraInitial, cameraUndrawable};
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 // The information texts of the sky's three tables.
@@ -85,13 +171,33 @@ consteval std::array<SettingNote, sky::kProperties.size()> skyNotes() {
 }
 constexpr auto kSkyNotes = skyNotes();
 
+// The editor's documented initial values of a new sky dome; the sky starts visible at
+// scale 1 as a node does (its scale has no row in the editor).
+constexpr InitialValue kSkyInitial[] = {
+  OMBRIX_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16"),
+  OMBRIX_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8"),
+  OMBRIX_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
+  OMBRIX_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
+  OMBRIX_INITIAL(sky::SkyEditData, visible, 1, "Visible", "on"),
+  OMBRIX_INITIAL(sky::SkyEditData, scale.x, 1, "scale", "1, 1, 1"),
+  OMBRIX_INITIAL(sky::SkyEditData, scale.y, 1, "scale", "1, 1, 1"),
+  OMBRIX_INITIAL(sky::SkyEditData, scale.z, 1, "scale", "1, 1, 1"),
+};
+static_assert(writable(kSkyInitial));
+
+std::vector<Undrawable> skyUndrawable(std::span<const uint8_t> editData) {
+  std::vector<Undrawable> out;
+  if (editOf<sky::SkyEditData>(editData).visible == 0) out.push_back({"Visible", "is not visible (Visible = off): nothing of it is drawn"});
+  return out;
+}
+
 // The sky is no node of the node core: the engine holds it by its handle, and keeps
 // only its rotation and scale.
 const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::SkyEditData), sky::kProperties,
                       sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
                       EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
                                  int32_t(offsetof(sky::SkyRunData, engine))},
-                      -1, -1, {}, nullptr, nullptr, kSkyNotes};
+                      -1, -1, {}, nullptr, nullptr, kSkyNotes, kSkyInitial, skyUndrawable};
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run

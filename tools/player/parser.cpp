@@ -51,10 +51,23 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::
 std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {
   std::vector<Diagnostic> out;
   if (scene.objects.empty()) out.push_back({{1, 1}, "the scene declares no objects: nothing to play"});
+  for (const ObjectDecl& o : scene.objects) {
+    if (o.type->undrawable == nullptr) continue;
+    for (const Undrawable& u : o.type->undrawable(o.editData)) {
+      // At the line that set it, or at the declaration when the object starts so.
+      Loc at = o.at;
+      for (const Setting& s : o.settings)
+        if (s.scope.empty() && s.row != nullptr && std::string_view(s.row->label) == u.setting) at = s.at;
+      out.push_back({at, quoted(o.name) + " " + u.message});
+    }
+  }
   for (const Event& e : scene.events)
     if (e.trigger == Event::Trigger::Frames && e.first > frames)
       out.push_back({e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
                                " (set 'frames' or --frames to play further)"});
+  std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+  });
   return out;
 }
 

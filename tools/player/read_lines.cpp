@@ -220,6 +220,7 @@ void Parser::declareObjects() {
       object.sized = true;
     }
     object.editData.assign(type->editDataSize, 0);
+    writeInitialValues(*type, object.editData);
     if (object.sized) {
       put(object.editData.data() + type->editWidthOffset, int16_t(object.width));
       put(object.editData.data() + type->editHeightOffset, int16_t(object.height));

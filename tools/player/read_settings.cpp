@@ -415,3 +415,22 @@ bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Sourc
 }
 
 }  // namespace ombrix::player::reader
+
+namespace ombrix::player {
+
+void writeInitialValues(const ObjectType& type, std::span<uint8_t> editData) {
+  for (const InitialValue& v : type.initial) {
+    auto put = [&](auto value) {
+      if (v.offset + sizeof value <= editData.size()) std::memcpy(editData.data() + v.offset, &value, sizeof value);
+    };
+    switch (v.type) {
+      case FieldType::U8: put(uint8_t(v.value)); break;
+      case FieldType::I16: put(int16_t(v.value)); break;
+      case FieldType::I32: put(int32_t(v.value)); break;
+      case FieldType::F32: put(float(v.value)); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace ombrix::player
