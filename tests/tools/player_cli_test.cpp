@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ Outcome run(std::vector<std::string> args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
   Outcome r;
-  r.status = runPlayer(int(argv.size()), argv.data(), in, out, err, {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene"});
+  r.status = runPlayer(int(argv.size()), argv.data(), in, out, err, {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene", false, OMBRIX_TEST_CHART, OMBRIX_TEST_VIEWER});
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -131,6 +132,45 @@ TEST_F(PlayerCommandLine, OptionsStandBeforeOrAfterTheSceneWhichMayComeFromStand
   }
   // Without --frames the play ends on frame 1, where the expect does not hold.
   EXPECT_EQ(run({scene_, "-q"}).status, 1);
+}
+
+// The report is one page whose data blocks hold the scene's texts as they are: a text
+// that reads like a closing tag stays inside its block.
+TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
+  const std::string scene = (dir_ / "tags.scene").string();
+  std::ofstream(scene) << "# </script><script>alert(1)</script>\n"
+                          "materials cache\n"
+                          "at start:\n"
+                          "    cache: Add New Material (\"</script><b>\")\n"
+                          "    expect cache: MaterialsName$(0) = \"</script><b>\"\n";
+  const std::string page = (dir_ / "play.html").string();
+  const Outcome r = run({"-q", "--report", page, scene});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(page);
+  const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto count = [&](std::string_view what) {
+    size_t n = 0;
+    for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The scene data, the play data, the chart library and the page's script.
+  EXPECT_EQ(count("<script"), 4u);
+  EXPECT_EQ(count("</script>"), 4u);
+  EXPECT_EQ(count("<b>"), 0u);
+  EXPECT_NE(html.find("# \\u003c/script>\\u003cscript>alert(1)"), std::string::npos);
+  EXPECT_NE(html.find("Add New Material (\\\"\\u003c/script>\\u003cb>\\\")"), std::string::npos);
+  EXPECT_NE(html.find("<title>Play of tags.scene</title>"), std::string::npos);
+}
+
+TEST_F(PlayerCommandLine, AReportThatCannotBeWrittenIsStatusTwo) {
+  const Outcome r = run({"-q", "--frames=2", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+  // A play that cannot run leaves no page, not even part of one.
+  const std::string page = (dir_ / "play.html").string();
+  const Outcome unplayed = run({"-q", "--plugins", "/nonexistent", "--report", page, scene_});
+  EXPECT_EQ(unplayed.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tools/player/commands.h"
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
+#include "tools/player/report.h"
 #include "tools/player/runner.h"
 #include "tools/player/text.h"
 #include "tools/player/trace.h"
@@ -31,6 +32,7 @@ struct Options {
   bool json = false;
   bool check = false;
   std::string list;  // with --list: the type it names, or empty for every type
+  std::string report;  // with --report: the HTML page to write
 };
 
 constexpr const char* kStandardInput = "-";
@@ -54,6 +56,8 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_option("--list", o.list, "list the object types, or one type's settings and numbered ACEs")
       ->type_name("[TYPE]")
       ->expected(0, 1);
+  app.add_option("--report", o.report, "also write the play as one self-contained HTML page: objects, timeline, charts")
+      ->type_name("FILE");
 }
 
 const char* kindText(PropertyKind kind) {
@@ -239,7 +243,35 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   if (defaults.errIsTerminal) play.progress = &err;
   std::unique_ptr<TraceSink> sink =
       options.json ? jsonTrace(out, err) : textTrace(out, options.quiet ? TraceStyle::Quiet : TraceStyle::Full);
-  return playScene(parsed.scene, play, *sink, err);
+  std::ofstream reportFile;
+  if (!options.report.empty()) {
+    ReportInputs inputs;
+    std::string missing;
+    if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
+      err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
+      return 2;
+    }
+    reportFile.open(options.report, std::ios::binary | std::ios::trunc);
+    if (!reportFile) {
+      err << "ombrix-player: cannot write " << options.report << "\n";
+      return 2;
+    }
+    inputs.sceneText = *text;
+    inputs.warnings = warnings;
+    sink = bothTraces(std::move(sink), htmlReport(reportFile, std::move(inputs)));
+  }
+  const int status = playScene(parsed.scene, play, *sink, err);
+  if (reportFile.is_open()) {
+    reportFile.close();
+    // A play that could not run leaves no page behind, not even part of one.
+    std::error_code ignored;
+    if (status == 2) std::filesystem::remove(options.report, ignored);
+    if (status != 2 && !reportFile) {
+      err << "ombrix-player: cannot write " << options.report << "\n";
+      return 2;
+    }
+  }
+  return status;
 }
 
 }  // namespace ombrix::player

@@ -14,6 +14,8 @@ struct PlayerDefaults {
   std::string pluginsDir;  // the build's folder of plug-ins
   std::string scene;       // the scene played when none is named
   bool errIsTerminal = false;  // the error stream is a terminal: a long play shows its progress there
+  std::string chartDir;    // the chart library a play report inlines
+  std::string viewerDir;   // the report page's own script and style
 };
 
 // The exit status: 0 every expect held (or help, version, a list, a clean check), 1 an

@@ -153,6 +153,8 @@ class TextTrace final : public TraceSink {
 
 // ---- JSON ----------------------------------------------------------------------------
 
+}  // namespace
+
 std::string json(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
@@ -185,6 +187,8 @@ std::string json(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 class JsonTrace final : public TraceSink {
  public:

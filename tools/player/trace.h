@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/player/fields.h"
@@ -88,6 +89,9 @@ class TraceSink {
 // Quiet: only warnings, failed expects and the summary.
 enum class TraceStyle { Full, Quiet };
 std::unique_ptr<TraceSink> textTrace(std::ostream& out, TraceStyle style);
+// A text as a JSON string, in double quotes.
+std::string json(std::string_view text);
+
 // The JSON document goes to out; failed expects also go to diagnostics, one a line.
 std::unique_ptr<TraceSink> jsonTrace(std::ostream& out, std::ostream& diagnostics);
 

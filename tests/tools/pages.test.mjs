@@ -1,0 +1,128 @@
+// The generated pages in a real browser: headless Chromium opens play reports and the
+// authors' reference, as an author would, with no network and a new empty profile.
+// Screenshots go to OMBRIX_PAGES_OUT for a person to look at.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require(path.join(process.env.OMBRIX_NODE_MODULES, 'playwright-core'));
+
+const player = process.env.OMBRIX_PLAYER;
+const plugins = process.env.OMBRIX_PLUGINS;
+const examples = process.env.OMBRIX_EXAMPLES;
+const data = process.env.OMBRIX_TEST_DATA;
+const reference = process.env.OMBRIX_REFERENCE;
+const out = process.env.OMBRIX_PAGES_OUT;
+
+// The browser on PATH; none is ever downloaded.
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on PATH (the Debian package chromium)');
+}
+
+// A report of the scene; the player's exit status is the play's, not the page's.
+function report(scene, name, extra = []) {
+  const file = path.join(out, name);
+  const run = spawnSync(player, ['--quiet', '--plugins', plugins, '--report', file, ...extra, scene], {encoding: 'utf8'});
+  assert.ok(run.status === 0 || run.status === 1, `player: ${run.status}\n${run.stderr}`);
+  return file;
+}
+
+let context, profile;
+before(async () => {
+  fs.mkdirSync(out, {recursive: true});
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrix-pages-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumOnPath(), headless: true, args, viewport: {width: 1280, height: 900}});
+});
+after(async () => {
+  await context?.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+});
+
+// Opens a page and records what should never happen: script errors, console errors,
+// and requests for anything not inside the page.
+async function open(file) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('script error: ' + e.message));
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push('console: ' + m.text()); });
+  page.on('request', (r) => { if (!/^(file|data|blob):/.test(r.url())) problems.push('request: ' + r.url()); });
+  await page.goto('file://' + file);
+  return {page, problems};
+}
+
+test('the report of the showcase shows objects, a timeline, charts and a frame opened', async () => {
+  const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'showcase.html'));
+  const objects = await page.locator('section.objects td.name').allTextContents();
+  assert.deepEqual(objects, ['scene', 'cache', 'cube', 'ball', 'lake', 'cone', 'eye', 'heavens']);
+  const phases = await page.locator('#timeline details.phase summary .title').allTextContents();
+  assert.deepEqual(phases, ['start', 'frame 1', 'frame 2', 'frame 3', 'frame 4', 'frame 5', 'frame 6', 'end', 'teardown']);
+  // A chart per object whose settings changed, drawn by the chart library.
+  assert.ok(await page.locator('.chart[data-object="lake#4"] canvas').count() > 0, 'the water surface has a chart');
+  const lake = await page.locator('.chart[data-object="lake#4"] .u-legend').textContent();
+  assert.match(lake, /waveHeight/);
+  // A frame's calls are built when it opens: the wave height set on frame 3.
+  await page.locator('#phase-3 > summary').click();
+  const frame3 = await page.locator('#phase-3 .body').textContent();
+  assert.match(frame3, /lake: Set Wave Height: 1\.25/);
+  assert.match(frame3, /waveHeight0\.5→1\.25/);
+  assert.match(frame3, /=> UpdateWater lake#4 waveHeight=1\.25/);
+  await page.screenshot({path: path.join(out, 'report.png'), fullPage: true});
+  assert.deepEqual(problems, []);
+});
+
+test('a failed expect and a warning are marked and lead to their scene lines', async () => {
+  const {page, problems} = await open(report(path.join(data, 'report_problems.scene'), 'problems.html'));
+  const items = await page.locator('#problems li').allTextContents();
+  assert.equal(items.length, 2);
+  assert.equal(items[0], 'line 9 expect cube: XPosition() = 5 does not hold: got 6 in frame 2');
+  assert.match(items[1], /^line 10 'on frame 4:' never runs/);
+  assert.equal(await page.locator('#phase-2').getAttribute('class'), 'phase fail');
+  await page.locator('#problems li.fail a.line-link').click();
+  assert.equal(await page.locator('#L9').getAttribute('class'), 'line fail marked');
+  assert.equal(await page.locator('#L10').getAttribute('class'), 'line warn');
+  // The step link opens the frame at the failed expect.
+  await page.locator('#problems li.fail a.step-link').click();
+  assert.match(await page.locator('#phase-2 .step.fail').textContent(), /expect failedcube: XPosition\(\) = 5.*failedgot 6/);
+  await page.screenshot({path: path.join(out, 'problems.png')});
+  assert.deepEqual(problems, []);
+});
+
+test('a long play lists its frames a chunk at a time', async () => {
+  const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'long.html', ['--frames', '1000']));
+  const listed = () => page.locator('#timeline details.phase').count();
+  assert.equal(await listed(), 200);
+  await page.locator('.more-frames').scrollIntoViewIfNeeded();
+  await page.waitForFunction(() => document.querySelectorAll('#timeline details.phase').length === 400);
+  assert.deepEqual(problems, []);
+});
+
+test('the reference finds "Set Field of View" with its search box', async () => {
+  const {page, problems} = await open(reference);
+  await page.locator('#search').fill('Set Field of View');
+  const rows = page.locator('tr.row:not(.hidden)');
+  assert.equal(await rows.count(), 1);
+  assert.match(await rows.first().textContent(), /31Set Field of View to %0.*degrees/);
+  assert.equal(await page.locator('section.plugin:not(.hidden)').getAttribute('id'), 'camera');
+  assert.match(await page.locator('#count').textContent(), /^1 of \d+ rows$/);
+  await page.screenshot({path: path.join(out, 'reference.png')});
+  assert.deepEqual(problems, []);
+});

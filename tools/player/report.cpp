@@ -1,0 +1,175 @@
+#include "tools/player/report.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <streambuf>
+
+namespace ombrix::player {
+namespace {
+
+// Passes text on with every '<' written as the JSON escape \u003c, so that no text of
+// the play can end or open a tag inside the page's data block. A '<' stands only
+// inside JSON strings, where the escape reads back as the same letter.
+class ScriptSafe final : public std::streambuf {
+ public:
+  explicit ScriptSafe(std::ostream& out) : out_(out) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    put(traits_type::to_char_type(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize from = 0;
+    for (std::streamsize i = 0; i < n; ++i) {
+      if (s[i] != '<') continue;
+      out_.write(s + from, i - from);
+      out_ << "\\u003c";
+      from = i + 1;
+    }
+    out_.write(s + from, n - from);
+    return n;
+  }
+
+ private:
+  void put(char c) {
+    if (c == '<') out_ << "\\u003c";
+    else out_.put(c);
+  }
+  std::ostream& out_;
+};
+
+// Text inside <style> or <script>: only a closing tag of that element could end it.
+std::string rawText(const std::string& text, std::string_view element) {
+  std::string out;
+  const std::string close = "</" + std::string(element);
+  size_t from = 0;
+  for (size_t at = text.find(close); at != std::string::npos; at = text.find(close, at + 1)) {
+    out.append(text, from, at - from);
+    out += "<\\/";
+    from = at + 2;
+  }
+  out.append(text, from);
+  return out;
+}
+
+class HtmlReport final : public TraceSink {
+ public:
+  HtmlReport(std::ostream& out, ReportInputs inputs)
+      : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_), json_(jsonTrace(safeStream_, discarded_)) {}
+
+  void begin(const Scene& scene, int frames) override {
+    out_ << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Play of "
+         << sceneName(scene.file) << "</title>\n"
+         << "<style>" << rawText(inputs_.chartStyle, "style") << "</style>\n"
+         << "<style>" << rawText(inputs_.viewerStyle, "style") << "</style>\n</head>\n<body>\n"
+         << "<div id=\"page\"><noscript>This page lays the play out with its script.</noscript></div>\n";
+    // The scene's text and warnings, for the line links.
+    out_ << "<script type=\"application/json\" id=\"scene-data\">";
+    std::ostringstream sceneJson;
+    sceneJson << "{\"text\":" << json(inputs_.sceneText) << ",\"warnings\":[";
+    for (size_t i = 0; i < inputs_.warnings.size(); ++i) {
+      const Diagnostic& d = inputs_.warnings[i];
+      sceneJson << (i ? "," : "") << "{\"line\":" << d.at.line << ",\"column\":" << d.at.column
+                << ",\"message\":" << json(d.message) << "}";
+    }
+    sceneJson << "]}";
+    safeStream_ << sceneJson.str() << std::flush;
+    out_ << "</script>\n<script type=\"application/json\" id=\"play-data\">";
+    json_->begin(scene, frames);
+  }
+
+  void phase(const Phase& phase) override { json_->phase(phase); }
+  void final(const std::vector<FinalObject>& objects) override { json_->final(objects); }
+
+  void end(int calls, int expectsPassed, const std::vector<std::string>& failures) override {
+    json_->end(calls, expectsPassed, failures);
+    safeStream_.flush();
+    out_ << "</script>\n<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
+         << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n</body></html>\n";
+    out_.flush();
+  }
+
+ private:
+  static std::string sceneName(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string out;
+    for (char c : name) {
+      if (c == '<') out += "&lt;";
+      else if (c == '&') out += "&amp;";
+      else out += c;
+    }
+    return out;
+  }
+
+  std::ostream& out_;
+  ReportInputs inputs_;
+  ScriptSafe safe_;
+  std::ostream safeStream_;
+  std::ostringstream discarded_;  // the failed expects: the text trace prints them
+  std::unique_ptr<TraceSink> json_;
+};
+
+class Both final : public TraceSink {
+ public:
+  Both(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second)
+      : first_(std::move(first)), second_(std::move(second)) {}
+  void begin(const Scene& scene, int frames) override {
+    first_->begin(scene, frames);
+    second_->begin(scene, frames);
+  }
+  void phase(const Phase& phase) override {
+    first_->phase(phase);
+    second_->phase(phase);
+  }
+  void final(const std::vector<FinalObject>& objects) override {
+    first_->final(objects);
+    second_->final(objects);
+  }
+  void end(int calls, int expectsPassed, const std::vector<std::string>& failures) override {
+    first_->end(calls, expectsPassed, failures);
+    second_->end(calls, expectsPassed, failures);
+  }
+
+ private:
+  std::unique_ptr<TraceSink> first_, second_;
+};
+
+bool readWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs) {
+  return std::make_unique<HtmlReport>(out, std::move(inputs));
+}
+
+std::unique_ptr<TraceSink> bothTraces(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second) {
+  return std::make_unique<Both>(std::move(first), std::move(second));
+}
+
+bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,
+                      std::string& missing) {
+  const std::pair<std::string, std::string*> files[] = {
+    {chartDir + "/uPlot.iife.min.js", &inputs.chartScript},
+    {chartDir + "/uPlot.min.css", &inputs.chartStyle},
+    {viewerDir + "/viewer.js", &inputs.viewerScript},
+    {viewerDir + "/viewer.css", &inputs.viewerStyle},
+  };
+  for (const auto& [path, text] : files) {
+    if (!readWhole(path, *text)) {
+      missing = path;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ombrix::player

@@ -1,0 +1,38 @@
+// The play report: one self-contained HTML page of a play (the scene's objects, a
+// timeline of frames with every call, a chart per object of the settings that changed,
+// the scene text with its failed expects and warnings marked). Everything is inlined:
+// the page opens offline.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/player/parser.h"
+#include "tools/player/trace.h"
+
+namespace ombrix::player {
+
+struct ReportInputs {
+  std::string sceneText;              // the scene file as read
+  std::vector<Diagnostic> warnings;   // the scene's warnings (an event past the last frame)
+  std::string chartScript;            // the chart library, inlined
+  std::string chartStyle;
+  std::string viewerScript;           // the page's own script and style
+  std::string viewerStyle;
+};
+
+// Writes the page to `out` as the play goes: the trace itself is the play's JSON
+// document, kept in the page and laid out by the page's script when it is opened.
+std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs);
+
+// Hands every step to both sinks, the first first.
+std::unique_ptr<TraceSink> bothTraces(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second);
+
+// Reads the assets of the page (the chart library, the page's script and style) from
+// their folders; false with the file that is missing in `missing`.
+bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,
+                      std::string& missing);
+
+}  // namespace ombrix::player
