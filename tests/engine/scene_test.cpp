@@ -1,0 +1,378 @@
+// The engine's answers worked out from its scene, asked through the plug-ins' own
+// actions, conditions and expressions in the host simulator: parents composed, nodes
+// meeting, picks, matrices, statistics and the shader-constants callback.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "camera/camera.h"
+#include "camera/layout.h"
+#include "engine/recording_engine.h"
+#include "host/host.h"
+#include "materials/layout.h"
+#include "materials/tables.h"
+#include "primitive/layout.h"
+#include "primitive/tables.h"
+#include "tests/node/support.h"
+
+namespace {
+
+using namespace ombrix;
+using camera::CameraRunData;
+using engine::NodeKind;
+using engine::RecordingEngine;
+using engine::SceneState;
+using host::Param;
+using primitive::PrimitiveRunData;
+using primitive::PrimitiveType;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class EngineScene : public ::testing::Test {
+ protected:
+  EngineScene() {
+    host.setErrorHandler([](const std::string& e) { ADD_FAILURE() << "host: " << e; });
+    host.setClientSize(640, 480);
+    host.setDisplaySize(640, 480);
+  }
+
+  // A visible primitive of that shape at that position, in the engine.
+  PrimitiveRunData& primitive(PrimitiveType type, glm::vec3 at = glm::vec3(0), float size = 2) {
+    primitive::PrimitiveEditData ed{};
+    ed.primitiveType = int16_t(type);
+    ed.shape.cubeSize = size;
+    ed.shape.sphereRadius = size / 2;
+    ed.shape.spherePolygonCount = 8;
+    ed.shape.cylinderTesselation = 8;
+    ed.shape.coneTesselation = 8;
+    ed.shape.cylinderHeight = 2;
+    ed.shape.totalHeight = 3;
+    ed.shape.cylinderDiameter = 0.5f;
+    ed.shape.coneDiameter = 1;
+    ed.node.position = {at.x, at.y, at.z};
+    ed.node.scale = {1, 1, 1};
+    ed.node.visible = 1;
+    ed.node.collisionRadius = {1, 1, 1};
+    auto& p = *reinterpret_cast<PrimitiveRunData*>(host.create(primitivePlugin, ed));
+    act(p, "Add to Ombrix Engine (%0)", {Param::object(engine.runData())});
+    return p;
+  }
+
+  // A camera of the whole 640 x 480 window at that position looking at the origin, in
+  // the engine's camera stack.
+  CameraRunData& camera(glm::vec3 at = {0, 0, -10}) {
+    camera::CameraEditData ed{};
+    ed.width = 640;
+    ed.height = 480;
+    ed.node.position = {at.x, at.y, at.z};
+    ed.node.scale = {1, 1, 1};
+    ed.node.visible = 1;
+    ed.upVector = {0, 1, 0};
+    ed.fieldOfView = 1.2566371f;
+    ed.aspectRatio = 4.0f / 3.0f;
+    ed.nearPlane = 1;
+    ed.farPlane = 1000;
+    auto& c = *reinterpret_cast<CameraRunData*>(host.create(cameraPlugin, ed));
+    camAct(c, "Add to Ombrix Engine (%0) stack", {Param::object(engine.runData())});
+    return c;
+  }
+
+  // A material cache holding one material, "glow", that uses a shader.
+  materials::MaterialsRunData& cache() {
+    materials::MaterialsEditData ed{};
+    ed.count = 1;
+    std::strcpy(ed.records[0].name, "glow");
+    ed.records[0].usesShader = 1;
+    ed.records[0].diffuseColour = materials::kWhite;
+    return *reinterpret_cast<materials::MaterialsRunData*>(host.create(materialsPlugin, ed));
+  }
+
+  host::Call camAct(const CameraRunData& c, std::string_view text, std::vector<Param> params = {}) {
+    return host.action(&c, ombrix::testing::actionNumber(camera::registry(), text), std::move(params));
+  }
+
+  host::Call act(const PrimitiveRunData& p, std::string_view text, std::vector<Param> params = {}) {
+    return host.action(&p, ombrix::testing::actionNumber(primitive::registry, text), std::move(params));
+  }
+  host::Call cond(const PrimitiveRunData& p, std::string_view text, std::vector<Param> params = {}) {
+    return host.condition(&p, ombrix::testing::conditionNumber(primitive::registry, text), std::move(params));
+  }
+  host::Call expr(const void* object, std::string_view text, std::vector<Param> params = {}) {
+    const AceRegistry& r = host.kindOf(object) == &cameraPlugin      ? camera::registry()
+                           : host.kindOf(object) == &materialsPlugin ? materials::registry
+                                                                     : primitive::registry;
+    return host.expression(object, ombrix::testing::expressionNumber(r, text), std::move(params));
+  }
+  glm::vec3 absolute(const PrimitiveRunData& p, const char* what) {
+    const std::string w(what);
+    return {expr(&p, "AbsoluteX" + w + "(").asFloat(), expr(&p, "AbsoluteY" + w + "(").asFloat(),
+            expr(&p, "AbsoluteZ" + w + "(").asFloat()};
+  }
+  int32_t fv(const void* object) const { return host.fixedValue(object); }
+  // Whether the object's condition was raised since the last clearEvents().
+  bool raised(const void* object, int32_t condition) const {
+    for (const host::RaisedEvent& e : host.events())
+      if (e.object == object && e.condition == condition) return true;
+    return false;
+  }
+
+  host::Host host;
+  host::Plugin& primitivePlugin = host.load(PRIMITIVE_PLUGIN);
+  host::Plugin& cameraPlugin = host.load(CAMERA_PLUGIN);
+  host::Plugin& materialsPlugin = host.load(MATERIALS_PLUGIN);
+  RecordingEngine engine{host};
+};
+
+void expectNear(glm::vec3 got, glm::vec3 want) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << "component " << i;
+}
+
+// A child's world transform follows its parent's position, rotation and scale, also
+// after the parent moves; the relative answers stay the child's own.
+TEST_F(EngineScene, ChildComposesWithItsParent) {
+  const struct {
+    const char* name;
+    glm::vec3 parentPosition, parentRotation, parentScale, childPosition;
+    glm::vec3 position, rotation, scale;
+  } cases[] = {
+      {"moved", {5, 0, 0}, {0, 0, 0}, {1, 1, 1}, {3, 0, 0}, {8, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {"turned about Y", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {1, 0, 0}, {0, 0, -1}, {0, 90, 0}, {1, 1, 1}},
+      {"turned about Z", {1, 2, 3}, {0, 0, 90}, {1, 1, 1}, {1, 0, 0}, {1, 3, 3}, {0, 0, 90}, {1, 1, 1}},
+      {"scaled", {0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {1, 1, 1}, {2, 3, 4}, {0, 0, 0}, {2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrimitiveRunData& parent = primitive(PrimitiveType::Cube);
+    PrimitiveRunData& child = primitive(PrimitiveType::Cube, c.childPosition);
+    act(child, "Set Parent Node to %0", {fv(&parent)});
+    ASSERT_EQ(expr(&child, "ParentNode(").asInt(), fv(&parent));
+    act(parent, "Set Position to %0, %1, %2", {c.parentPosition.x, c.parentPosition.y, c.parentPosition.z});
+    act(parent, "Set Rotation to %0, %1, %2", {c.parentRotation.x, c.parentRotation.y, c.parentRotation.z});
+    act(parent, "Set Scale to %0, %1, %2", {c.parentScale.x, c.parentScale.y, c.parentScale.z});
+    expectNear(absolute(child, "Position"), c.position);
+    expectNear(absolute(child, "Rotation"), c.rotation);
+    expectNear(absolute(child, "Scale"), c.scale);
+    EXPECT_FLOAT_EQ(expr(&child, "XPosition(").asFloat(), c.childPosition.x);
+  }
+}
+
+// Parent links: a loop is refused (and a chain always ends), visibility runs through
+// the chain, and a parent that leaves the scene leaves its children without one.
+TEST_F(EngineScene, ParentChainsStayTreesAndCarryVisibility) {
+  PrimitiveRunData& a = primitive(PrimitiveType::Cube);
+  PrimitiveRunData& b = primitive(PrimitiveType::Cube);
+  PrimitiveRunData& c = primitive(PrimitiveType::Cube);
+  act(b, "Set Parent Node to %0", {fv(&a)});
+  act(c, "Set Parent Node to %0", {fv(&b)});
+  act(a, "Set Parent Node to %0", {fv(&c)});  // would close a -> c -> b -> a
+  EXPECT_EQ(expr(&a, "ParentNode(").asInt(), 0);
+  act(a, "Set Parent Node to %0", {fv(&a)});
+  EXPECT_EQ(expr(&a, "ParentNode(").asInt(), 0);
+  EXPECT_EQ(expr(&c, "ParentNode(").asInt(), fv(&b));
+
+  EXPECT_TRUE(cond(c, "%o : Is truly visible").isTrue);
+  act(a, "Hide");
+  EXPECT_FALSE(cond(c, "%o : Is truly visible").isTrue);
+  EXPECT_TRUE(cond(c, "%o : Is visible").isTrue);
+  act(a, "Show");
+
+  act(b, "Remove from Ombrix Engine (%0)", {Param::object(engine.runData())});
+  EXPECT_FALSE(cond(c, "%o : Has Parent Node").isTrue);
+  EXPECT_EQ(engine.scene().find(&c)->parent, nullptr);
+}
+
+// "Rotate X to Target Object %0" turns the node's X axis toward the target; the node's
+// next update re-reads the angles the engine wrote, so they stay.
+TEST_F(EngineScene, RotateXToTargetTurnsTheXAxis) {
+  const struct {
+    glm::vec3 target, rotation;
+  } cases[] = {{{0, 5, 0}, {0, 0, 90}}, {{0, 0, 5}, {0, -90, 0}}, {{-4, 0, 0}, {0, 0, 180}}, {{3, 3, 0}, {0, 0, 45}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.target.x << ", " << k.target.y << ", " << k.target.z);
+    PrimitiveRunData& node = primitive(PrimitiveType::Arrow);
+    PrimitiveRunData& target = primitive(PrimitiveType::Cube, k.target);
+    act(node, "Rotate X to Target Object %0", {fv(&target)});
+    expectNear({expr(&node, "XRotation(").asFloat(), expr(&node, "YRotation(").asFloat(), expr(&node, "ZRotation(").asFloat()},
+               k.rotation);
+  }
+}
+
+// A node whose ellipsoid reaches another node hears of it in the engine's frame: its
+// collision events run in the frame the two meet, with the partner and the point.
+TEST_F(EngineScene, CollisionEventsRunInTheFrameNodesMeet) {
+  PrimitiveRunData& box = primitive(PrimitiveType::Cube);                    // -1..1
+  PrimitiveRunData& mover = primitive(PrimitiveType::Cube, {-4, 0, 0}, 0.5f);
+  act(mover, "Use Collisions: On");
+  host.clearEvents();
+  host.frame();
+  EXPECT_FALSE(raised(&mover, primitive::PrimitiveNode::kCollidedCondition));
+
+  act(mover, "Set X Coordinate to %0", {-2.5});  // the radius of 1 reaches -1.5: not yet
+  host.frame();
+  EXPECT_FALSE(raised(&mover, primitive::PrimitiveNode::kCollidedCondition));
+
+  act(mover, "Set X Coordinate to %0", {-1.5});
+  host.clearEvents();
+  host.frame();
+  EXPECT_TRUE(raised(&mover, primitive::PrimitiveNode::kCollidedCondition));
+  EXPECT_TRUE(raised(&mover, primitive::PrimitiveNode::kCollidedWithCondition));
+  EXPECT_FALSE(raised(&box, primitive::PrimitiveNode::kCollidedCondition));  // its collisions are off
+  EXPECT_EQ(expr(&mover, "FVLastCollision(").asInt(), fv(&box));
+  EXPECT_FLOAT_EQ(expr(&mover, "XCollisionLocation(", {fv(&box)}).asFloat(), -1.0f);
+  EXPECT_FLOAT_EQ(expr(&mover, "XCollisionIntersection(", {fv(&box)}).asFloat(), -0.5f);
+
+  // An ellipsoid without size meets nothing: the report inside the action finds none.
+  host.clearEvents();
+  act(mover, "Set Collision X Radius to %0", {kNaN});
+  EXPECT_FALSE(raised(&mover, primitive::PrimitiveNode::kCollidedCondition));
+  EXPECT_FALSE(cond(mover, "%o : Has collided with a node").isTrue);
+}
+
+// A pick casts a ray from the camera through the mouse pixel and takes the nearest
+// visible node it crosses; a pick once request is taken by the engine.
+TEST_F(EngineScene, PickFindsTheNearestNodeUnderTheMouse) {
+  CameraRunData& c = camera();
+  PrimitiveRunData& front = primitive(PrimitiveType::Cube);
+  primitive(PrimitiveType::Cube, {0, 0, 5});  // behind it on the same ray
+  PrimitiveRunData& hidden = primitive(PrimitiveType::Cube, {0, 0, -5});
+  act(hidden, "Hide");
+  engine.scene().findMutable(&front)->name = "front";
+  const struct {
+    const char* name;
+    int32_t x, y;
+    bool hits;
+  } cases[] = {{"centre", 320, 240, true}, {"corner", 5, 5, false}, {"outside the window", 700, 240, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    engine.setMousePosition(k.x, k.y);
+    camAct(c, "Mouse Pick Once");
+    EXPECT_EQ(c.pickOnce, 0);
+    EXPECT_EQ(expr(&c, "MousePickFV(").asInt(), k.hits ? fv(&front) : 0);
+    EXPECT_EQ(expr(&c, "MousePickName$(").asText(), k.hits ? "front" : "");
+    if (k.hits) {
+      EXPECT_NEAR(c.pickPoint.z, -1.0f, 1e-4f);
+    }
+  }
+}
+
+// The view and projection matrices, read from the address the camera gets: the target
+// lands in the middle of the picture, right stays right and up stays up; settings that
+// give no projection still give finite matrices.
+TEST_F(EngineScene, MatricesProjectAsTheCameraLooks) {
+  CameraRunData& c = camera({0, 2, -10});
+  auto matrix = [&](const char* which) {
+    const int32_t address = expr(&c, which).asInt();
+    EXPECT_NE(address, 0);
+    return address == 0 ? glm::mat4(0) : glm::make_mat4(fromRef<const float>(address));
+  };
+  const glm::mat4 view = matrix("ViewMatrix(");
+  const glm::mat4 projection = matrix("ProjectionMatrix(");
+  auto ndc = [&](glm::vec3 p) {
+    const glm::vec4 clip = projection * view * glm::vec4(p, 1);
+    return glm::vec3(clip) / clip.w;
+  };
+  expectNear(ndc({0, 0, 0}), {0, 0, ndc({0, 0, 0}).z});
+  EXPECT_GT(ndc({1, 0, 0}).x, 0);
+  EXPECT_GT(ndc({0, 1, 0}).y, ndc({0, 0, 0}).y);
+  const glm::vec3 eye(0, 2, -10);
+  EXPECT_NEAR(ndc(eye + glm::normalize(-eye)).z, -1.0f, 1e-4f);  // one unit ahead: the near plane
+
+  // No field of view, no planes, an aspect ratio of NaN, the target on the eye, no up.
+  c.fieldOfView = 0;
+  c.nearPlane = 0;
+  c.farPlane = kNaN;
+  c.aspectRatio = kNaN;
+  c.target = {0, 2, -10};
+  c.upVector = {0, 0, 0};
+  camAct(c, "Set Field of View to %0", {0.0});
+  for (const glm::mat4& m : {matrix("ViewMatrix("), matrix("ProjectionMatrix(")})
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(glm::value_ptr(m)[i])) << i;
+}
+
+// The frame's draws: the triangles of every visible mesh drawn for the stack's camera,
+// the play's frame rate, and the shader-constants callback before each draw with a
+// material that uses a shader, with the constants the cache sends back kept.
+TEST_F(EngineScene, FrameDrawsCountTrianglesAndAskForShaderConstants) {
+  materials::MaterialsRunData& materials = cache();
+  CameraRunData& c = camera();
+  PrimitiveRunData& cube = primitive(PrimitiveType::Cube);
+  PrimitiveRunData& arrow = primitive(PrimitiveType::Arrow, {3, 0, 0});
+  act(primitive(PrimitiveType::Sphere, {-3, 0, 0}), "Hide");
+  const int32_t glow = expr(&materials, "GetMaterial(", {0}).asInt();
+  act(cube, "Load Material %0 into index %1", {glow, 0});
+  EXPECT_EQ(expr(&cube, "ReqMaterialCount(").asInt(), 1);
+  EXPECT_EQ(expr(&arrow, "ReqMaterialCount(").asInt(), 2);  // the shaft and the head
+
+  const int onConstants = ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
+  int asked = 0;
+  host.onEvent(&materials, onConstants, [&] {
+    ++asked;
+    EXPECT_EQ(expr(&materials, "OnShaderConstantNodeFV(").asInt(), fv(&cube));
+    host.action(&materials, ombrix::testing::actionNumber(materials::registry, "Set Vertex Shader Constant (Two Floats) (%0: %1, %2)"),
+                {"tint", 0.5, 2.0});
+  });
+  host.frame();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(engine.shaderConstants().size(), 1u);
+  EXPECT_EQ(engine.shaderConstants()[0].name, "tint");
+  EXPECT_EQ(engine.shaderConstants()[0].values, (std::vector<float>{0.5f, 2.0f}));
+  EXPECT_FALSE(engine.shaderConstants()[0].pixel);
+  // A cube of 12; an arrow of an 8-sided shaft (32) and an 8-sided head (16); the
+  // hidden sphere draws nothing.
+  EXPECT_EQ(expr(&c, "GetTri(").asFloat(), 60.0f);
+  EXPECT_EQ(expr(&c, "GetFPS(").asFloat(), 60.0f);
+
+  // Once the material is gone from its cache the engine no longer reads it.
+  host.action(&materials, ombrix::testing::actionNumber(materials::registry, "Remove Material %0"), {0});
+  host.frame();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(engine.scene().find(&cube)->materials.at(0).record, nullptr);
+}
+
+// Input an engine cannot take as it is: NaN settings, huge counts, negative sizes. The
+// answers stay finite and the meshes bounded.
+TEST_F(EngineScene, BadSettingsGiveFiniteAnswersAndBoundedMeshes) {
+  PrimitiveRunData& parent = primitive(PrimitiveType::Cube, {kNaN, 1, 2});
+  PrimitiveRunData& child = primitive(PrimitiveType::Sphere, {1, 0, 0});
+  act(child, "Set Parent Node to %0", {fv(&parent)});
+  act(parent, "Set Rotation to %0, %1, %2", {kNaN, kNaN, 0.0});
+  for (const char* what : {"Position", "Rotation", "Scale"}) {
+    SCOPED_TRACE(what);
+    const glm::vec3 v = absolute(child, what);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(v[i])) << i;
+  }
+  expectNear(absolute(child, "Position"), {1, 1, 2});
+
+  const struct {
+    const char* name;
+    PrimitiveType type;
+    int32_t count;
+    int64_t atMost;
+  } cases[] = {
+      {"sphere of 2e9 polygons", PrimitiveType::Sphere, 2000000000, 2 * 256 * 127},
+      {"cylinder of -5 sides", PrimitiveType::Cylinder, -5, 4 * 3},
+      {"cone of 2e9 sides", PrimitiveType::Cone, 2000000000, 2 * 1024},
+      {"plane of 2e9 tiles", PrimitiveType::Plane, 2000000000, 2 * 1024 * 1024},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PrimitiveRunData& p = primitive(k.type);
+    p.shape.spherePolygonCount = p.shape.cylinderTesselation = p.shape.coneTesselation = k.count;
+    p.shape.tileCountX = p.shape.tileCountY = k.count;
+    p.shape.sphereRadius = -1;
+    act(p, "Show");
+    const SceneState::Node& node = *engine.scene().find(&p);
+    EXPECT_EQ(node.kind, NodeKind::Primitive);
+    EXPECT_GT(SceneState::triangleCount(node), 0);
+    EXPECT_LE(SceneState::triangleCount(node), k.atMost);
+  }
+}
+
+}  // namespace
