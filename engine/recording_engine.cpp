@@ -273,7 +273,6 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
 void RecordingEngine::readNode(SceneState::Node& node) {
   scene_.read(node, host_.runDataSize(node.runData));
   if (node.name.empty()) node.name = std::string(kindWord(node.kind)) + " " + std::to_string(node.fixedValue);
-  for (MaterialSlot& slot : node.materials) slot.record = scene_.resolveMaterial(slot.handle);
   if (node.kind == NodeKind::Camera && node.read) {
     pick(node);
     writeStatistics(node);
