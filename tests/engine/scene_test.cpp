@@ -20,6 +20,7 @@
 #include "materials/tables.h"
 #include "primitive/layout.h"
 #include "primitive/tables.h"
+#include "tests/camera/support.h"
 #include "tests/node/support.h"
 
 namespace {
@@ -68,17 +69,10 @@ class EngineScene : public ::testing::Test {
   // A camera of the whole 640 x 480 window at that position looking at the origin, in
   // the engine's camera stack.
   CameraRunData& camera(glm::vec3 at = {0, 0, -10}) {
-    camera::CameraEditData ed{};
+    camera::CameraEditData ed = camera_test::defaultEditData();
     ed.width = 640;
     ed.height = 480;
     ed.node.position = {at.x, at.y, at.z};
-    ed.node.scale = {1, 1, 1};
-    ed.node.visible = 1;
-    ed.upVector = {0, 1, 0};
-    ed.fieldOfView = 1.2566371f;
-    ed.aspectRatio = 4.0f / 3.0f;
-    ed.nearPlane = 1;
-    ed.farPlane = 1000;
     auto& c = *reinterpret_cast<CameraRunData*>(host.create(cameraPlugin, ed));
     camAct(c, "Add to Ombrix Engine (%0) stack", {Param::object(engine.runData())});
     return c;
