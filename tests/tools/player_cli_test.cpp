@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include "tools/player/cli.h"
@@ -22,14 +23,25 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run(std::vector<std::string> args, const std::string& input = "") {
+// A stream buffer that takes nothing, as a full disk does.
+class FullDisk final : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// Runs the player; `full` names the stream that cannot be written ("out" or "err").
+Outcome run(std::vector<std::string> args, const std::string& input = "", const std::string& full = "") {
   args.insert(args.begin(), "ombrix-player");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in(input);
   std::ostringstream out, err;
+  FullDisk disk;
+  std::ostream refused(&disk);
   Outcome r;
-  r.status = runPlayer(int(argv.size()), argv.data(), in, out, err, {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene", false, OMBRIX_TEST_CHART, OMBRIX_TEST_VIEWER});
+  r.status = runPlayer(int(argv.size()), argv.data(), in, full == "out" ? refused : out, full == "err" ? refused : err,
+                       {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene", false, OMBRIX_TEST_CHART, OMBRIX_TEST_VIEWER});
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -52,6 +64,12 @@ class PlayerCommandLine : public ::testing::Test {
     std::ofstream(scene_) << kScene;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
 
   static constexpr const char* kScene =
       "primitive cube\n"
@@ -171,6 +189,105 @@ TEST_F(PlayerCommandLine, AReportThatCannotBeWrittenIsStatusTwo) {
   const Outcome unplayed = run({"-q", "--plugins", "/nonexistent", "--report", page, scene_});
   EXPECT_EQ(unplayed.status, 2);
   EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+// The trace goes to standard output; errors, warnings, failed expects and the summary
+// to the error output.
+TEST_F(PlayerCommandLine, TheTraceGoesToStandardOutputAndTheDiagnosticsToTheErrorOutput) {
+  const Outcome full = run({scene_});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.out.find("expect cube: XPosition() = 2  FAILED: got 1"), std::string::npos) << full.out;
+  EXPECT_EQ(full.out.find("expects held"), std::string::npos) << full.out;
+  EXPECT_EQ(full.err, scene_ + ":5:5: error: expect cube: XPosition() = 2 does not hold: got 1 (frame 1)\n" + scene_ +
+                          ": 2 calls, 0 of 1 expects held, 1 failed\n");
+  const Outcome quiet = run({"-q", scene_});
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, full.err);
+}
+
+// Whatever was asked, output that could not be written ends the run with status 2.
+TEST_F(PlayerCommandLine, AnOutputThatCannotBeWrittenIsAnError) {
+  const std::vector<std::string> asks[] = {{"--frames=2", scene_}, {"--json", "--frames=2", scene_}, {"--help"}, {"--list"}};
+  for (const auto& args : asks) {
+    const Outcome out = run(args, "", "out");
+    SCOPED_TRACE(describe(args, out));
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("cannot write to the standard output"), std::string::npos);
+  }
+  // A play writes its summary to the error output.
+  EXPECT_EQ(run({"--frames=2", scene_}, "", "err").status, 2);
+  EXPECT_EQ(run({"--frames=2", "--json", scene_}, "", "err").status, 2);
+}
+
+using Json = nlohmann::json;
+
+// --json: one document, numbers as numbers, failed expects and warnings as objects
+// with their file, line and column.
+TEST_F(PlayerCommandLine, TheJsonDocumentGivesNumbersAsNumbersAndDiagnosticsWithTheirPlace) {
+  const std::string path = write("late.scene", std::string(kScene) + "on frame 9:\n    cube: Set X Coordinate to 5\n");
+  const Outcome r = run({"--json", "--frames", "1", path});
+  ASSERT_EQ(r.status, 1) << r.err;
+  const Json doc = Json::parse(r.out);
+  EXPECT_EQ(doc["frames"], 1);
+  EXPECT_EQ(doc["status"], 1);
+  const Json warning = {{"file", path}, {"line", 6}, {"column", 1},
+                        {"message", "'on frame 9:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)"}};
+  EXPECT_EQ(doc["warnings"], Json::array({warning}));
+  const Json failure = {{"file", path}, {"line", 5}, {"column", 5},
+                        {"message", "expect cube: XPosition() = 2 does not hold: got 1 (frame 1)"}};
+  EXPECT_EQ(doc["failures"], Json::array({failure}));
+  // "Set X Coordinate to frame" on frame 1: the field goes from 0 to 1, and the
+  // expression's result is a number.
+  const Json& frame1 = doc["phases"][1];
+  ASSERT_EQ(frame1["title"], "frame 1");
+  bool sawChange = false;
+  for (const Json& step : frame1["steps"])
+    for (const Json& change : step["changes"])
+      if (change["field"] == "position.x") {
+        sawChange = true;
+        EXPECT_EQ(change["before"], 0);
+        EXPECT_EQ(change["after"], 1);
+      }
+  EXPECT_TRUE(sawChange) << r.out;
+  const Json& atEnd = doc["phases"][2]["steps"][0];
+  EXPECT_EQ(atEnd["kind"], "expect");
+  EXPECT_TRUE(atEnd["result"].is_number()) << atEnd;
+  EXPECT_EQ(doc["final"][0]["fields"]["position"], Json::parse("[1, 0, 0]"));
+  // The diagnostics go to the error output as well.
+  EXPECT_NE(r.err.find(path + ":5:5: error: expect cube"), std::string::npos) << r.err;
+}
+
+// A scene that has errors, cannot be read or cannot be played, and a check, each
+// give one document with the errors and warnings and the exit status.
+TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
+  const std::string broken = write("broken.scene", "primitive cube\n    Sise = 2\nframes 0\n");
+  const std::string late = write("late.scene", "primitive cube\nframes 1\non frame 2:\n    cube: Show\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* errors;  // the errors' messages, then the warnings', one a line
+  } cases[] = {
+      {{"--json", broken}, 2,
+       "unknown setting 'Sise' of primitive; did you mean 'Size'?\nthe frame count must be 1 to 100000\n"},
+      {{"--json", "--check", late}, 0,
+       "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
+      {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
+      {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    SCOPED_TRACE(describe(c.args, r));
+    EXPECT_EQ(r.status, c.status);
+    const Json doc = Json::parse(r.out);
+    EXPECT_EQ(doc["status"], c.status);
+    std::string messages;
+    for (const char* list : {"errors", "warnings"})
+      for (const Json& d : doc[list]) {
+        EXPECT_TRUE(d["file"].is_string());
+        messages += d["message"].get<std::string>() + "\n";
+      }
+    EXPECT_EQ(messages.substr(0, std::string(c.errors).size()), c.errors);
+  }
 }
 
 }  // namespace

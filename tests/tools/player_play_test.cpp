@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/player/json_trace.h"
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
@@ -22,19 +23,24 @@ class Capture final : public TraceSink {
  public:
   void begin(const Scene& scene, int frames) override {
     text_->begin(scene, frames);
+    diagnostics_->begin(scene, frames);
     frames_ = frames;
+    file_ = scene.file;
   }
   void phase(const Phase& p) override {
     text_->phase(p);
+    diagnostics_->phase(p);
     for (const Step& s : p.steps) collect(p.title, s);
   }
   void final(const std::vector<FinalObject>& objects) override {
     text_->final(objects);
+    diagnostics_->final(objects);
     final_ = objects;
   }
-  void end(int calls, int passed, const std::vector<std::string>& failures) override {
+  void end(int calls, int passed, const std::vector<Diagnostic>& failures) override {
     text_->end(calls, passed, failures);
-    failures_ = failures;
+    diagnostics_->end(calls, passed, failures);
+    for (const Diagnostic& f : failures) failures_.push_back(formatDiagnostic(file_, f));
   }
 
   // Steps in the order they ran, nested ones included, with their phase.
@@ -48,6 +54,7 @@ class Capture final : public TraceSink {
   std::vector<std::string> failures_;
   int frames_ = 0;
   std::string text() const { return out_.str(); }
+  std::string diagnostics() const { return diagnosticsOut_.str(); }
 
   const Step* find(const std::string& text) const {
     for (const Seen& s : steps)
@@ -94,8 +101,10 @@ class Capture final : public TraceSink {
     }
     return c;
   }
-  std::ostringstream out_;
-  std::unique_ptr<TraceSink> text_ = textTrace(out_, TraceStyle::Full);
+  std::ostringstream out_, diagnosticsOut_;
+  std::unique_ptr<TraceSink> text_ = textTrace(out_);
+  std::unique_ptr<TraceSink> diagnostics_ = diagnosticTrace(diagnosticsOut_);
+  std::string file_;
   std::vector<std::unique_ptr<Step>> kept_;
 };
 
@@ -108,11 +117,11 @@ struct Played {
 void play(const std::string& text, Played& p, const std::string& file = "t.scene") {
   const ParseResult parsed = parseScene(text, file, knownTypes());
   ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic(file, parsed.errors[0]);
-  std::ostringstream errors;
+  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   p.status = playScene(parsed.scene, options, p.trace, errors);
-  p.errors = errors.str();
+  for (const Diagnostic& d : errors) p.errors += formatDiagnostic(file, d) + "\n";
 }
 
 std::string changesOf(const Step& s) {
@@ -263,12 +272,15 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   const ParseResult parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n", dir + "/t.scene",
                                         knownTypes());
   ASSERT_TRUE(parsed.errors.empty());
-  std::ostringstream errors, out;
+  std::ostringstream out;
+  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
-  auto sink = textTrace(out, TraceStyle::Full);
+  auto sink = textTrace(out);
   EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
-  EXPECT_EQ(errors.str(), dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image (PNG, JPEG, BMP, TGA or GIF)\n");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(formatDiagnostic(dir + "/t.scene", errors[0]),
+            dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image (PNG, JPEG, BMP, TGA or GIF)");
   std::filesystem::remove_all(dir);
 }
 
@@ -392,7 +404,10 @@ TEST(PlayerPlay, FailedExpectsEndThePlayWithStatusOneAndSayWhereAndWhat) {
   ASSERT_EQ(p.trace.failures_.size(), 2u);
   EXPECT_EQ(p.trace.failures_[0], "t.scene:11:5: error: expect cube: XPosition() = 2 does not hold: got 1 (frame 2)");
   EXPECT_EQ(p.trace.failures_[1], "t.scene:12:5: error: expect not cube : Is visible does not hold: the condition is true (frame 2)");
-  EXPECT_NE(p.trace.text().find("1 of 3 expects held, 2 failed"), std::string::npos) << p.trace.text();
+  EXPECT_NE(p.trace.diagnostics().find("t.scene:11:5: error: expect cube: XPosition() = 2 does not hold"), std::string::npos)
+      << p.trace.diagnostics();
+  EXPECT_NE(p.trace.diagnostics().find("1 of 3 expects held, 2 failed"), std::string::npos)
+      << p.trace.diagnostics();
 }
 
 TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
@@ -424,18 +439,19 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
   EXPECT_GT(zeroArrays, 0);
 }
 
-// The JSON trace is UTF-8: texts of any script go in as written, bytes that are no
-// UTF-8 as escapes.
+// The JSON trace is UTF-8: texts of any script go in as written, a byte that is no
+// UTF-8 as the replacement character U+FFFD.
 TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
   const ParseResult parsed =
       parseScene("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", "t.scene", knownTypes());
   ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
-  std::ostringstream out, errors;
+  std::ostringstream out;
+  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
-  auto sink = jsonTrace(out, errors);
-  ASSERT_EQ(playScene(parsed.scene, options, *sink, errors), 0) << errors.str();
-  EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \\u00ff\\\")\""), std::string::npos) << out.str();
+  JsonTrace sink(out, "t.scene", {});
+  ASSERT_EQ(playScene(parsed.scene, options, sink, errors), 0);
+  EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << out.str();
 }
 
 // No object goes missing: a scene of 200 objects has 200 in its play, each created,
@@ -512,12 +528,14 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
   const ParseResult parsed = parseScene("primitive cube\n", "t.scene", knownTypes());
   ASSERT_TRUE(parsed.errors.empty());
-  std::ostringstream errors, out;
+  std::ostringstream out;
+  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = "/nonexistent";
-  auto sink = textTrace(out, TraceStyle::Full);
+  auto sink = textTrace(out);
   EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
-  EXPECT_NE(errors.str().find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors.str();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors[0].message;
 }
 
 // Mutated examples that still read as scenes must play without crashing, whatever
@@ -543,13 +561,15 @@ TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
     const ParseResult parsed = parseScene(text, file, knownTypes());
     if (!parsed.errors.empty()) continue;
     ++played;
-    std::ostringstream out, errors;
+    std::ostringstream out;
+    std::vector<Diagnostic> errors;
     PlayOptions options;
     options.pluginsDir = OMBRIX_TEST_PLUGINS;
     options.frames = 3;
-    auto sink = round % 2 ? jsonTrace(out, errors) : textTrace(out, TraceStyle::Full);
+    std::unique_ptr<TraceSink> sink =
+        round % 2 ? std::unique_ptr<TraceSink>(std::make_unique<JsonTrace>(out, file, std::vector<Diagnostic>{})) : textTrace(out);
     const int status = playScene(parsed.scene, options, *sink, errors);
-    ASSERT_TRUE(status == 0 || status == 1) << text << errors.str();
+    ASSERT_TRUE(status == 0 || status == 1) << text << (errors.empty() ? "" : errors[0].message);
   }
   EXPECT_GT(played, 10);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/player/commands.h"
+#include "tools/player/json_trace.h"
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
 #include "tools/player/report.h"
@@ -186,6 +187,94 @@ std::optional<std::string> readScene(const std::string& path, std::istream& in, 
   return buffer.str();
 }
 
+// Reads the scene and checks or plays it; errors and warnings go to `err` (and into
+// the JSON document with --json), the trace to `out`.
+int play(const Options& options, const PlayerDefaults& defaults, const std::string& path, const std::string& name,
+         std::istream& in, std::ostream& out, std::ostream& err) {
+  std::string reason;
+  const std::optional<std::string> source = readScene(path, in, reason);
+  if (!source) {
+    err << "ombrix-player: " << reason << "\n";
+    if (options.json) JsonTrace(out, name, {}).failed({{{}, reason}});
+    return 2;
+  }
+  const ParseResult parsed = parseScene(*source, name, knownTypes());
+  for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
+  if (!parsed.errors.empty()) {
+    if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
+    return 2;
+  }
+  const std::vector<Diagnostic> warnings =
+      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
+  for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
+  JsonTrace json(out, name, warnings);
+  if (options.check) {
+    if (options.json) json.checked();
+    else
+      out << name << ": no errors"
+          << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
+          << "\n";
+    return 0;
+  }
+  PlayOptions playOptions;
+  playOptions.pluginsDir = options.pluginsDir;
+  playOptions.frames = options.frames;
+  if (defaults.errIsTerminal) playOptions.progress = &err;
+  const std::unique_ptr<TraceSink> trace = textTrace(out);
+  const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
+  TraceSinks sinks;
+  if (options.json) sinks.add(json);
+  else if (!options.quiet) sinks.add(*trace);
+  sinks.add(*diagnostics);
+  std::ofstream reportFile;
+  std::unique_ptr<TraceSink> report;
+  if (!options.report.empty()) {
+    ReportInputs inputs;
+    std::string missing;
+    if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
+      err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
+      return 2;
+    }
+    reportFile.open(options.report, std::ios::binary | std::ios::trunc);
+    if (!reportFile) {
+      err << "ombrix-player: cannot write " << options.report << "\n";
+      return 2;
+    }
+    inputs.sceneText = *source;
+    inputs.warnings = warnings;
+    report = htmlReport(reportFile, std::move(inputs));
+    sinks.add(*report);
+  }
+  std::vector<Diagnostic> errors;
+  const int status = playScene(parsed.scene, playOptions, sinks, errors);
+  for (const Diagnostic& d : errors) err << formatDiagnostic(name, d) << "\n";
+  if (!errors.empty() && options.json) json.failed(errors);
+  if (reportFile.is_open()) {
+    reportFile.close();
+    // A play that could not run leaves no page behind, not even part of one.
+    std::error_code ignored;
+    if (status == 2) std::filesystem::remove(options.report, ignored);
+    if (status != 2 && !reportFile) {
+      err << "ombrix-player: cannot write " << options.report << "\n";
+      return 2;
+    }
+  }
+  return status;
+}
+
+// A run whose output could not be written all fails, whatever it found: a trace or a
+// document cut short on a full disk must not pass for a whole one.
+int finish(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (!out) {
+    err << "ombrix-player: cannot write to the standard output\n";
+    status = 2;
+  }
+  err.flush();
+  if (!err && status == 0) status = 2;
+  return status;
+}
+
 }  // namespace
 
 int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
@@ -202,76 +291,22 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
-    return 0;
+    return finish(0, out, err);
   } catch (const CLI::CallForVersion& e) {
     out << e.what() << "\n";
-    return 0;
+    return finish(0, out, err);
   } catch (const CLI::ParseError& e) {
     const std::string help = app.help();
     const size_t usage = help.find("Usage:");
     err << "ombrix-player: " << e.what() << "\n"
         << help.substr(usage, help.find('\n', usage) - usage) << "\n(ombrix-player --help lists the options)\n";
-    return 2;
+    return finish(2, out, err);
   }
-  if (app.count("--list") > 0) return list(options.list, out, err);
+  if (app.count("--list") > 0) return finish(list(options.list, out, err), out, err);
 
   const std::string path = options.scene.empty() ? defaults.scene : options.scene;
   const std::string name = path == kStandardInput ? kStandardInputName : path;
-  std::string reason;
-  const std::optional<std::string> text = readScene(path, in, reason);
-  if (!text) {
-    err << "ombrix-player: " << reason << "\n";
-    return 2;
-  }
-  const ParseResult parsed = parseScene(*text, name, knownTypes());
-  if (!parsed.errors.empty()) {
-    for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
-    return 2;
-  }
-  const std::vector<Diagnostic> warnings =
-      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
-  for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
-  if (options.check) {
-    out << name << ": no errors"
-        << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
-        << "\n";
-    return 0;
-  }
-  PlayOptions play;
-  play.pluginsDir = options.pluginsDir;
-  play.frames = options.frames;
-  if (defaults.errIsTerminal) play.progress = &err;
-  std::unique_ptr<TraceSink> sink =
-      options.json ? jsonTrace(out, err) : textTrace(out, options.quiet ? TraceStyle::Quiet : TraceStyle::Full);
-  std::ofstream reportFile;
-  if (!options.report.empty()) {
-    ReportInputs inputs;
-    std::string missing;
-    if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
-      err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
-      return 2;
-    }
-    reportFile.open(options.report, std::ios::binary | std::ios::trunc);
-    if (!reportFile) {
-      err << "ombrix-player: cannot write " << options.report << "\n";
-      return 2;
-    }
-    inputs.sceneText = *text;
-    inputs.warnings = warnings;
-    sink = bothTraces(std::move(sink), htmlReport(reportFile, std::move(inputs)));
-  }
-  const int status = playScene(parsed.scene, play, *sink, err);
-  if (reportFile.is_open()) {
-    reportFile.close();
-    // A play that could not run leaves no page behind, not even part of one.
-    std::error_code ignored;
-    if (status == 2) std::filesystem::remove(options.report, ignored);
-    if (status != 2 && !reportFile) {
-      err << "ombrix-player: cannot write " << options.report << "\n";
-      return 2;
-    }
-  }
-  return status;
+  return finish(play(options, defaults, path, name, in, out, err), out, err);
 }
 
 }  // namespace ombrix::player

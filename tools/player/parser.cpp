@@ -44,8 +44,8 @@ int Scene::framesToPlay() const {
 }
 
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity) {
-  return file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) + ": " + std::string(severity) + ": " +
-         d.message;
+  const std::string where = d.at.line > 0 ? file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) : file;
+  return where + ": " + std::string(severity) + ": " + d.message;
 }
 
 std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {

@@ -37,7 +37,8 @@ ParseResult parseScene(std::string_view text, std::string file, std::span<const 
 // when none is near.
 std::string unknownTypeMessage(std::string_view name, std::span<const ObjectType* const> types);
 
-// "file:line:column: error: message" (or "warning").
+// "file:line:column: error: message" (or "warning"); "file: error: message" for a
+// diagnostic of no line.
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity = "error");
 
 // What a scene that reads well asks for and a play of `frames` frames never does: an

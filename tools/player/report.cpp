@@ -2,8 +2,12 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <streambuf>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/player/json_trace.h"
 
 namespace ombrix::player {
 namespace {
@@ -57,8 +61,7 @@ std::string rawText(const std::string& text, std::string_view element) {
 
 class HtmlReport final : public TraceSink {
  public:
-  HtmlReport(std::ostream& out, ReportInputs inputs)
-      : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_), json_(jsonTrace(safeStream_, discarded_)) {}
+  HtmlReport(std::ostream& out, ReportInputs inputs) : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
 
   void begin(const Scene& scene, int frames) override {
     out_ << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Play of "
@@ -68,23 +71,19 @@ class HtmlReport final : public TraceSink {
          << "<div id=\"page\"><noscript>This page lays the play out with its script.</noscript></div>\n";
     // The scene's text and warnings, for the line links.
     out_ << "<script type=\"application/json\" id=\"scene-data\">";
-    std::ostringstream sceneJson;
-    sceneJson << "{\"text\":" << json(inputs_.sceneText) << ",\"warnings\":[";
-    for (size_t i = 0; i < inputs_.warnings.size(); ++i) {
-      const Diagnostic& d = inputs_.warnings[i];
-      sceneJson << (i ? "," : "") << "{\"line\":" << d.at.line << ",\"column\":" << d.at.column
-                << ",\"message\":" << json(d.message) << "}";
-    }
-    sceneJson << "]}";
-    safeStream_ << sceneJson.str() << std::flush;
+    nlohmann::ordered_json sceneJson{{"text", inputs_.sceneText}, {"warnings", nlohmann::ordered_json::array()}};
+    for (const Diagnostic& d : inputs_.warnings)
+      sceneJson["warnings"].push_back({{"line", d.at.line}, {"column", d.at.column}, {"message", d.message}});
+    safeStream_ << sceneJson.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::flush;
     out_ << "</script>\n<script type=\"application/json\" id=\"play-data\">";
+    json_.emplace(safeStream_, scene.file, inputs_.warnings);
     json_->begin(scene, frames);
   }
 
   void phase(const Phase& phase) override { json_->phase(phase); }
   void final(const std::vector<FinalObject>& objects) override { json_->final(objects); }
 
-  void end(int calls, int expectsPassed, const std::vector<std::string>& failures) override {
+  void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override {
     json_->end(calls, expectsPassed, failures);
     safeStream_.flush();
     out_ << "</script>\n<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
@@ -109,33 +108,7 @@ class HtmlReport final : public TraceSink {
   ReportInputs inputs_;
   ScriptSafe safe_;
   std::ostream safeStream_;
-  std::ostringstream discarded_;  // the failed expects: the text trace prints them
-  std::unique_ptr<TraceSink> json_;
-};
-
-class Both final : public TraceSink {
- public:
-  Both(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second)
-      : first_(std::move(first)), second_(std::move(second)) {}
-  void begin(const Scene& scene, int frames) override {
-    first_->begin(scene, frames);
-    second_->begin(scene, frames);
-  }
-  void phase(const Phase& phase) override {
-    first_->phase(phase);
-    second_->phase(phase);
-  }
-  void final(const std::vector<FinalObject>& objects) override {
-    first_->final(objects);
-    second_->final(objects);
-  }
-  void end(int calls, int expectsPassed, const std::vector<std::string>& failures) override {
-    first_->end(calls, expectsPassed, failures);
-    second_->end(calls, expectsPassed, failures);
-  }
-
- private:
-  std::unique_ptr<TraceSink> first_, second_;
+  std::optional<JsonTrace> json_;  // the play's document, from begin() on
 };
 
 bool readWhole(const std::string& path, std::string& out) {
@@ -149,10 +122,6 @@ bool readWhole(const std::string& path, std::string& out) {
 
 std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs) {
   return std::make_unique<HtmlReport>(out, std::move(inputs));
-}
-
-std::unique_ptr<TraceSink> bothTraces(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second) {
-  return std::make_unique<Both>(std::move(first), std::move(second));
 }
 
 bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,

@@ -27,9 +27,6 @@ struct ReportInputs {
 // document, kept in the page and laid out by the page's script when it is opened.
 std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs);
 
-// Hands every step to both sinks, the first first.
-std::unique_ptr<TraceSink> bothTraces(std::unique_ptr<TraceSink> first, std::unique_ptr<TraceSink> second);
-
 // Reads the assets of the page (the chart library, the page's script and style) from
 // their folders; false with the file that is missing in `missing`.
 bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,

@@ -182,12 +182,12 @@ class Player {
   Player(const Scene& scene, const PlayOptions& options, TraceSink& sink)
       : scene_(scene), options_(options), sink_(sink), host_(hostOptions(scene)) {}
 
-  int run(std::ostream& errors) {
+  int run(std::vector<Diagnostic>& errors) {
     host_.setErrorHandler([this](const std::string& message) { warn(message); });
     try {
       loadPlugins();
     } catch (const std::exception& e) {
-      errors << "ombrix-player: " << e.what() << "\n";
+      errors.push_back({{}, e.what()});
       return 2;
     }
     if (!loadImageFiles(errors)) return 2;
@@ -204,9 +204,8 @@ class Player {
       if (!create(int(i), start.steps)) {
         // No object goes missing from a play: one the host refuses ends it.
         sink_.phase(start);
-        errors << formatDiagnostic(scene_.file, {scene_.objects[i].at, "cannot create " + quoted(scene_.objects[i].name) + ": " +
-                                                                          (createError_.empty() ? "the host refused it" : createError_)})
-               << "\n";
+        errors.push_back({scene_.objects[i].at, "cannot create " + quoted(scene_.objects[i].name) + ": " +
+                                                    (createError_.empty() ? "the host refused it" : createError_)});
         return 2;
       }
     runEvents(Event::Trigger::Start, start.steps);
@@ -254,15 +253,13 @@ class Player {
 
   // Every image file the scene names, decoded by the host's image filters as the
   // plug-ins' loads are. False (with the reason) when one is no image they read.
-  bool loadImageFiles(std::ostream& errors) {
+  bool loadImageFiles(std::vector<Diagnostic>& errors) {
     decoded_.resize(scene_.objects.size());
     for (size_t i = 0; i < scene_.objects.size(); ++i)
       for (const ImageFile& f : scene_.objects[i].images) {
         auto surface = std::make_unique<images::HostSurface>();
         if (images::loadImageFile(host_.services(), surface->get(), f.path.c_str(), 0) == 0) {
-          errors << formatDiagnostic(scene_.file, {f.at, "cannot read " + quoted(f.written) +
-                                                             " as an image (PNG, JPEG, BMP, TGA or GIF)"})
-                 << "\n";
+          errors.push_back({f.at, "cannot read " + quoted(f.written) + " as an image (PNG, JPEG, BMP, TGA or GIF)"});
           return false;
         }
         decoded_[i].push_back(std::move(surface));
@@ -1022,8 +1019,8 @@ class Player {
     if (step.passed) {
       ++passed_;
     } else {
-      failures_.push_back(formatDiagnostic(scene_.file, {st.at, st.source + " does not hold: " + step.failure +
-                                                                     (frame_ > 0 ? " (frame " + std::to_string(frame_) + ")" : "")}));
+      failures_.push_back({st.at, st.source + " does not hold: " + step.failure +
+                                      (frame_ > 0 ? " (frame " + std::to_string(frame_) + ")" : "")});
     }
   }
 
@@ -1159,12 +1156,12 @@ class Player {
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position
   int calls_ = 0;
   int passed_ = 0;
-  std::vector<std::string> failures_;
+  std::vector<Diagnostic> failures_;
 };
 
 }  // namespace
 
-int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::ostream& errors) {
+int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
   Player player(scene, options, sink);
   return player.run(errors);
 }

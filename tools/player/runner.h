@@ -3,9 +3,10 @@
 // frames and when their conditions are raised, and every step goes to the trace.
 #pragma once
 
-#include <ostream>
 #include <string>
+#include <vector>
 
+#include "tools/player/parser.h"
 #include "tools/player/scene.h"
 #include "tools/player/trace.h"
 
@@ -20,7 +21,7 @@ struct PlayOptions {
 };
 
 // Exit status of a play: 0 every expect held, 1 some did not, 2 the scene could not be
-// played (a plug-in that does not load). The reason of a 2 goes to `errors`.
-int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::ostream& errors);
+// played (a plug-in that does not load). The reasons of a 2 go to `errors`.
+int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors);
 
 }  // namespace ombrix::player

@@ -1,5 +1,5 @@
-// What a play produced, step by step, and the two ways of printing it: a readable
-// trace and JSON.
+// What a play produced, step by step, and the ways of printing it: a readable trace,
+// the diagnostics an author reads on the error output, and JSON (json_trace.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/player/fields.h"
+#include "tools/player/parser.h"
 #include "tools/player/scene.h"
 
 namespace ombrix::player {
@@ -82,17 +83,27 @@ class TraceSink {
   virtual void begin(const Scene& scene, int frames) = 0;
   virtual void phase(const Phase& phase) = 0;
   virtual void final(const std::vector<FinalObject>& objects) = 0;
-  // failures: the expect lines that did not hold, as "file:line:column: ...".
-  virtual void end(int calls, int expectsPassed, const std::vector<std::string>& failures) = 0;
+  // failures: the expect lines that did not hold, where they stand in the scene file.
+  virtual void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) = 0;
 };
 
-// Quiet: only warnings, failed expects and the summary.
-enum class TraceStyle { Full, Quiet };
-std::unique_ptr<TraceSink> textTrace(std::ostream& out, TraceStyle style);
-// A text as a JSON string, in double quotes.
-std::string json(std::string_view text);
+// Hands the play to several sinks, in the order they were added.
+class TraceSinks final : public TraceSink {
+ public:
+  void add(TraceSink& sink) { sinks_.push_back(&sink); }
+  void begin(const Scene& scene, int frames) override;
+  void phase(const Phase& phase) override;
+  void final(const std::vector<FinalObject>& objects) override;
+  void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override;
 
-// The JSON document goes to out; failed expects also go to diagnostics, one a line.
-std::unique_ptr<TraceSink> jsonTrace(std::ostream& out, std::ostream& diagnostics);
+ private:
+  std::vector<TraceSink*> sinks_;
+};
+
+// The readable trace: every phase with its steps, then the final state.
+std::unique_ptr<TraceSink> textTrace(std::ostream& out);
+// The diagnostics of a play, one a line as "file:line:column: warning: ...": the
+// warnings of its steps, every failed expect, and the summary.
+std::unique_ptr<TraceSink> diagnosticTrace(std::ostream& out);
 
 }  // namespace ombrix::player

@@ -19,6 +19,8 @@
     return e;
   }
   function add(parent, child) { parent.appendChild(child); return child; }
+  // A value of the document as the trace writes it: numbers, arrays of numbers, texts.
+  function shown(v) { return Array.isArray(v) ? '[' + v.join(', ') + ']' : String(v); }
 
   // ---- What the play holds ---------------------------------------------------------
 
@@ -54,7 +56,7 @@
         phaseMarks[p] = 'fail';
       }
       (s.warnings || []).forEach(function (w) {
-        problems.push({kind: 'warn', text: s.object + ': ' + w, line: s.line, phase: p, step: id});
+        problems.push({kind: 'warn', text: s.object + ': ' + w.message, line: s.line, phase: p, step: id});
         if (s.line && !badLines[s.line]) badLines[s.line] = 'warn';
         if (!phaseMarks[p]) phaseMarks[p] = 'warn';
       });
@@ -126,7 +128,7 @@
       names.forEach(function (n) {
         var r = add(dl, el('tr'));
         add(r, el('td', 'field', n));
-        add(r, el('td', null, f.fields[n]));
+        add(r, el('td', null, shown(f.fields[n])));
       });
     }
   });
@@ -246,9 +248,9 @@
 
   function commandLine(c) {
     var text = '=> ' + c.command + (c.subject ? ' ' + c.subject : '');
-    Object.keys(c.fields || {}).forEach(function (k) { text += ' ' + k + '=' + c.fields[k]; });
+    Object.keys(c.fields || {}).forEach(function (k) { text += ' ' + k + '=' + shown(c.fields[k]); });
     if (c.engine) text += ' (to ' + c.engine + ')';
-    if (c.reply) text += ' -> ' + c.reply;
+    if (c.reply !== '') text += ' -> ' + shown(c.reply);
     return text;
   }
 
@@ -277,16 +279,16 @@
         a.addEventListener('click', function () { markLine(s.line); });
       }
       if ((s.params || []).length) kv(box, 'params', 'parameters', s.params.join('; '));
-      if (s.result) kv(box, 'result', 'result', s.result);
+      if (s.result !== undefined) kv(box, 'result', 'result', shown(s.result));
       if (failed) kv(box, 'failure', 'failed', s.failure);
       if ((s.changes || []).length) {
         var t = add(box, el('table', 'changes'));
         s.changes.forEach(function (c) {
           var r = add(t, el('tr'));
           add(r, el('td', 'field', c.field));
-          add(r, el('td', 'before', c.before));
+          add(r, el('td', 'before', shown(c.before)));
           add(r, el('td', 'arrow', '\u2192'));
-          add(r, el('td', 'after', c.after));
+          add(r, el('td', 'after', shown(c.after)));
         });
       }
       (s.items || []).forEach(function (item, k) {
@@ -300,7 +302,7 @@
         }
       });
       (s.notes || []).forEach(function (n) { add(box, el('div', 'note', n)); });
-      (s.warnings || []).forEach(function (w) { add(box, el('div', 'warning', 'warning: ' + w)); });
+      (s.warnings || []).forEach(function (w) { add(box, el('div', 'warning', 'warning: ' + w.message)); });
       if (s.kind === 'call' && s.ace === 'action' && !s.effect && !(s.notes || []).length) add(box, el('div', 'note', 'no effect'));
     });
   }

@@ -1,0 +1,41 @@
+// The play as one JSON document on the trace's stream (the schema is in
+// tools/player/README.md): the scene, the warnings of its reading, every phase with
+// its steps, the final state, the failed expects and the exit status. A scene that
+// cannot be read or played still gives one document, with its errors.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/player/parser.h"
+#include "tools/player/trace.h"
+
+namespace ombrix::player {
+
+class JsonTrace final : public TraceSink {
+ public:
+  // `warnings`: what reading the scene noticed, given in the document's head.
+  JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings);
+
+  void begin(const Scene& scene, int frames) override;
+  void phase(const Phase& phase) override;
+  void final(const std::vector<FinalObject>& objects) override;
+  void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override;
+
+  // The document of a scene that has errors or whose play could not start (status 2);
+  // after begin() it closes the document opened there.
+  void failed(const std::vector<Diagnostic>& errors);
+  // The document of a check that found no errors (status 0).
+  void checked();
+
+ private:
+  std::ostream& out_;
+  std::string file_;
+  std::vector<Diagnostic> warnings_;
+  bool begun_ = false;
+  int phases_ = 0;
+  std::string final_;  // the final state, written after the phases
+};
+
+}  // namespace ombrix::player
