@@ -62,7 +62,7 @@ TEST(Reference, MarkdownRowsCarryEverythingEscaped) {
   const char* const lines[] = {
     "| **Gizmo Settings** | heading |  |  |",
     "| Count | whole number | from 0 to 16 | How many. |",
-    "| Mode | list | Off, On \\| Bright |  |",
+    "| Mode | list | Off; On \\| Bright |  |",
     "| 0 | `%o : Has collided with a node` |  | raised by the object | Raised on a collision. |",
     "| 1 | `%o : Is visible` |  | tested | True when visible. |",
     "| 0 | `Set Size to %0 (a|b)` | %0 number: Enter \\<size><br>%1 object: Select engine | Stores the size; a \\< b \\| c. |",

@@ -63,12 +63,14 @@ struct EngineView {
 };
 
 // What the editor shows beside one setting (found by the row's identifier): its
-// information text and, for a spin edit, its range (low == high: no range).
+// information text, for a spin edit its range (low == high: no range), and the editor's
+// own kind of row where the property row's kind says less (a button is a heading there).
 struct SettingNote {
   uint32_t id;
   const char* information;
   int32_t low = 0;
   int32_t high = 0;
+  const char* kind = nullptr;
 };
 
 // A value a new object's EditData starts with: the editor's documented initial value, or

@@ -218,7 +218,12 @@ consteval std::array<SettingNote, std::size(materials::kSheet)> materialNotes() 
   size_t next = 0;
   for (const materials::SheetRow& row : materials::kSheet) {
     const bool spin = row.kind == materials::SheetKind::SpinEdit;
-    notes[next++] = SettingNote{row.property.id, row.information, spin ? row.extras.spinLow : 0, spin ? row.extras.spinHigh : 0};
+    const char* kind = row.kind == materials::SheetKind::Button   ? "button"
+                       : row.kind == materials::SheetKind::Picker ? "stored material picker"
+                       : row.kind == materials::SheetKind::Folder ? "folder"
+                                                                  : nullptr;
+    notes[next++] = SettingNote{row.property.id, row.information, spin ? row.extras.spinLow : 0,
+                                spin ? row.extras.spinHigh : 0, kind};
   }
   return notes;
 }

@@ -79,13 +79,18 @@ const SettingNote* noteOf(const ObjectType& t, const PropertyRow& row) {
   return nullptr;
 }
 
-// Choices of a list, or the range of a spin edit.
+// Choices of a list (some hold commas of their own), or the range of a spin edit.
 std::string valuesOf(const ObjectType& t, const PropertyRow& row) {
   std::string out;
-  for (size_t i = 0; i < row.choices.size(); ++i) out += (i ? ", " : "") + std::string(row.choices[i]);
+  for (size_t i = 0; i < row.choices.size(); ++i) out += (i ? "; " : "") + std::string(row.choices[i]);
   if (const SettingNote* n = noteOf(t, row); n != nullptr && n->low != n->high)
     out = "from " + std::to_string(n->low) + " to " + std::to_string(n->high);
   return out;
+}
+
+const char* kindOf(const ObjectType& t, const PropertyRow& row) {
+  const SettingNote* n = noteOf(t, row);
+  return n != nullptr && n->kind != nullptr ? n->kind : settingKind(row.kind);
 }
 
 std::string informationOf(const ObjectType& t, const PropertyRow& row) {
@@ -142,7 +147,7 @@ std::string markdownPage(const ObjectType& t) {
     << (notes ? "---|" : "") << "\n";
   for (const PropertyRow& row : t.properties) {
     const bool heading = row.kind == PropertyKind::Group;
-    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << settingKind(row.kind) << " | "
+    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << kindOf(t, row) << " | "
       << md(valuesOf(t, row)) << " |";
     if (notes) o << " " << md(informationOf(t, row)) << " |";
     o << "\n";
@@ -221,6 +226,8 @@ table { border-collapse: collapse; width: 100%; margin-bottom: 10px; }
 th, td { text-align: left; vertical-align: top; padding: 3px 8px; border-bottom: 1px solid #e4e7eb; }
 th { background: #eef1f4; }
 td.no { width: 3em; color: #667; }
+table.settings th:nth-child(1) { width: 24%; }
+table.settings th:nth-child(2) { width: 10%; }
 code { background: #f0f2f5; padding: 0 3px; border-radius: 3px; }
 tr.group td { font-weight: bold; background: #fafbfc; }
 .hidden { display: none; }
@@ -273,11 +280,11 @@ std::string htmlPage(std::span<const ObjectType* const> types) {
     if (t->stored != nullptr)
       o << "<p>These settings belong to one stored " << t->stored->word << "; the editor adds one at a time.</p>\n";
     const bool notes = !t->notes.empty();
-    o << "<table><tr><th>setting</th><th>kind</th><th>choices or range</th>" << (notes ? "<th>the editor's note</th>" : "")
+    o << "<table class=\"settings\"><tr><th>setting</th><th>kind</th><th>choices or range</th>" << (notes ? "<th>the editor's note</th>" : "")
       << "</tr>\n";
     for (const PropertyRow& row : t->properties) {
       o << "<tr class=\"row" << (row.kind == PropertyKind::Group ? " group" : "") << "\"><td>" << html(row.label)
-        << "</td><td>" << settingKind(row.kind) << "</td><td>" << html(valuesOf(*t, row)) << "</td>";
+        << "</td><td>" << kindOf(*t, row) << "</td><td>" << html(valuesOf(*t, row)) << "</td>";
       if (notes) o << "<td>" << html(informationOf(*t, row)) << "</td>";
       o << "</tr>\n";
     }
