@@ -135,6 +135,10 @@
 
   // ---- Charts ----------------------------------------------------------------------------
 
+  function isNumber(text) { return text !== '' && !/^0x/i.test(text) && isFinite(Number(text)); }
+  // Ticks of any size in a few characters: 1500, 0.25, 2.0e+5.
+  function tick(v) { return Math.abs(v) >= 1e5 ? v.toExponential(1) : String(+v.toPrecision(6)); }
+
   // For each object, each number among its settings that changed over the play: its
   // value at the end of every phase. A setting counts when a call changed it or when it
   // changed on two phases or more; its creation only sets where it starts, and a value
@@ -160,7 +164,8 @@
             f = o.fields[field] = {values: new Array(P), first: before, changes: 0, phases: 0, lastPhase: -1, byCall: false, numeric: true};
             o.names.push(field);
           }
-          if (c.before === '' || c.after === '' || !isFinite(before) || !isFinite(after)) f.numeric = false;
+          // Addresses (written 0x...) and names of objects are no numbers to chart.
+          if (!isNumber(c.before) || !isNumber(c.after)) f.numeric = false;
           f.values[p] = after;
           if (s.kind !== 'create' && after !== before) {
             f.changes++;
@@ -208,7 +213,7 @@
       width: 560, height: 240,
       scales: {x: {time: false}},
       axes: [{values: function (u, ticks) { return ticks.map(function (t) { return titles[t] !== undefined ? titles[t] : ''; }); }},
-             {size: 70}],
+             {size: 76, values: function (u, ticks) { return ticks.map(tick); }}],
       series: [{label: 'phase', value: function (u, v) { return v === null || titles[v] === undefined ? '' : titles[v]; }}]
         .concat(c.series.map(function (s, i) { return {label: s.name, stroke: palette[i % palette.length], width: 1.5, paths: uPlot.paths.stepped({align: 1})}; })),
     };
