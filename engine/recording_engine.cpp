@@ -283,7 +283,7 @@ void RecordingEngine::readNode(SceneState::Node& node) {
 void RecordingEngine::answerNodeQuery(EngineCommand code, const EngineMessage& message, EngineReply* reply) {
   SceneState::Node* node = scene_.findByHandleMutable(message.ref88);
   if (node == nullptr) return;
-  scene_.compose();
+  scene_.compose(*node);
   float component = 0;
   switch (code) {
     case EngineCommand::GetRequiredMaterialCount:
@@ -339,10 +339,10 @@ void RecordingEngine::answerNodeQuery(EngineCommand code, const EngineMessage& m
 // handle at 88, 42 and 43 by its handle at 84.
 void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& message, EngineReply* reply) {
   const void* cameraData = fromRef<void>(message.ref88);
-  scene_.compose();
   switch (code) {
     case EngineCommand::GetCameraTarget: {
       const SceneState::Node* camera = scene_.find(cameraData);
+      if (camera != nullptr) scene_.compose(*camera);
       if (reply && camera && camera->kind == NodeKind::Camera) writeFloats(*reply, SceneState::cameraTarget(*camera));
       return;
     }
@@ -350,6 +350,7 @@ void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& mess
     case EngineCommand::GetProjectionMatrix: {
       const SceneState::Node* camera = scene_.findByHandle(message.ref84);
       if (reply == nullptr || camera == nullptr || camera->kind != NodeKind::Camera) return;
+      scene_.compose(*camera);
       std::array<float, 32>& both = matrices_[camera->runData];
       const bool view = code == EngineCommand::GetViewMatrix;
       const glm::mat4 m = view ? scene_.viewMatrix(*camera) : scene_.projectionMatrix(*camera);
@@ -395,6 +396,8 @@ void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& mess
 void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* targetData) {
   const SceneState::Node* target = targetData ? scene_.find(targetData) : nullptr;
   if (target == nullptr || node.kind == NodeKind::Sky || !node.read) return;
+  scene_.compose(*target);
+  scene_.compose(node);
   glm::vec3 d = SceneState::absolutePosition(*target) - SceneState::absolutePosition(node);
   if (node.parent != nullptr) d = glm::vec3(glm::inverse(node.parent->world) * glm::vec4(d, 0));
   const float length = glm::length(d);

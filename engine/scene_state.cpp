@@ -112,7 +112,7 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
 }
 
 void SceneState::read(Node& n, int32_t size) {
-  dirty_ = true;
+  ++generation_;
   n.read = size >= recordSize(n.kind);
   if (!n.read) return;
   // Without a locator of its own the handle goes into the kind's handle field.
@@ -192,7 +192,7 @@ bool SceneState::remove(int32_t handle) {
   auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->handle == handle; });
   if (it == nodes_.end()) return false;
   (*it)->record->runData = nullptr;
-  dirty_ = true;
+  ++generation_;
   const Node* gone = it->get();
   for (auto& n : nodes_)
     if (n->parent == gone) n->parent = nullptr;
@@ -229,7 +229,7 @@ EngineNodeRecord* SceneState::recordFor(int32_t fixedValue) {
 // ---- parents --------------------------------------------------------------------------
 
 bool SceneState::setParent(Node& node, const Node* parent) {
-  dirty_ = true;
+  ++generation_;
   if (parent == nullptr) {
     node.parent = nullptr;
     return true;
@@ -257,29 +257,28 @@ glm::mat4 SceneState::localMatrix(const Node& n) {
 }
 
 void SceneState::compose() {
-  if (!dirty_) return;
-  dirty_ = false;
-  std::map<const Node*, bool> done;
+  for (auto& n : nodes_) compose(*n);
+}
+
+// The node's chain is composed from the first ancestor that is current; setParent refuses
+// loops, and the bound keeps a chain finite whatever.
+void SceneState::compose(const Node& node) {
+  if (node.composedAt == generation_) return;
   std::vector<Node*> chain;
-  for (auto& start : nodes_) {
-    if (done.count(start.get())) continue;
-    // Up to the first node composed already; setParent refuses loops, and the bound keeps
-    // a chain finite whatever.
-    chain.clear();
-    Node* at = start.get();
-    while (at != nullptr && !done.count(at) && chain.size() <= nodes_.size()) {
-      chain.push_back(at);
-      at = const_cast<Node*>(at->parent);
-    }
-    glm::mat4 world = at != nullptr && done.count(at) ? at->world : glm::mat4(1);
-    bool visible = at != nullptr && done.count(at) ? at->trulyVisible : true;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      world = world * localMatrix(**it);
-      visible = visible && (*it)->visible;
-      (*it)->world = world;
-      (*it)->trulyVisible = visible;
-      done[*it] = true;
-    }
+  Node* at = const_cast<Node*>(&node);
+  while (at != nullptr && at->composedAt != generation_ && chain.size() <= nodes_.size()) {
+    chain.push_back(at);
+    at = const_cast<Node*>(at->parent);
+  }
+  const bool above = at != nullptr && at->composedAt == generation_;
+  glm::mat4 world = above ? at->world : glm::mat4(1);
+  bool visible = above ? at->trulyVisible : true;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    world = world * localMatrix(**it);
+    visible = visible && (*it)->visible;
+    (*it)->world = world;
+    (*it)->trulyVisible = visible;
+    (*it)->composedAt = generation_;
   }
 }
 

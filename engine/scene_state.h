@@ -149,6 +149,7 @@ class SceneState {
     glm::mat4 world{1};            // composed with the parents
     bool trulyVisible = true;
     int picks = 0;                 // mouse picks done for this camera
+    uint64_t composedAt = 0;       // the scene's generation world and trulyVisible are of
   };
 
   // One draw of a frame: a node's mesh part with the material of its slot.
@@ -188,11 +189,13 @@ class SceneState {
   bool setParent(Node& node, const Node* parent);
 
   // ---- composition ----------------------------------------------------------------------
-  // Recomputes every node's world matrix and true visibility from its parent chain, when
-  // a node was read, re-parented or removed since the last time.
+  // Brings every node's world matrix and true visibility up to date with its parent
+  // chain (after a node was read, re-parented or removed); compose(node) does it for one
+  // node and its parents only.
   void compose();
+  void compose(const Node& node);
   // A node's settings were changed outside read(): compose again.
-  void touch() { dirty_ = true; }
+  void touch() { ++generation_; }
   // The node's local matrix from its position, rotation and scale.
   static glm::mat4 localMatrix(const Node& node);
   // World position, rotation (degrees) and scale taken apart from the world matrix.
@@ -253,7 +256,7 @@ class SceneState {
   MaterialResolver resolveMaterial_;
   int32_t nextHandle_ = kFirstHandle;
   bool assignHandles_ = true;
-  bool dirty_ = true;
+  uint64_t generation_ = 1;  // grows with every change a composition depends on
   int frame_ = 0;
   int32_t frameRate_ = 60;
 };
