@@ -12,7 +12,7 @@ namespace ombrix::camera {
 void create(void* runData, void* editData, CreateInfo& info) {
   auto& c = *static_cast<CameraRunData*>(runData);
   const auto& ed = *static_cast<const CameraEditData*>(editData);
-  beginInstance(c, info);
+  beginInstance(c, info);  // the only allocation, first: a failure leaves the record untouched
   c.host.width = c.baseWidth = ed.width;
   c.host.height = c.baseHeight = ed.height;
   c.creationX = info.x;
@@ -37,12 +37,14 @@ void create(void* runData, void* editData, CreateInfo& info) {
 // scaling. Without an engine at the first frame there is no later retry.
 void handle(void* runData) {
   auto& c = *static_cast<CameraRunData*>(runData);
+  if (!instanceCreated(c)) return;
   if (joinFirstEngine(c)) return;
   scaleToWindow(c);
 }
 
 void destroy(void* runData) {
   auto& c = *static_cast<CameraRunData*>(runData);
+  if (!instanceCreated(c)) return;
   leaveOnDestroy(c);
   endInstance(c);
 }

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/boundary.h"
 #include "framework/host_abi.h"
 #include "framework/params.h"
 
@@ -134,42 +135,74 @@ struct RoutineTraits<R (*)(Rec&, A...)> {
   using Record = Rec;
 };
 
+// The neutral result of an expression routine of result type R: 0, 0.0 or the empty text.
+template <class R>
+R neutralResult() {
+  if constexpr (std::is_same_v<R, TextResult>) return TextResult::none();
+  else return R{};
+}
+
+// Each entry is a boundary (framework/boundary.h) and leaves an object whose creation
+// failed alone.
 template <auto Fn>
 int32_t OMBRIX_STDCALL actionEntry(void* runData, int32_t word1, int32_t word2) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
-  if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
-    ActionParams in(rec.host, word1, word2);
-    Fn(rec, in);
-  } else {
-    Fn(rec);
-  }
-  return 0;
+  if (!instanceCreated(rec)) return 0;
+  return atBoundary(
+      [&] {
+        if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
+          ActionParams in(rec.host, word1, word2);
+          Fn(rec, in);
+        } else {
+          Fn(rec);
+        }
+        return int32_t{0};
+      },
+      [] { return int32_t{0}; });
 }
 
 template <auto Fn>
 int32_t OMBRIX_STDCALL conditionEntry(void* runData, int32_t word1, int32_t word2) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
-  if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
-    ActionParams in(rec.host, word1, word2);
-    return static_cast<int32_t>(Fn(rec, in));
-  } else {
-    return static_cast<int32_t>(Fn(rec));
-  }
+  if (!instanceCreated(rec)) return 0;
+  return atBoundary(
+      [&] {
+        if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ActionParams&>) {
+          ActionParams in(rec.host, word1, word2);
+          return static_cast<int32_t>(Fn(rec, in));
+        } else {
+          return static_cast<int32_t>(Fn(rec));
+        }
+      },
+      [] { return int32_t{0}; });
 }
 
 template <auto Fn>
 int32_t OMBRIX_STDCALL expressionEntry(void* runData, int32_t word) {
   using Rec = typename RoutineTraits<decltype(Fn)>::Record;
   Rec& rec = *static_cast<Rec*>(runData);
-  // The frame is set up for every expression, with parameters or without, and the
-  // cursor is restored before the result is handed back.
-  ExpressionParams in(*rec.cursor, &FetchFirstParam<Rec>, word);
   if constexpr (std::is_invocable_v<decltype(Fn), Rec&, ExpressionParams&>) {
-    return resultWord(rec.host, Fn(rec, in));
+    using R = std::invoke_result_t<decltype(Fn), Rec&, ExpressionParams&>;
+    if (!instanceCreated(rec)) return resultWord(rec.host, neutralResult<R>());
+    // The frame is set up for every expression, with parameters or without, and the
+    // cursor is restored before the result is handed back (also when the routine throws).
+    return atBoundary(
+        [&] {
+          ExpressionParams in(*rec.cursor, &FetchFirstParam<Rec>, word);
+          return resultWord(rec.host, Fn(rec, in));
+        },
+        [&] { return resultWord(rec.host, neutralResult<R>()); });
   } else {
-    return resultWord(rec.host, Fn(rec));
+    using R = std::invoke_result_t<decltype(Fn), Rec&>;
+    if (!instanceCreated(rec)) return resultWord(rec.host, neutralResult<R>());
+    return atBoundary(
+        [&] {
+          ExpressionParams in(*rec.cursor, &FetchFirstParam<Rec>, word);
+          return resultWord(rec.host, Fn(rec));
+        },
+        [&] { return resultWord(rec.host, neutralResult<R>()); });
   }
 }
 

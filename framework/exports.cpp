@@ -1,6 +1,9 @@
-// The entry points every plug-in exports to the host.
+// The entry points every plug-in exports to the host. Each one that runs code of ours
+// that may allocate is a boundary no exception crosses (framework/boundary.h); the rest
+// cannot throw.
 #include <cstdint>
 
+#include "framework/boundary.h"
 #include "framework/exports.h"
 #include "framework/plugin.h"
 
@@ -21,7 +24,10 @@ OMBRIX_EXPORT int32_t OMBRIX_STDCALL DllMain(void* module, uint32_t reason, void
   static_cast<void>(module);
   static_cast<void>(reserved);
   // The registry was filled by static initialisation; attaching builds the tables.
-  if (reason == 1) ombrix::plugin().registry.buildTables();
+  // Without the memory for them the library still loads: GetRunObjectInfos tries again.
+  if (reason == 1) {
+    ombrix::atBoundary([] { ombrix::plugin().registry.buildTables(); }, [] {});
+  }
   return 1;
 }
 
@@ -30,7 +36,12 @@ OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetInfos(int32_t selector) { return infoFor
 OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetRunObjectInfos(void* hostContext, void* runInfos) {
   static_cast<void>(hostContext);
   const ombrix::PluginDefinition& p = ombrix::plugin();
-  const ombrix::LibraryTables& tables = p.registry.buildTables();
+  // Tables that cannot be built for want of memory are not handed out: the record is
+  // left as the host gave it and the answer is 0.
+  const ombrix::LibraryTables* built =
+      ombrix::atBoundary([&] { return &p.registry.buildTables(); }, [] { return (const ombrix::LibraryTables*)nullptr; });
+  if (built == nullptr) return 0;
+  const ombrix::LibraryTables& tables = *built;
   auto& info = *static_cast<ombrix::RunInfos*>(runInfos);
   // Field by field: byte 25 is the host's and is left as it was.
   info.conditions = tables.conditions;
@@ -55,18 +66,21 @@ OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetRunObjectDataSize(void* hostContext, con
 }
 
 OMBRIX_EXPORT int32_t OMBRIX_STDCALL CreateRunObject(void* runData, void* editData, void* createInfo) {
-  ombrix::plugin().create(runData, editData, *static_cast<ombrix::CreateInfo*>(createInfo));
+  // A creation that runs out of memory frees what it took and leaves the cursor unset:
+  // the object then stays inert (see instanceCreated).
+  ombrix::atBoundary([&] { ombrix::plugin().create(runData, editData, *static_cast<ombrix::CreateInfo*>(createInfo)); },
+                     [] {});
   return 0;
 }
 
 OMBRIX_EXPORT int32_t OMBRIX_STDCALL HandleRunObject(void* runData) {
   const ombrix::PluginDefinition& p = ombrix::plugin();
-  p.handle(runData);
+  ombrix::atBoundary([&] { p.handle(runData); }, [] {});
   return p.handleResult;
 }
 
 OMBRIX_EXPORT int32_t OMBRIX_STDCALL DestroyRunObject(void* runData, int32_t fast) {
   static_cast<void>(fast);
-  ombrix::plugin().destroy(runData);
+  ombrix::atBoundary([&] { ombrix::plugin().destroy(runData); }, [] {});
   return 0;
 }

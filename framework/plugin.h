@@ -47,9 +47,23 @@ void endInstance(Rec& rec) {
   rec.cursor = nullptr;
 }
 
-// Walks the EditData's image handles in order for the host. When the enumerate
-// routine fails, undo runs for that handle and every one before it, latest first, and
-// the failure is returned.
+// Walks the EditData's image handles in order for the host: handleAt(i) for i from 0
+// to count - 1 gives the address of the i-th (the host may rewrite an id in place).
+// When the enumerate routine fails, undo runs for that handle and every one before it,
+// latest first, and the failure is returned. Nothing is allocated.
+template <class HandleAt>
+int32_t enumerateImagesAt(int64_t count, HandleAt&& handleAt, EnumRoutine enumerate, EnumRoutine undo,
+                          int32_t pass1, int32_t pass2) {
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t result = enumerate(handleAt(i), 0, pass1, pass2);
+    if (result == 0) continue;
+    for (int64_t j = i; j >= 0; --j) undo(handleAt(j), 0, pass1, pass2);
+    return result;
+  }
+  return 0;
+}
+
+// The same over an array of handle addresses.
 int32_t enumerateImages(uint16_t* const* handles, int count, EnumRoutine enumerate, EnumRoutine undo,
                         int32_t pass1, int32_t pass2);
 

@@ -81,6 +81,13 @@ void sendReleaseImage(void* engine, uint16_t id);
 // The list of the images a plug-in created, oldest first. 0 never enters it.
 using LoadedImages = std::vector<uint16_t>;
 
+// Makes room for one more id, so that recording the image a load creates cannot fail:
+// a load calls it before it releases or creates anything, and a load that finds no
+// memory for it then changes nothing and sends nothing.
+inline void reserveOneMore(LoadedImages& loaded) {
+  if (loaded.size() == loaded.capacity()) loaded.reserve(loaded.empty() ? 8 : loaded.size() * 2);
+}
+
 // freeLoadedImage: frees the image `id` if the plug-in created it. Walks `loaded` from
 // the front; at every position holding id it frees the image, erases the position (the
 // walk goes on with the element that moved into it) and calls released(id), where the

@@ -1,5 +1,6 @@
 // Creating and destroying a material cache.
 #include <cstring>
+#include <memory>
 
 #include "framework/plugin.h"
 #include "images/images.h"
@@ -23,12 +24,12 @@ void terminateTexts(MaterialRecord& m) {
 void create(void* runData, void* editData, CreateInfo& info) {
   Cache& c = *static_cast<Cache*>(runData);
   auto& edit = *static_cast<MaterialsEditData*>(editData);
-  beginInstance(c, info);
-  c.loadedImages = new images::LoadedImages;
-  c.materials = new MaterialList;
-  c.shaderCallback = &shaderConstantsCallback;
+  // What the cache owns is allocated first and the cursor last, so that a failure
+  // leaves the record untouched and frees what was taken.
+  auto loaded = std::make_unique<images::LoadedImages>();
+  auto materials = std::make_unique<MaterialList>();
   for (int32_t i = 0; i < edit.count; ++i) {
-    MaterialRecord& m = c.materials->append();
+    MaterialRecord& m = materials->append();
     std::memcpy(&m, storedRecord(edit, i), sizeof m);
     // Text addresses stored in the EditData mean nothing at run time.
     m.vertexShaderText = nullptr;
@@ -37,6 +38,10 @@ void create(void* runData, void* editData, CreateInfo& info) {
     m.owner = &c;
     terminateTexts(m);
   }
+  beginInstance(c, info);
+  c.loadedImages = loaded.release();
+  c.materials = materials.release();
+  c.shaderCallback = &shaderConstantsCallback;
   // The images the stored ids name are the game's image bank's; the cache never frees them.
   c.textureEngine = nullptr;
 }
@@ -45,6 +50,7 @@ void handle(void*) {}
 
 void destroy(void* runData) {
   Cache& c = *static_cast<Cache*>(runData);
+  if (!instanceCreated(c)) return;
   void* engine = c.textureEngine != nullptr && IsEngineAlive(c.textureEngine, c.host) ? c.textureEngine : nullptr;
   // Each id is in the list once: the bank hands out only ids it does not hold, and an
   // id leaves the list, every position of it, when it is freed; a shared image is not

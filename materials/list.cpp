@@ -15,9 +15,9 @@ void MaterialList::remove(int32_t index) {
   live_.erase(position);
 }
 
-char* heapCopy(std::string_view text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.data(), text.size());
+TextCopy heapCopy(std::string_view text) {
+  TextCopy copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.data(), text.size());
   copy[text.size()] = '\0';
   return copy;
 }
@@ -62,14 +62,14 @@ void copyMaterial(Cache& c, ActionParams& in) {
   MaterialRecord* b = materialAt(c, to);
   if (a == nullptr || b == nullptr) return;
   // The copies come first, so that copying a material onto itself keeps its texts.
-  char* vertexText = a->vertexShaderText != nullptr ? heapCopy(a->vertexShaderText) : nullptr;
-  char* pixelText = a->pixelShaderText != nullptr ? heapCopy(a->pixelShaderText) : nullptr;
+  TextCopy vertexText = a->vertexShaderText != nullptr ? heapCopy(a->vertexShaderText) : nullptr;
+  TextCopy pixelText = a->pixelShaderText != nullptr ? heapCopy(a->pixelShaderText) : nullptr;
   releaseText(b->vertexShaderText);
   releaseText(b->pixelShaderText);
   if (a != b) std::memcpy(b, a, sizeof *b);
   b->index = to;
-  b->vertexShaderText = vertexText;
-  b->pixelShaderText = pixelText;
+  b->vertexShaderText = vertexText.release();
+  b->pixelShaderText = pixelText.release();
   // The texture ids are copied as they are: both records now name the same images,
   // which is why a slot never frees an image another slot still names.
 }
@@ -78,9 +78,11 @@ void removeMaterial(Cache& c, ActionParams& in) {
   const int32_t index = in.integer();
   MaterialRecord* m = materialAt(c, index);
   if (m == nullptr) return;
+  // The list gives the record up first (the one step that allocates); the record stays
+  // where it is, so its texts are released afterwards.
+  c.materials->remove(index);
   releaseText(m->vertexShaderText);
   releaseText(m->pixelShaderText);
-  c.materials->remove(index);
   for (int32_t i = index; i < c.materials->count(); ++i) c.materials->at(i)->index = i;
   // The images of its slots stay in loadedImages until the cache is destroyed or a
   // slot naming them loads another image; the engine is told nothing.

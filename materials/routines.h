@@ -54,8 +54,11 @@ bool copyIfFits(char (&field)[N], std::string_view text) {
   return true;
 }
 
-// Shader texts: separate heap copies owned by their record.
-char* heapCopy(std::string_view text);
+// Shader texts: separate heap copies owned by their record. A copy is held here until
+// the record takes it (release()), so that an action makes every copy it needs before it
+// changes anything: one that runs out of memory leaves the record as it was.
+using TextCopy = std::unique_ptr<char[]>;
+TextCopy heapCopy(std::string_view text);
 void releaseText(char*& text);
 
 // ---- Field selectors ------------------------------------------------------------

@@ -25,7 +25,8 @@ int32_t OMBRIX_CDECL shaderConstantsCallback(void* block) {
   c.constantContext = message.ref92;
   c.callbackMaterialIndex = message.argument56;
   c.callbackNodeFixedValue = message.value60;
-  return c.host.runHeader->raiseEvent(&c, 0, 0);
+  // A boundary like every routine another module calls (framework/boundary.h).
+  return atBoundary([&] { return c.host.runHeader->raiseEvent(&c, 0, 0); }, [] { return int32_t{0}; });
 }
 
 bool onSetShaderConstants(Cache& c, ActionParams& in) {
@@ -76,10 +77,12 @@ void loadShaderStrings(Cache& c, ActionParams& in) {
   const std::string_view pixel = textOf(in.text());
   MaterialRecord* m = materialAt(c, index);
   if (m == nullptr) return;
-  releaseShaderTexts(*m);
   // An empty text leaves its field null; the file paths stay as they are.
-  if (!vertex.empty()) m->vertexShaderText = heapCopy(vertex);
-  if (!pixel.empty()) m->pixelShaderText = heapCopy(pixel);
+  TextCopy vertexCopy = !vertex.empty() ? heapCopy(vertex) : nullptr;
+  TextCopy pixelCopy = !pixel.empty() ? heapCopy(pixel) : nullptr;
+  releaseShaderTexts(*m);
+  m->vertexShaderText = vertexCopy.release();
+  m->pixelShaderText = pixelCopy.release();
 }
 
 void loadVertexShaderFile(Cache& c, ActionParams& in) { loadShaderFile<&MaterialRecord::vertexShaderFile>(c, in); }

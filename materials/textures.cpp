@@ -62,6 +62,7 @@ void loadSlotFromFile(Cache& c, ActionParams& in, int slot) {
   const int32_t index = in.integer();
   const char* fileName = in.text();
   const int32_t engineFixedValue = in.integer();
+  images::reserveOneMore(*c.loadedImages);
   chooseTextureEngine(c, engineFixedValue);
   MaterialRecord* m = loadTarget(c, index, slot);
   if (m == nullptr) return;
@@ -75,6 +76,7 @@ void loadSlotFromSurface(Cache& c, ActionParams& in, int slot) {
   const int32_t surfaceFixedValue = in.integer();
   const int32_t image = in.integer();
   const int32_t engineFixedValue = in.integer();
+  images::reserveOneMore(*c.loadedImages);
   chooseTextureEngine(c, engineFixedValue);
   MaterialRecord* m = loadTarget(c, index, slot);
   if (m == nullptr) return;
@@ -95,14 +97,11 @@ int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine
                               int32_t pass2) {
   auto& edit = *static_cast<MaterialsEditData*>(editData);
   if (edit.count < 1) return 0;
-  // The addresses inside the EditData, so that the host may rewrite an id in place.
-  std::vector<uint16_t*> handles;
-  handles.reserve(size_t(edit.count) * kSlotCount);
-  for (int32_t i = 0; i < edit.count; ++i) {
-    MaterialRecord* stored = storedRecord(edit, i);
-    for (uint16_t& id : stored->textureImage) handles.push_back(&id);
-  }
-  return enumerateImages(handles.data(), static_cast<int>(handles.size()), enumerate, undo, pass1, pass2);
+  // The addresses inside the EditData, slot by slot of each stored material.
+  auto handleAt = [&edit](int64_t n) {
+    return &storedRecord(edit, int32_t(n / kSlotCount))->textureImage[n % kSlotCount];
+  };
+  return enumerateImagesAt(int64_t(edit.count) * kSlotCount, handleAt, enumerate, undo, pass1, pass2);
 }
 
 }  // namespace ombrix::materials

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/boundary.h"
 #include "framework/engine_link.h"
 #include "node/collisions.h"
 #include "node/traits.h"
@@ -49,7 +50,8 @@ struct NodeLink {
     // The report sends commands to the node's recorded engine, so it runs only while
     // that engine is alive: a second engine that still holds the node may call back
     // after the recorded one is gone.
-    if (rec != nullptr && state(*rec).useCollisions != 0 && attached(*rec)) report(*rec);
+    // A boundary like every routine another module calls (framework/boundary.h).
+    if (rec != nullptr && state(*rec).useCollisions != 0 && attached(*rec)) atBoundary([&] { report(*rec); }, [] {});
     return 0;
   }
 

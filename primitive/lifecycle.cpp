@@ -1,5 +1,7 @@
 #include "primitive/lifecycle.h"
 
+#include <memory>
+
 #include "framework/plugin.h"
 #include "primitive/routines.h"
 
@@ -8,6 +10,9 @@ namespace ombrix::primitive {
 void create(void* runData, void* editData, CreateInfo& info) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
   const auto& ed = *static_cast<const PrimitiveEditData*>(editData);
+  // What the object owns is allocated first and the cursor last, so that a failure
+  // leaves the record untouched and frees what was taken.
+  auto slots = std::make_unique<node::MaterialSlots>();
   beginInstance(rec, info);
   rec.host.width = kSize2D;
   rec.host.height = kSize2D;
@@ -24,11 +29,12 @@ void create(void* runData, void* editData, CreateInfo& info) {
   // zero fill gave it.
   if (!transpose(rec.transposeMode, rec.node.position, info.x, info.y)) rec.node.position = Vec3{};
 
-  rec.materialSlots = new node::MaterialSlots;
+  rec.materialSlots = slots.release();
 }
 
 void handle(void* runData) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
+  if (!instanceCreated(rec)) return;
   PrimitiveLink::autoAdd(rec);
   if (rec.transposeMode == int16_t(TransposeMode::None)) return;
   transpose(rec.transposeMode, rec.node.position, rec.host.x, rec.host.y);
@@ -39,6 +45,7 @@ void handle(void* runData) {
 
 void destroy(void* runData) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
+  if (!instanceCreated(rec)) return;
   PrimitiveLink::leaveOnDestroy(rec);
   delete rec.materialSlots;
   rec.materialSlots = nullptr;

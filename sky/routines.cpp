@@ -1,5 +1,7 @@
 #include "sky/routines.h"
 
+#include <memory>
+
 #include "framework/plugin.h"
 #include "images/images.h"
 
@@ -56,6 +58,9 @@ void keepCreated(Sky& s, uint16_t& faceId, uint16_t created) {
 void create(void* runData, void* editData, CreateInfo& info) {
   Sky& s = *static_cast<Sky*>(runData);
   const SkyEditData& e = *static_cast<const SkyEditData*>(editData);
+  // The list first and the cursor last, so that a failure leaves the record untouched
+  // and frees what was taken.
+  auto loaded = std::make_unique<images::LoadedImages>();
   beginInstance(s, info);
   s.type = e.type;
   for (const Face& face : kFaces) s.*face.runField = e.*face.editField;
@@ -67,7 +72,7 @@ void create(void* runData, void* editData, CreateInfo& info) {
   s.radius = e.radius;
   s.visible = e.visible;
   // Editor images never enter the list: they belong to the game's image bank.
-  s.loadedImages = new images::LoadedImages;
+  s.loadedImages = loaded.release();
   s.autoAddPending = e.autoAdd;
   s.rotation = e.rotation;
   s.scale = e.scale;
@@ -75,7 +80,7 @@ void create(void* runData, void* editData, CreateInfo& info) {
 
 void handle(void* runData) {
   Sky& s = *static_cast<Sky*>(runData);
-  if (s.autoAddPending == 0) return;
+  if (!instanceCreated(s) || s.autoAddPending == 0) return;
   s.autoAddPending = 0;
   // The sky joins every engine of the frame; the last one found stays recorded and
   // receives the later updates.
@@ -88,6 +93,7 @@ void handle(void* runData) {
 
 void destroy(void* runData) {
   Sky& s = *static_cast<Sky*>(runData);
+  if (!instanceCreated(s)) return;
   const bool alive = engineLive(s);
   if (alive) sendRemoveNode(s, s.engine);
   images::freeEveryLoadedImage(images::servicesOf(s.host), *s.loadedImages, alive ? s.engine : nullptr);
@@ -194,6 +200,7 @@ float spherePart(Sky& s) { return s.spherePart; }
 void loadFaceFromFile(Sky& s, ActionParams& in, const Face& face) {
   const char* fileName = in.text();
   uint16_t& faceId = s.*face.runField;
+  images::reserveOneMore(*s.loadedImages);
   releaseFace(s, faceId);
   keepCreated(s, faceId, images::createImageFromFile(images::servicesOf(s.host), fileName));
   update(s);
@@ -203,6 +210,7 @@ void loadFaceFromSurfaceObject(Sky& s, ActionParams& in, const Face& face) {
   const int32_t fixedValue = in.integer();
   const int32_t image = in.integer();
   uint16_t& faceId = s.*face.runField;
+  images::reserveOneMore(*s.loadedImages);
   releaseFace(s, faceId);
   HostHeader* surfaceObject = FindByFixedValue(fixedValue, s.host);
   keepCreated(s, faceId, images::createImageFromSurfaceObject(images::servicesOf(s.host), surfaceObject, image));
