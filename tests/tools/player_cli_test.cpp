@@ -290,5 +290,26 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
   }
 }
 
+// The reader's hints on the plug-ins' own tables, as --check gives them.
+TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
+  struct Case {
+    const char* scene;
+    const char* error;
+  } cases[] = {
+      {"primitve ball\n", ":1:1: error: unknown object type 'primitve' (did you mean 'primitive'?)"},
+      // Of the sky's two "Load Back Image from" rows, the Surface one reads further.
+      {"sky heavens\nsurface pictures\nat start:\n    heavens: Load Back Image from Surface object pictures (image: 0)\n",
+       ":4:50: error: 'Enter Fixed Value of Surface object' takes a number, found an object 'pictures': a number that names an "
+       "object is its fixed value, written fixed(pictures)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write("mistake.scene", c.scene);
+    const Outcome r = run({"--check", path});
+    SCOPED_TRACE(describe({"--check", path}, r));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, path + c.error + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::player

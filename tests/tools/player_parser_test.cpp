@@ -311,8 +311,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"frames 0\n",                               "t.scene:1:8: error: the frame count must be 1 to 100000"},
     // calls
     {"at start:\n  x: Show\n",                   "t.scene:2:3: error: unknown object 'x' (objects: w, v)"},
-    {"widget cube\nat start:\n  Cube: Show\n",    "t.scene:3:3: error: unknown object 'Cube' (objects: cube); did you mean 'cube'?"},
-    {"widget cube\nat start:\n  cube: Add to Ombrix Engine (cub)\n", "t.scene:3:31: error: unknown name 'cub': not an object of the scene (objects: cube); did you mean 'cube'?"},
+    {"widget cube\nat start:\n  Cube: Show\n",    "t.scene:3:3: error: unknown object 'Cube' (did you mean 'cube'?)"},
+    {"widget cube\nat start:\n  cube: Add to Ombrix Engine (cub)\n", "t.scene:3:31: error: unknown name 'cub': not an object of the scene (did you mean 'cube'?)"},
     {"at start:\n  w: Set X Coordinat to 5\n",   "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Set X Coordinat to 5'; closest: 'Set X Coordinate to %0' (action 1)"},
     {"at start:\n  w: Set X Coordinate\n",       "t.scene:2:6: error: widget 'w' has no action, condition or expression that reads 'Set X Coordinate'; closest: 'Set X Coordinate to %0' (action 1)"},
     {"at start:\n  w: Set Automatic Culling mode to Bx\n", "t.scene:2:36: error: unknown name 'Bx': not an object of the scene (objects: w, v); or did you mean 'Set Automatic Culling mode to Box' (action 4)?"},
@@ -355,6 +355,16 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  expect w: XPosition() = \"a\"\n", "t.scene:2:27: error: the expected value takes a number, found a text"},
     {"at start:\n  expect not w: XPosition() = 1\n", "t.scene:2:14: error: 'expect not' takes a condition"},
     {"at start:\n  expect w: XPositon() = 1\n",  "t.scene:2:13: error: widget 'w' has no expression called 'XPositon()'; closest: 'XPosition()' (expression 0)"},
+    {"at start:\n  expect w: XPos() = 1\n",      "t.scene:2:13: error: widget 'w' has no expression called 'XPos()'; closest: 'XPosition()' (expression 0)"},
+    {"at start:\n  w: Set X Coordinate to XPosition()\n", "t.scene:2:26: error: an expression is called on its object: write 'w: XPosition(...)'"},
+    {"at start:\n  w: Keep text Echo$(\"a\")\n",   "t.scene:2:16: error: an expression is called on its object: write 'w: Echo$(...)'"},
+    {"at start:\n  w: Set X Coordinate to v\n",  "t.scene:2:26: error: 'Enter X Coordinate (decimal accepted)' takes a number, found an object 'v': a number that names an object is its fixed value, written fixed(v)"},
+    {"gadget g\nat start:\n  g: expression 0 ()\n", "t.scene:3:17: error: a gadget has no expressions"},
+    // Built-in lines name their object first.
+    {"widget cube\nat start:\n  move cubee by 1, 0\n", "t.scene:3:8: error: unknown object 'cubee' (did you mean 'cube'?)"},
+    {"at start:\n  destroy ghost\n",             "t.scene:2:11: error: unknown object 'ghost' (objects: w, v)"},
+    {"at start:\n  callback ww\n",               "t.scene:2:12: error: unknown object 'ww' (did you mean 'w'?)"},
+    {"at start:\n  collisions w = ghost\n",      "t.scene:2:18: error: unknown object 'ghost' (objects: w, v)"},
     {"at start:\n  w: Set X Coordinate to v: Summ(1, 2)\n", "t.scene:2:29: error: widget 'v' has no expression called 'Summ()'; closest: 'Sum()' (expression 1)"},
     {"at start:\n  expect w: Show\n",            "t.scene:2:10: error: 'w: Show' is an action of 'w' (action 3 'Show'): 'expect' checks a condition or an expression's value"},
     {"at start:\n  expect w: Shw\n",             "t.scene:2:13: error: widget 'w' has no condition or expression that reads 'Shw'"},
@@ -414,6 +424,32 @@ TEST(PlayerParser, EveryErrorIsReportedNotOnlyTheFirst) {
   EXPECT_EQ(r.errors[2].at.line, 5);
   ASSERT_EQ(r.scene.events.size(), 1u);
   EXPECT_EQ(r.scene.events[0].body.size(), 1u);  // the good line is kept
+  // Object lines are read before the events, yet the errors come in the order of the file.
+  const ParseResult mixed = parse("at start:\n  w: Shw\nwidgte x\nwidget w\n  Sise = 1\non frame 0:\n");
+  std::vector<int> lines;
+  for (const Diagnostic& d : mixed.errors) lines.push_back(d.at.line);
+  EXPECT_EQ(lines, (std::vector<int>{2, 3, 5, 6})) << errorsOf(mixed);
+}
+
+// A file saved as UTF-16 (with or without its byte order mark) gets one error that
+// says so, not one for every line.
+TEST(PlayerParser, AUtf16FileGetsOneErrorThatSaysSo) {
+  auto utf16 = [](std::string_view text, bool bigEndian, bool mark) {
+    std::string out = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+    for (char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string scene = "widget w\nat start:\n  w: Show\n";
+  for (const bool bigEndian : {false, true})
+    for (const bool mark : {true, false}) {
+      SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + (mark ? " endian, with mark" : " endian, no mark"));
+      const ParseResult r = parse(utf16(scene, bigEndian, mark));
+      ASSERT_EQ(r.errors.size(), 1u) << errorsOf(r);
+      EXPECT_EQ(formatDiagnostic("t.scene", r.errors[0]),
+                "t.scene:1:1: error: the scene file is UTF-16 text: save it as UTF-8 (plain text)");
+    }
+  // A UTF-8 scene with a text of another script still reads.
+  EXPECT_TRUE(parse("widget w\nat start:\n  w: Keep text \"gr\xc3\xbcn\"\n").errors.empty());
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ ValueType resultType(const Scene& scene, const Call& call) {
 namespace reader {
 
 ParseResult Parser::run() {
+  if (isUtf16(text_)) {
+    // Every other byte is 0: each line would give an error of its own.
+    error({1, 1}, "the scene file is UTF-16 text: save it as UTF-8 (plain text)");
+    return {std::move(scene_), std::move(errors_)};
+  }
   splitLines();
   declareObjects();
   for (const Block& b : blocks_) {
@@ -118,6 +123,10 @@ ParseResult Parser::run() {
     parseBlock(b);
   }
   checkCapacity();
+  // The object lines are read before the blocks: tell the errors in the file's order.
+  std::stable_sort(errors_.begin(), errors_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+  });
   if (errors_.size() >= kMaxErrors) {
     errors_.resize(kMaxErrors);
     errors_.push_back({errors_.back().at, "too many errors; stopped reading"});

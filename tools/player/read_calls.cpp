@@ -7,6 +7,20 @@
 
 namespace ombrix::player::reader {
 
+// An expression's display text is its name and "(": "XPosition(".
+bool Parser::namesExpression(const AceDescriptor& expression, std::string_view name) {
+  std::string_view text = expression.text != nullptr ? expression.text : "";
+  if (!text.empty() && text.back() == '(') text.remove_suffix(1);
+  return equalsIgnoreCase(trim(text), name);
+}
+
+std::string Parser::expressionOwner(std::string_view name) const {
+  for (const ObjectDecl& o : scene_.objects)
+    for (const AceDescriptor& e : acesOf(*o.type, AceKind::Expression))
+      if (namesExpression(e, name)) return o.name;
+  return {};
+}
+
 // `notAction`: what to say when the text is an action where none may stand.
 std::optional<Call> Parser::parseWholeCall(Source s, unsigned allow, const char* notAction) {
   size_t consumed = 0;
@@ -115,7 +129,7 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
     // condition reads so (tried below).
     std::optional<Call> byText = parseByTemplates(s, -1, allow, errors, consumed, /*quiet=*/true);
     if (byText) return byText;
-    errors.push_back({s.at, "unknown object " + quoted(t.substr(0, n)) + " (objects: " + objectList() + ")" + nearestObject(t.substr(0, n))});
+    errors.push_back({s.at, unknownObject(t.substr(0, n))});
     return std::nullopt;
   }
   if (object < 0) return parseByTemplates(s, -1, allow, errors, consumed, false);
@@ -151,9 +165,7 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
     std::vector<int> found;
     const auto& expressions = acesOf(type, AceKind::Expression);
     for (size_t i = 0; i < expressions.size(); ++i) {
-      std::string_view text = expressions[i].text != nullptr ? expressions[i].text : "";
-      if (!text.empty() && text.back() == '(') text.remove_suffix(1);
-      if (equalsIgnoreCase(trim(text), name)) found.push_back(int(i));
+      if (namesExpression(expressions[i], name)) found.push_back(int(i));
     }
     if (found.size() > 1) {
       errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " + quoted(std::string(name) + "(") +
@@ -166,16 +178,21 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
       // action or condition reads so.
       std::optional<Call> byText = parseByTemplates(rest, object, allow, errors, consumed, /*quiet=*/true, s);
       if (byText) return byText;
-      std::string closest;
-      size_t best = std::numeric_limits<size_t>::max();
+      // Near enough is a few letters off, or a name the written one starts ("XPos()").
+      std::string closest, started;
+      size_t best = std::numeric_limits<size_t>::max(), shortest = best;
       for (size_t i = 0; i < expressions.size(); ++i) {
         const std::string shown = std::string(expressions[i].text != nullptr ? expressions[i].text : "") + ")";
-        if (const size_t d = editDistance(std::string(name) + "()", shown); d < best)
-          best = d, closest = quoted(shown) + " (expression " + std::to_string(i) + ")";
+        const std::string label = quoted(shown) + " (expression " + std::to_string(i) + ")";
+        if (const size_t d = editDistance(std::string(name) + "()", shown); d < best) best = d, closest = label;
+        if (name.size() >= 2 && shown.size() > name.size() + 2 && shown.size() < shortest &&
+            equalsIgnoreCase(std::string_view(shown).substr(0, name.size()), name))
+          shortest = shown.size(), started = label;
       }
+      if (best > std::max<size_t>(3, name.size() / 3)) closest = started;
       errors.push_back({rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) +
                                      " has no expression called " + quoted(std::string(name) + "()") +
-                                     (best <= std::max<size_t>(3, name.size() / 3) ? "; closest: " + closest : std::string())});
+                                     (closest.empty() ? std::string() : "; closest: " + closest)});
       return std::nullopt;
     }
     if (found.size() == 1 && close != std::string_view::npos) {
@@ -213,6 +230,10 @@ std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int ob
     return std::nullopt;
   }
   const size_t count = countOf(type, kind);
+  if (count == 0) {
+    errors.push_back({rest.locAt(digits), withArticle(type.name) + " has no " + kindName(kind) + "s"});
+    return std::nullopt;
+  }
   if (number < 0 || number >= double(count)) {
     errors.push_back({rest.locAt(digits), std::string(type.name) + " has no " + kindName(kind) + " " + std::string(numberText) +
                                               " (its " + kindName(kind) + "s are numbered 0 to " + std::to_string(int(count) - 1) + ")"});

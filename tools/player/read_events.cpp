@@ -145,9 +145,22 @@ std::optional<Statement> Parser::parseStatement(Source s) {
     const Source r = s.sub(n).trimmed();
     const size_t m = identifierLength(r.text);
     const int object = scene_.findObject(r.text.substr(0, m));
-    if (m > 0 && object >= 0 && (m == r.text.size() || isSpace(r.text[m]))) {
-      st.object = object;
-      return parseBuiltin(word, r.sub(m).trimmed(), st) ? std::optional<Statement>(std::move(st)) : std::nullopt;
+    if (m > 0 && (m == r.text.size() || isSpace(r.text[m]))) {
+      if (object >= 0) {
+        st.object = object;
+        return parseBuiltin(word, r.sub(m).trimmed(), st) ? std::optional<Statement>(std::move(st)) : std::nullopt;
+      }
+      // "move cubee by 1, 0": a misspelt object, unless a display text reads so.
+      Errors ignored;
+      size_t consumed = 0;
+      std::optional<Call> byText = parseByTemplates(s, -1, kAllowAll, ignored, &consumed, /*quiet=*/true);
+      if (!byText) {
+        error(r.at, unknownObject(r.text.substr(0, m)));
+        return std::nullopt;
+      }
+      st.kind = Statement::Kind::Call;
+      st.call = std::move(*byText);
+      return st;
     }
   }
   if (isEventWord(word) && word != "frames" && scene_.findObject(word) < 0 && s.text.back() == ':') {
@@ -182,7 +195,7 @@ bool Parser::parseBuiltin(std::string_view word, Source r, Statement& st) {
     for (const Source& part : splitArgs(list)) {
       const int other = scene_.findObject(part.text);
       if (other < 0) {
-        error(part.at, "unknown object " + quoted(part.text) + " (objects: " + objectList() + ")" + nearestObject(part.text));
+        error(part.at, unknownObject(part.text));
         return false;
       }
       st.others.push_back(other);

@@ -123,6 +123,18 @@ std::string_view Parser::withoutComment(std::string_view raw) {
   return raw;
 }
 
+// A UTF-16 text: its byte order mark, or (without one) a start where at least half of
+// every other byte is 0, as the letters of the Latin scripts are in UTF-16, and none of
+// the bytes between.
+bool Parser::isUtf16(std::string_view text) {
+  if (text.substr(0, 2) == "\xff\xfe" || text.substr(0, 2) == "\xfe\xff") return true;
+  const size_t n = std::min<size_t>(text.size(), 256) & ~size_t(1);
+  if (n < 4) return false;
+  size_t even = 0, odd = 0;
+  for (size_t i = 0; i < n; ++i) (i % 2 ? odd : even) += text[i] == '\0';
+  return (even == 0 && odd >= n / 4) || (odd == 0 && even >= n / 4);
+}
+
 const ObjectType* Parser::findType(std::string_view name) const {
   for (const ObjectType* t : types_)
     if (t->name == name) return t;
@@ -136,16 +148,19 @@ std::string Parser::objectList() const {
   return out.empty() ? "none declared" : out;
 }
 
-// "; did you mean 'cube'?" for a name an object's name is near (names are
-// case-sensitive), or nothing.
-std::string Parser::nearestObject(std::string_view name) const {
+// " (did you mean 'cube'?)" for a name an object's name is near (names are
+// case-sensitive), else " (objects: ...)".
+std::string Parser::objectHint(std::string_view name) const {
   const ObjectDecl* best = nullptr;
   size_t bestDistance = std::numeric_limits<size_t>::max();
   for (const ObjectDecl& o : scene_.objects)
     if (const size_t d = editDistance(name, o.name); d < bestDistance) bestDistance = d, best = &o;
-  if (best == nullptr || bestDistance > std::max<size_t>(1, name.size() / 4) || bestDistance >= name.size()) return {};
-  return "; did you mean " + quoted(best->name) + "?";
+  if (best == nullptr || bestDistance > std::max<size_t>(1, name.size() / 4) || bestDistance >= name.size())
+    return " (objects: " + objectList() + ")";
+  return " (did you mean " + quoted(best->name) + "?)";
 }
+
+std::string Parser::unknownObject(std::string_view name) const { return "unknown object " + quoted(name) + objectHint(name); }
 
 // Lines of the whole scene: the frame count, the host's window and display, the frame's
 // maximum number of objects.

@@ -153,6 +153,10 @@ std::unique_ptr<Expr> Parser::parseValue(Source s, ValueType want, const std::st
     static constexpr const char* kNames[] = {"a number", "a text", "an object"};
     std::string message = what + " takes " + kNames[int(want)] + ", found " + kNames[int(v.type)] + " " + quoted(s.text);
     if (want == ValueType::Object) message += " (objects: " + objectList() + ")";
+    // An object's fixed value is how a parameter names a Surface object, a parent or
+    // an engine by number.
+    if (want == ValueType::Number && v.type == ValueType::Object)
+      message += ": a number that names an object is its fixed value, written fixed(" + std::string(trim(s.text)) + ")";
     if (want == ValueType::Text) message += " (texts are written in double quotes)";
     errors.push_back({s.at, message});
     return nullptr;
@@ -308,8 +312,7 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     const Source inside = s.sub(after + 1, close - after - 1).trimmed();
     const int object = scene_.findObject(inside.text);
     if (object < 0) {
-      errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + " (objects: " + objectList() + ")" +
-                                       nearestObject(inside.text)});
+      errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
       return {};
     }
     pos = close + 1;
@@ -320,7 +323,7 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
   const int object = scene_.findObject(word);
   if (after < t.size() && t[after] == ':') {
     if (object < 0) {
-      errors.push_back({at, "unknown object " + quoted(word) + " (objects: " + objectList() + ")" + nearestObject(word)});
+      errors.push_back({at, unknownObject(word)});
       return {};
     }
     size_t consumed = 0;
@@ -333,7 +336,14 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     return {std::move(e), type};
   }
   if (object < 0) {
-    errors.push_back({at, "unknown name " + quoted(word) + ": not an object of the scene (objects: " + objectList() + ")" + nearestObject(word)});
+    // "XPosition()" without its object; names of text expressions end in '$'.
+    const size_t name = n + (pos + n < t.size() && t[pos + n] == '$');
+    if (const size_t paren = skipSpaces(t, pos + name); paren < t.size() && t[paren] == '(')
+      if (const std::string owner = expressionOwner(t.substr(pos, name)); !owner.empty()) {
+        errors.push_back({at, "an expression is called on its object: write '" + owner + ": " + std::string(t.substr(pos, name)) + "(...)'"});
+        return {};
+      }
+    errors.push_back({at, "unknown name " + quoted(word) + ": not an object of the scene" + objectHint(word)});
     return {};
   }
   pos += n;

@@ -209,7 +209,10 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
 
   // Keep the readings whose parameters parse; of those, the most literal one.
   std::vector<std::pair<Candidate*, Call>> good;
+  // Of the readings whose parameters do not parse, the errors of the most literal one:
+  // "from Surface object pictures" tells of its Surface parameter, not of a file name.
   Errors firstErrors;
+  size_t firstLiteral = 0;
   for (Candidate& c : candidates) {
     Errors local;
     Call call;
@@ -219,7 +222,7 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
     call.kind = c.kind;
     call.number = c.number;
     if (fillArgs(call, c.args, s.at, local)) good.emplace_back(&c, std::move(call));
-    else if (firstErrors.empty()) firstErrors = std::move(local);
+    else if (firstErrors.empty() || c.literalChars > firstLiteral) firstErrors = std::move(local), firstLiteral = c.literalChars;
   }
   if (!good.empty()) {
     size_t best = 0;

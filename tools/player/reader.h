@@ -133,9 +133,11 @@ class Parser {
   // Lines and blocks, object declarations, the scene lines (read_lines.cpp).
   void splitLines();
   static std::string_view withoutComment(std::string_view raw);
+  static bool isUtf16(std::string_view text);
   const ObjectType* findType(std::string_view name) const;
   std::string objectList() const;
-  std::string nearestObject(std::string_view name) const;
+  std::string objectHint(std::string_view name) const;
+  std::string unknownObject(std::string_view name) const;
   static bool isSceneWord(std::string_view word);
   static bool isEventWord(std::string_view word);
   void declareObjects();
@@ -188,6 +190,9 @@ class Parser {
   static bool readOp(std::string_view t, CompareOp& op, size_t& length);
 
   // Calls by number and expressions by name, and their parameters (read_calls.cpp).
+  static bool namesExpression(const AceDescriptor& expression, std::string_view name);
+  // The first object whose type has an expression of that name, or an empty text.
+  std::string expressionOwner(std::string_view name) const;
   std::optional<Call> parseWholeCall(Source s, unsigned allow, const char* notAction = nullptr);
   bool checkBrackets(Source s, Errors& errors);
   static std::vector<Source> splitArgs(Source s);
