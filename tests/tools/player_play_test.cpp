@@ -269,18 +269,41 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   EXPECT_TRUE(front) << good.trace.text();
   EXPECT_NE(good.trace.text().find("Front = \"side.bmp\" -> image 1 (16 x 8)"), std::string::npos) << good.trace.text();
 
-  const ParseResult parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n", dir + "/t.scene",
-                                        knownTypes());
-  ASSERT_TRUE(parsed.errors.empty());
+  // Every file the play cannot read, not only the first; --check finds the same ones, and
+  // the files given to actions that a load cannot read.
+  std::ofstream(dir + "/noise.png") << std::string("\x89\x01\x02\xff\x00\x10", 6);
+  const ParseResult parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n"
+                                        "    Right = \"noise.png\"\n"
+                                        "materials cache\n    material \"m\"\n"
+                                        "at start:\n    heaven: Load Top Image from \"bad.png\"\n    heaven: Load Left Image from \"gone.png\"\n"
+                                        "    cache: Load Material 0's Vertex Shader from file: \"gone.vs\"\n"
+                                        "    cache: Set Material 0's Vertex Shader Entry Point to \"vsmain\"\n",
+                                        dir + "/t.scene", knownTypes());
+  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+  const std::string unreadable =
+      dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image: it holds text, not an image\n" +
+      dir + "/t.scene:4:13: error: cannot read 'noise.png' as an image: it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)\n";
   std::ostringstream out;
   std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   auto sink = textTrace(out);
   EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(formatDiagnostic(dir + "/t.scene", errors[0]),
-            dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image (PNG, JPEG, BMP, TGA or GIF)");
+  std::string played;
+  for (const Diagnostic& d : errors) played += formatDiagnostic(dir + "/t.scene", d) + "\n";
+  EXPECT_EQ(played, unreadable);
+  const FileReport report = checkSceneFiles(parsed.scene);
+  std::string checked;
+  for (const Diagnostic& d : report.errors) checked += formatDiagnostic(dir + "/t.scene", d) + "\n";
+  EXPECT_EQ(checked, unreadable);
+  std::vector<std::string> warnings;
+  for (const Diagnostic& d : report.warnings) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+  const std::vector<std::string> expected = {
+    "t.scene:8:33: warning: cannot load \"bad.png\" (an image): it holds text, not an image; the action will do nothing with it",
+    "t.scene:9:34: warning: cannot load \"gone.png\" (an image): there is no such file; the action will do nothing with it",
+    "t.scene:10:55: warning: cannot load \"gone.vs\" (a shader): there is no such file; the action will do nothing with it",
+  };
+  EXPECT_EQ(warnings, expected);
   std::filesystem::remove_all(dir);
 }
 
@@ -328,26 +351,65 @@ TEST(PlayerPlay, ADestroyedEngineTurnsSettersIntoStoresAndTheTraceSaysNothingWas
 }
 
 // "Why did nothing happen?": an action that stored a setting and told no engine says
-// why, and one that only made the engine re-read unchanged settings says so.
+// why, one that changed nothing says what its parameters asked for that could not be
+// (an index past its list, an object of the wrong kind, a file that cannot be loaded),
+// and a value changed on its way into the routine gets a note.
 TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   struct Case {
     const char* event;
-    const char* line;
+    std::string line;
     std::vector<std::string> notes;
+    std::string shown = {};  // the step's text, when the routine fetched other values
   };
+  const std::string examples = OMBRIX_TEST_EXAMPLES;
+  const std::string text = "\"" + examples + "/showcase.scene\"";
   const Case cases[] = {
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
     {"on frame 1:", "loose: Set X Coordinate to 1",          {"nothing sent to an engine: loose is in no engine"}},
-    {"on frame 1:", "cube: Set Automatic Culling mode to 0", {"no setting changed: the engine re-reads the same values"}},
     {"on frame 1:", "cube: Set X Coordinate to 1",           {}},
+    // the same value again
+    {"on frame 1:", "cube: Set Automatic Culling mode to 0",
+     {"no setting changed: cube already holds the value given; the engine re-reads the same values"}},
+    {"on frame 1:", "cube: Show",                            {"no setting changed: cube is already so; the engine re-reads the same values"}},
+    // indices past their lists, objects of the wrong kind
+    {"on frame 1:", "cache: Set Material 12's Type to 3",    {"material index 12: cache holds 1 material"}},
+    {"on frame 1:", "cube: Load Material 5 into index 100000", {"slot index 100000: a node's material slots are numbered 0 to 4095"}},
+    {"on frame 1:", "cube: Load Material -1 into index 0",
+     {"-1 is no material (a cache gives -1 for a material index it does not hold)"}},
+    {"on frame 1:", "cube: Add to Ombrix Engine (thing)",    {"thing is not an engine"}},
+    {"on frame 1:", "heaven: Load Back Image from Surface object fixed(pictures) (image: 3)",
+     {"image 3 of pictures: it holds 1 image, numbered from 0; the engine only re-reads the same values"},
+     "heaven: Load Back Image from Surface object 458758 (image: 3)"},
+    {"on frame 1:", "heaven: Load Back Image from Surface object fixed(cube) (image: 0)",
+     {"131073 is the fixed value of cube, not of a Surface object; the engine only re-reads the same values"},
+     "heaven: Load Back Image from Surface object 131073 (image: 0)"},
+    {"on frame 1:", "loose: Load Material 5 into index 0",
+     {"nothing sent to an engine: loose is in no engine: the material load is lost (a node keeps a material only while it is in an engine)"}},
+    // files that cannot be loaded
+    {"on frame 1:", "heaven: Load Top Image from \"missing.png\"", {"cannot load \"missing.png\": there is no such file"}},
+    {"on frame 1:", "heaven: Load Top Image from " + text,   {"cannot load " + text + ": it holds text, not an image"}},
+    {"on frame 1:", "cache: Load Material 0's Vertex Shader from file: \"gone.vs\"", {"cannot load \"gone.vs\": there is no such file"}},
+    // values changed on the way in
+    {"on frame 1:", "cube: Set Primitive Type: 9",           {"9 is outside the choices the row lists (0 to 3): the routine clamps it"}},
+    {"on frame 1:", "cube: Set visibility to 7",
+     {"7 is neither 0 nor 1: the routine takes any value but 0 as 1", "no setting changed; the engine re-reads the same values"}},
+    {"on frame 1:", "cube: Set Automatic Culling mode to 4294967296",
+     {"4294967296 does not fit in a 32-bit integer: the routine gets 2147483647"}, "cube: Set Automatic Culling mode to 2147483647"},
+    {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
+     "cube: Set X Coordinate to inf"},
   };
+  const std::string objects = std::string(kObjects) +
+                              "materials cache\n    material \"m\"\n"
+                              "sky heaven\n    Auto Add to Engine = on\n"
+                              "surface pictures\n    image \"" + examples + "/images/dome.png\"\n"
+                              "object thing\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Played p;
-    play(std::string(kObjects) + c.event + "\n    " + c.line + "\n", p);
+    play(objects + c.event + "\n    " + c.line + "\n", p);
     ASSERT_EQ(p.status, 0) << p.errors;
-    const Step* step = p.trace.find(c.line);
+    const Step* step = p.trace.find(c.shown.empty() ? c.line : c.shown);
     ASSERT_NE(step, nullptr) << p.trace.text();
     EXPECT_EQ(step->notes, c.notes) << p.trace.text();
   }
@@ -521,6 +583,34 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
     ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
     std::vector<std::string> warnings;
     for (const Diagnostic& d : sceneWarnings(parsed.scene, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
+
+// An event of a triggered condition that nothing in the scene can raise is warned of, as
+// one after the last frame is: only an engine raises them, collisions only while a node's
+// "Use Collisions" is on.
+TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
+  const std::string when = "when cube : Has collided with a node:\n    cube: Hide\n";
+  struct Case {
+    std::string scene;
+    std::vector<std::string> warnings;
+  } cases[] = {
+    {"primitive cube\n" + when,
+     {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
+    {"engine scene\nprimitive cube\n" + when,
+     {"t.scene:3:1: warning: 'when cube : Has collided with a node:' never runs: cube's \"Use Collisions\" is never on, and only a node with collisions on raises it"}},
+    {"materials cache\nwhen cache : On Set Shader Constants for Material 0:\n    cache: Remove Material 0\n",
+     {"t.scene:2:1: warning: 'when cache : On Set Shader Constants for Material 0:' never runs: the scene has no engine, and only an engine makes cache raise it"}},
+    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when, {}},
+    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const ParseResult parsed = parseScene(c.scene, "t.scene", knownTypes());
+    ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+    std::vector<std::string> warnings;
+    for (const Diagnostic& d : sceneWarnings(parsed.scene, 2)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
   }
 }

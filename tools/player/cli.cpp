@@ -204,10 +204,19 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
     if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
     return 2;
   }
-  const std::vector<Diagnostic> warnings =
+  std::vector<Diagnostic> warnings =
       sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
+  const FileReport files = checkSceneFiles(parsed.scene);
+  warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
+  sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
   JsonTrace json(out, name, warnings);
+  if (options.check && !files.errors.empty()) {
+    // What the play would stop at, every one of them.
+    for (const Diagnostic& d : files.errors) err << formatDiagnostic(name, d) << "\n";
+    if (options.json) json.failed(files.errors);
+    return 2;
+  }
   if (options.check) {
     if (options.json) json.checked();
     else

@@ -1,6 +1,7 @@
 #include "tools/player/parser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tools/player/reader.h"
 #include "tools/player/text.h"
@@ -48,6 +49,37 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::
   return where + ": " + std::string(severity) + ": " + d.message;
 }
 
+namespace {
+
+// Why nothing in the scene can raise the triggered condition an event waits for, or
+// nothing when something can. Both kinds of triggered condition come from an engine: a
+// node raises its collision conditions from its collision report, which runs only while
+// its "Use Collisions" is on and it is in an engine; a cache raises its shader-constants
+// condition when an engine draws with one of its materials.
+std::optional<std::string> neverRaised(const Scene& scene, const Event& e) {
+  const ObjectDecl& o = scene.objects[size_t(e.condition.object)];
+  const std::string_view text = textOf(*o.type, AceKind::Condition, e.condition.number);
+  const std::string head = quoted(e.source + ":") + " never runs: ";
+  const bool collision = text.find("Has collided") != std::string_view::npos;
+  if (!collision && text.find("Shader Constants") == std::string_view::npos) return std::nullopt;
+  const bool anyEngine = std::any_of(scene.objects.begin(), scene.objects.end(),
+                                     [](const ObjectDecl& d) { return d.type->origin == TypeOrigin::Engine; });
+  if (!anyEngine) return head + "the scene has no engine, and only an engine makes " + o.name + " raise it";
+  if (!collision) return std::nullopt;
+  // Collisions on from the start, or an action that can turn them on.
+  for (const PropertyRow& row : o.type->properties)
+    if (std::string_view(row.label) == "Use Collisions" && row.offset < o.editData.size() && o.editData[row.offset] != 0)
+      return std::nullopt;
+  for (const Event& other : scene.events)
+    for (const Statement& st : other.body)
+      if (st.kind == Statement::Kind::Call && st.call.object == e.condition.object && st.call.kind == AceKind::Action &&
+          std::string_view(textOf(*o.type, AceKind::Action, st.call.number)).find("Use Collisions") != std::string_view::npos)
+        return std::nullopt;
+  return head + o.name + "'s \"Use Collisions\" is never on, and only a node with collisions on raises it";
+}
+
+}  // namespace
+
 std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {
   std::vector<Diagnostic> out;
   if (scene.objects.empty()) out.push_back({{1, 1}, "the scene declares no objects: nothing to play"});
@@ -62,13 +94,20 @@ std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {
     }
   }
   for (const Event& e : scene.events)
+    if (e.trigger == Event::Trigger::Raised)
+      if (std::optional<std::string> why = neverRaised(scene, e)) out.push_back({e.at, *why});
+  for (const Event& e : scene.events)
     if (e.trigger == Event::Trigger::Frames && e.first > frames)
       out.push_back({e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
                                " (set 'frames' or --frames to play further)"});
-  std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+  sortByPlace(out);
+  return out;
+}
+
+void sortByPlace(std::vector<Diagnostic>& diagnostics) {
+  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
   });
-  return out;
 }
 
 namespace {
@@ -100,6 +139,60 @@ const char* textOf(const ObjectType& type, AceKind kind, int number) {
 bool isTriggered(const ObjectType& type, int condition) {
   const AceDescriptor* d = aceOf(type, AceKind::Condition, condition);
   return d != nullptr && d->flags == uint16_t(ConditionFlags::Triggered);
+}
+
+namespace {
+bool containsIgnoreCase(std::string_view text, std::string_view part) {
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (equalsIgnoreCase(text.substr(i, part.size()), part)) return true;
+  return false;
+}
+}  // namespace
+
+ParamRole paramRole(const AceDescriptor& ace, AceKind kind, size_t param) {
+  if (param >= ace.paramTypes.size() || param >= ace.paramTitles.size() || ace.paramTitles[param] == nullptr)
+    return ParamRole::Value;
+  const std::string_view title = ace.paramTitles[param];
+  const std::string_view text = ace.text != nullptr ? ace.text : "";
+  if (kind == AceKind::Expression) return ParamRole::Value;
+  if (ParamType(ace.paramTypes[param]) == ParamType::File)
+    return !containsIgnoreCase(title, "filename") ? ParamRole::Value
+           : containsIgnoreCase(text, "shader")   ? ParamRole::ShaderFile
+                                                  : ParamRole::ImageFile;
+  struct Named {
+    std::string_view words;
+    ParamRole role;
+  };
+  static constexpr Named kRoles[] = {
+    {"Material's Index", ParamRole::MaterialIndex},
+    {"index of node's material", ParamRole::SlotIndex},
+    {"Get material from", ParamRole::MaterialHandle},
+    {"Fixed Value of Surface object", ParamRole::SurfaceObject},
+    {"Surface object's Image", ParamRole::SurfaceImage},
+    {"Ombrix Engine object", ParamRole::EngineObject},
+    {"Ombrix Engine Fixed Value", ParamRole::EngineFixedValue},
+  };
+  for (const Named& n : kRoles)
+    if (containsIgnoreCase(title, n.words)) return n.role;
+  return ParamRole::Value;
+}
+
+bool titleChoices(const char* title, int32_t& first, int32_t& last) {
+  if (title == nullptr) return false;
+  const std::string_view t = title;
+  const size_t open = t.find("(0 = ");
+  if (open == std::string_view::npos) return false;
+  first = 0;
+  last = 0;
+  // Each ", N = " after the first choice raises the last one.
+  for (size_t at = t.find(", ", open); at != std::string_view::npos; at = t.find(", ", at + 2)) {
+    size_t digits = at + 2;
+    int32_t n = 0;
+    while (digits < t.size() && isDigit(t[digits]) && n < 1000) n = n * 10 + (t[digits++] - '0');
+    if (digits == at + 2 || t.substr(digits, 3) != " = ") continue;
+    last = std::max(last, n);
+  }
+  return true;
 }
 
 ValueType resultType(const Scene& scene, const Call& call) {

@@ -45,6 +45,8 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::
 // event whose first frame comes after the last one (its expect lines would go
 // unchecked), a scene without objects.
 std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames);
+// In the order of the file (stable: what one line gives keeps its order).
+void sortByPlace(std::vector<Diagnostic>& diagnostics);
 
 // The type of value an expression gives, and the row of a call.
 ValueType resultType(const Scene& scene, const Call& call);
@@ -54,5 +56,10 @@ const AceDescriptor* aceOf(const ObjectType& type, AceKind kind, int number);
 const char* textOf(const ObjectType& type, AceKind kind, int number);
 size_t countOf(const ObjectType& type, AceKind kind);
 bool isTriggered(const ObjectType& type, int condition);
+// What parameter `param` of the row names, from its title and the row's text.
+ParamRole paramRole(const AceDescriptor& ace, AceKind kind, size_t param);
+// The range of an integer parameter whose title lists its choices ("(0 = Off, 1 = Box,
+// 2 = Frustum Box)": 0 to 2); false when the title lists none.
+bool titleChoices(const char* title, int32_t& first, int32_t& last);
 
 }  // namespace ombrix::player

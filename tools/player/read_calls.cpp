@@ -283,6 +283,7 @@ bool Parser::fillArgs(Call& call, const std::vector<Source>& args, Loc at, Error
   for (size_t i = 0; i < args.size(); ++i) {
     Arg arg;
     const char* title = i < ace.paramTitles.size() && ace.paramTitles[i] != nullptr ? ace.paramTitles[i] : "";
+    arg.role = paramRole(ace, call.kind, i);
     if (!parseArg(call.kind, ace.paramTypes[i], title, args[i], arg, errors)) ok = false;
     call.args.push_back(std::move(arg));
   }
@@ -320,8 +321,9 @@ bool Parser::parseArg(AceKind kind, int16_t paramType, const char* title, Source
   }
   arg.value = parseValue(s, want, quoted(param.title), errors);
   // A file name is taken from the scene's folder, as the host takes it from its
-  // application's folder.
-  if (arg.value != nullptr && kind != AceKind::Expression && ParamType(param.type) == ParamType::File &&
+  // application's folder. A text the row only types as a file name (a shader's entry
+  // point) stays as written.
+  if (arg.value != nullptr && (arg.role == ParamRole::ImageFile || arg.role == ParamRole::ShaderFile) &&
       arg.value->op == Expr::Op::Text)
     arg.value->text = resolvePath(arg.value->text);
   return arg.value != nullptr;

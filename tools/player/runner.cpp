@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "host/host.h"
 #include "images/images.h"
 #include "node/layout.h"
+#include "node/materials.h"
 #include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/commands.h"
 #include "tools/player/parser.h"
@@ -148,6 +151,53 @@ bool compareValues(const Value& got, CompareOp op, const Value& want) {
   return false;
 }
 
+// Why a file cannot be opened for reading ("there is no such file"), or an empty text.
+std::string unreadable(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return "there is no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (!std::ifstream(path, std::ios::binary)) return "it cannot be read";
+  return {};
+}
+
+// Whether a file's first bytes read as text (letters, digits, blanks, UTF-8).
+bool holdsText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char buffer[512];
+  in.read(buffer, sizeof buffer);
+  const std::string_view head(buffer, size_t(in.gcount()));
+  if (head.empty()) return false;
+  for (size_t i = 0; i < head.size(); ++i) {
+    const auto c = static_cast<unsigned char>(head[i]);
+    uint32_t codePoint = 0;
+    if (c >= 0x80) {
+      const size_t n = utf8Sequence(head, i, codePoint);
+      if (n == 0 && i + 4 < head.size()) return false;  // a sequence cut by the end of the buffer is text
+      i += n > 0 ? n - 1 : 0;
+    } else if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Why the host's image filters cannot read an image file, or an empty text when they
+// read it (decoded into `surface`).
+std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface) {
+  if (std::string why = unreadable(path); !why.empty()) return why;
+  if (images::loadImageFile(services, surface.get(), path.c_str(), 0) != 0) return {};
+  if (holdsText(path)) return "it holds text, not an image";
+  return "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+}
+
+// An image the editor stores that the play cannot start without.
+Diagnostic imageFileError(const ImageFile& f, const std::string& why) {
+  return {f.at, "cannot read " + player::quoted(f.written) + " as an image: " + why};
+}
+
+std::string plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 // A line on a terminal that says which frame a long play has reached: nothing for the
 // first two seconds, then the frame about four times a second, erased at the end.
 class Progress {
@@ -204,7 +254,7 @@ class Player {
       if (!create(int(i), start.steps)) {
         // No object goes missing from a play: one the host refuses ends it.
         sink_.phase(start);
-        errors.push_back({scene_.objects[i].at, "cannot create " + quoted(scene_.objects[i].name) + ": " +
+        errors.push_back({scene_.objects[i].at, "cannot create " + player::quoted(scene_.objects[i].name) + ": " +
                                                     (createError_.empty() ? "the host refused it" : createError_)});
         return 2;
       }
@@ -255,16 +305,17 @@ class Player {
   // plug-ins' loads are. False (with the reason) when one is no image they read.
   bool loadImageFiles(std::vector<Diagnostic>& errors) {
     decoded_.resize(scene_.objects.size());
+    bool all = true;
     for (size_t i = 0; i < scene_.objects.size(); ++i)
       for (const ImageFile& f : scene_.objects[i].images) {
         auto surface = std::make_unique<images::HostSurface>();
-        if (images::loadImageFile(host_.services(), surface->get(), f.path.c_str(), 0) == 0) {
-          errors.push_back({f.at, "cannot read " + quoted(f.written) + " as an image (PNG, JPEG, BMP, TGA or GIF)"});
-          return false;
+        if (const std::string why = imageProblem(host_.services(), f.path, *surface); !why.empty()) {
+          errors.push_back(imageFileError(f, why));
+          all = false;
         }
         decoded_[i].push_back(std::move(surface));
       }
-    return true;
+    return all;
   }
 
   // The rows a trace shows of a type: the host header's, then the plug-in's own.
@@ -809,7 +860,7 @@ class Player {
 
   // A parameter for the host: an expression on its own is handed over as such and runs
   // when the routine fetches it (nested evaluation); anything else is computed first.
-  host::Param toParam(const Expr& e, Step& step, std::string& display) {
+  host::Param toParam(const Expr& e, Step& step, std::string& display, std::optional<double>* number = nullptr) {
     if (e.op == Expr::Op::Call) {
       const Call& call = *e.call;
       const Live& l = live_[size_t(call.object)];
@@ -829,7 +880,9 @@ class Player {
     const Value v = eval(e, step);
     display = shown(v);
     switch (v.type) {
-      case ValueType::Number: return host::Param(v.number);
+      case ValueType::Number:
+        if (number != nullptr) *number = v.number;
+        return host::Param(v.number);
       case ValueType::Text: return host::Param(v.text);
       case ValueType::Object: {
         const Live& target = live_[size_t(v.object)];
@@ -869,6 +922,7 @@ class Player {
     const Arg* comparison = nullptr;
     host::Param operand(int32_t(0));
     std::vector<int> paramIndex(call.args.size(), -1);  // argument -> index among the fetched ones
+    std::vector<std::optional<double>> given(call.args.size());  // numbers as the scene gave them
     host::Words words;
     const Arg* colour = nullptr;
     for (size_t i = 0; i < call.args.size(); ++i) {
@@ -888,9 +942,9 @@ class Player {
         continue;
       }
       paramIndex[i] = int(params.size());
-      params.push_back(toParam(*a.value, step, display[i]));
+      params.push_back(toParam(*a.value, step, display[i], &given[i]));
       // A file name shows as written; the host gets it taken from the scene's folder.
-      if (call.kind != AceKind::Expression && ParamType(a.type) == ParamType::File && a.value->op == Expr::Op::Text)
+      if ((a.role == ParamRole::ImageFile || a.role == ParamRole::ShaderFile) && a.value->op == Expr::Op::Text)
         display[i] = a.source;
     }
     const std::vector<uint8_t> before = snapshot(l.runData);
@@ -912,6 +966,8 @@ class Player {
     // The host reports misuse as it happens (setErrorHandler): r.errors holds the same.
 
     // Each parameter as the routine fetched it.
+    std::vector<std::optional<int32_t>> integers(call.args.size());  // the ones fetched as integers
+    bool changedOnTheWay = false;  // a value was saturated or clamped
     for (size_t i = 0; i < call.args.size(); ++i) {
       if (&call.args[i] == colour) {
         step.params.push_back(call.args[i].source + " = " + std::to_string(uint32_t(words.param2)) + " as the colour word");
@@ -932,6 +988,13 @@ class Player {
       if (fetch->kind == int32_t(ParamKind::Float)) served = formatNumber(std::bit_cast<float>(fetch->served));
       else if (fetch->kind == int32_t(ParamKind::Integer)) served = std::to_string(fetch->served);
       else served = display[i];
+      if (fetch->kind == int32_t(ParamKind::Integer)) integers[i] = fetch->served;
+      const AceDescriptor* ace = aceOf(type, call.kind, call.number);
+      const char* title = ace != nullptr && i < ace->paramTitles.size() ? ace->paramTitles[i] : nullptr;
+      if (std::optional<std::string> note = valueNote(title, *fetch, given[i])) {
+        step.notes.push_back(std::move(*note));
+        changedOnTheWay = true;
+      }
       const std::string source = call.args[i].source;
       std::string text = served + " as " + fetchKindName(fetch->kind);
       if (source != served) text = source + " = " + text;
@@ -941,10 +1004,25 @@ class Player {
     step.text = fillText(type, call.kind, call.number, l.decl->name, display);
     const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
     switch (call.kind) {
-      case AceKind::Action:
+      case AceKind::Action: {
+        for (std::string& n : fileNotes(call)) step.notes.push_back(std::move(n));
         if (!step.changes.empty() && !sent && type.handleOffset >= 0) step.notes.push_back(whyNothingSent(l));
-        if (step.changes.empty() && sent && onlyUpdates(step)) step.notes.push_back("no setting changed: the engine re-reads the same values");
+        if (!step.changes.empty()) break;
+        std::vector<std::string> why = whyUnchanged(call, l, integers);
+        const bool rereads = sent && onlyUpdates(step);
+        if (why.empty() && !rereads && sent) break;
+        if (why.empty() && !(step.notes.size() > 0 && !changedOnTheWay)) {
+          // Nothing else explains it: the setting already held what the action stores.
+          const std::string what = changedOnTheWay   ? "no setting changed"
+                                   : call.args.empty() ? "no setting changed: " + l.decl->name + " is already so"
+                                                       : "no setting changed: " + l.decl->name + " already holds the value given";
+          why.push_back(what + (rereads ? "; the engine re-reads the same values" : ""));
+        } else if (!why.empty() && rereads) {
+          why.back() += "; the engine only re-reads the same values";
+        }
+        for (std::string& n : why) step.notes.push_back(std::move(n));
         break;
+      }
       case AceKind::Condition:
         out.number = r.isTrue ? 1 : 0;
         step.result = r.isTrue ? "true" : "false";
@@ -986,6 +1064,112 @@ class Player {
       if (e.engine != nullptr && uint32_t(reinterpret_cast<uintptr_t>(e.runData)) == engine)
         return e.destroyed ? nothing + ": its engine " + e.label + " was destroyed" : nothing;
     return nothing;
+  }
+
+  // A value that changed on its way into the routine: a number past a 32-bit integer
+  // saturates, one past the largest float becomes an infinity, and a choice outside a
+  // row's listed choices is clamped (a switch takes any value but 0 as on).
+  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given) {
+    if (!given || !std::isfinite(*given)) return std::nullopt;
+    const std::string v = formatNumber(*given);
+    if (fetch.kind == int32_t(ParamKind::Integer)) {
+      if (std::trunc(*given) != double(fetch.served) && std::fabs(*given) >= 2147483648.0)
+        return v + " does not fit in a 32-bit integer: the routine gets " + std::to_string(fetch.served);
+      int32_t first = 0, last = 0;
+      if (titleChoices(title, first, last) && (fetch.served < first || fetch.served > last)) {
+        const std::string served = std::to_string(fetch.served);
+        if (last == 1) return served + " is neither 0 nor 1: the routine takes any value but 0 as 1";
+        return served + " is outside the choices the row lists (" + std::to_string(first) + " to " + std::to_string(last) +
+               "): the routine clamps it";
+      }
+      return std::nullopt;
+    }
+    if (fetch.kind == int32_t(ParamKind::Float) && std::isinf(std::bit_cast<float>(fetch.served)))
+      return v + " is past the largest float: the routine gets " + formatNumber(std::bit_cast<float>(fetch.served));
+    return std::nullopt;
+  }
+
+  // Files given to an action that a load cannot read, whatever the action stored.
+  std::vector<std::string> fileNotes(const Call& call) {
+    std::vector<std::string> out;
+    for (const Arg& a : call.args) {
+      if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
+      std::string problem = unreadable(a.value->text);
+      if (problem.empty() && a.role == ParamRole::ImageFile) {
+        images::HostSurface decoded;
+        problem = imageProblem(host_.services(), a.value->text, decoded);
+      }
+      if (!problem.empty()) out.push_back("cannot load " + a.source + ": " + problem);
+    }
+    return out;
+  }
+
+  // The live object with that fixed value, or null.
+  const Live* byFixedValue(int32_t fixed) const {
+    for (const Live& o : live_)
+      if (!o.destroyed && o.fixed == fixed) return &o;
+    return nullptr;
+  }
+
+  // Why an action changed nothing, where its parameters tell: an index past its list, a
+  // handle that is no material, an object that is not what the row looks for, a file
+  // that cannot be loaded, a node that is in no engine.
+  std::vector<std::string> whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers) {
+    std::vector<std::string> why;
+    const Live* surface = nullptr;
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      const Arg& a = call.args[i];
+      const std::optional<int32_t>& n = integers[i];
+      switch (a.role) {
+        case ParamRole::Value:
+        case ParamRole::ImageFile:  // fileNotes
+        case ParamRole::ShaderFile: break;
+        case ParamRole::MaterialIndex: {
+          if (!n || l.decl->type->ownedRecords == nullptr) break;
+          const size_t count = l.decl->type->ownedRecords(l.runData).size();
+          if (*n < 0 || size_t(*n) >= count)
+            why.push_back("material index " + std::to_string(*n) + ": " + l.decl->name + " holds " +
+                          plural(count, "material", "materials"));
+          break;
+        }
+        case ParamRole::SlotIndex:
+          if (n && (*n < 0 || *n >= node::MaterialSlots::kMaxSlots))
+            why.push_back("slot index " + std::to_string(*n) + ": a node's material slots are numbered 0 to " +
+                          std::to_string(node::MaterialSlots::kMaxSlots - 1));
+          break;
+        case ParamRole::MaterialHandle:
+          if (n && *n < 0)
+            why.push_back(std::to_string(*n) + " is no material (a cache gives -1 for a material index it does not hold)");
+          break;
+        case ParamRole::EngineObject:
+          if (a.value->op == Expr::Op::Object && live_[size_t(a.value->object)].decl->type->origin != TypeOrigin::Engine)
+            why.push_back(scene_.objects[size_t(a.value->object)].name + " is not an engine");
+          break;
+        case ParamRole::EngineFixedValue:
+        case ParamRole::SurfaceObject: {
+          if (!n) break;
+          const Live* o = byFixedValue(*n);
+          const bool engine = a.role == ParamRole::EngineFixedValue;
+          const TypeOrigin wanted = engine ? TypeOrigin::Engine : TypeOrigin::Surface;
+          const char* what = engine ? "an engine" : "a Surface object";
+          if (o == nullptr) why.push_back(std::to_string(*n) + " is the fixed value of no live object, not of " + what);
+          else if (o->decl->type->origin != wanted) why.push_back(std::to_string(*n) + " is the fixed value of " + o->decl->name + ", not of " + what);
+          else if (!engine) surface = o;
+          break;
+        }
+        case ParamRole::SurfaceImage:
+          if (n && surface != nullptr && (*n < 0 || size_t(*n) >= surface->decl->images.size()))
+            why.push_back("image " + std::to_string(*n) + " of " + surface->decl->name + ": it holds " +
+                          plural(surface->decl->images.size(), "image", "images") + ", numbered from 0");
+          break;
+      }
+    }
+    // A node that is in no engine drops a material load whole: nothing is kept to send later.
+    const std::string text = textOf(*l.decl->type, call.kind, call.number);
+    if (why.empty() && l.decl->type->handleOffset >= 0 && text.find("Load Material") != std::string::npos &&
+        whyNothingSent(l) != "nothing sent to an engine")
+      why.push_back(whyNothingSent(l) + ": the material load is lost (a node keeps a material only while it is in an engine)");
+    return why;
   }
 
   // Every command the step sent asks the engine to re-read a node.
@@ -1160,6 +1344,37 @@ class Player {
 };
 
 }  // namespace
+
+FileReport checkSceneFiles(const Scene& scene) {
+  FileReport report;
+  host::Host host;  // its image filters, as a play decodes with them
+  for (const ObjectDecl& o : scene.objects)
+    for (const ImageFile& f : o.images) {
+      images::HostSurface surface;
+      if (const std::string why = imageProblem(host.services(), f.path, surface); !why.empty())
+        report.errors.push_back(imageFileError(f, why));
+    }
+  // Files given to actions, as written in the scene: a load of one that cannot be read
+  // does nothing.
+  auto calls = [&](const Call& call) {
+    for (const Arg& a : call.args) {
+      if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
+      std::string why = unreadable(a.value->text);
+      if (why.empty() && a.role == ParamRole::ImageFile) {
+        images::HostSurface surface;
+        why = imageProblem(host.services(), a.value->text, surface);
+      }
+      if (!why.empty())
+        report.warnings.push_back({a.at, "cannot load " + a.source + " (" +
+                                             (a.role == ParamRole::ImageFile ? "an image" : "a shader") + "): " + why +
+                                             "; the action will do nothing with it"});
+    }
+  };
+  for (const Event& e : scene.events)
+    for (const Statement& st : e.body)
+      if (st.kind == Statement::Kind::Call || st.kind == Statement::Kind::Expect) calls(st.call);
+  return report;
+}
 
 int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
   Player player(scene, options, sink);

@@ -20,6 +20,16 @@ struct PlayOptions {
   std::ostream* progress = nullptr;
 };
 
+// What a play would find wrong with the files a scene names, found without playing:
+// image settings and Surface images the host's image filters cannot read (errors: the
+// play would not start), and image and shader files given to actions that cannot be
+// loaded (warnings: those loads will do nothing).
+struct FileReport {
+  std::vector<Diagnostic> errors;
+  std::vector<Diagnostic> warnings;
+};
+FileReport checkSceneFiles(const Scene& scene);
+
 // Exit status of a play: 0 every expect held, 1 some did not, 2 the scene could not be
 // played (a plug-in that does not load). The reasons of a 2 go to `errors`.
 int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors);

@@ -42,11 +42,27 @@ struct Expr {
 
 enum class ValueType : uint8_t { Number, Text, Object };
 
+// What a parameter of a row names, as its title and the row's display text tell: a file
+// the routine reads, an index into a list, or an object the routine looks for.
+enum class ParamRole : uint8_t {
+  Value,
+  ImageFile,         // "Enter filename" of a row that loads an image
+  ShaderFile,        // "Enter filename" of a row that loads a shader
+  MaterialIndex,     // "Enter Material's Index": a position in the cache's list
+  SlotIndex,         // "Enter index of node's material": a material slot of the node
+  MaterialHandle,    // "Get material from Material Cache Object": a handle, 0 or -1
+  SurfaceObject,     // "Enter Fixed Value of Surface object"
+  SurfaceImage,      // "Enter Surface object's Image": a position in its images
+  EngineObject,      // "Select Ombrix Engine object"
+  EngineFixedValue,  // "Enter Ombrix Engine Fixed Value"
+};
+
 // One parameter of a call, with the comparison of a comparison parameter.
 struct Arg {
   Loc at;
   std::string source;
   int16_t type = 0;           // the row's parameter type code
+  ParamRole role = ParamRole::Value;
   bool comparison = false;    // a comparison parameter: op applies, the host compares
   CompareOp op = CompareOp::Equal;
   std::unique_ptr<Expr> value;
