@@ -623,6 +623,11 @@ class RecordingEngine::Draws final : public DrawHooks {
 void RecordingEngine::processFrame() {
   if (!alive_) return;
   ++activity_;
+  // A node can leave the host without telling this engine: one added to a second engine
+  // tells only that one when it is destroyed. Its RunData is gone (or another object's
+  // now): the node leaves the scene before the frame touches it.
+  for (const SceneState::Node* n : scene_.nodes())
+    if (!host_.isLive(n->runData) || host_.fixedValue(n->runData) != n->fixedValue) scene_.forget(n->runData);
   scene_.nextFrame();
   scene_.resolveMaterials();
   scene_.compose();

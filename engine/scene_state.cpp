@@ -189,7 +189,12 @@ void SceneState::read(Node& n, int32_t size) {
 
 bool SceneState::remove(int32_t handle) {
   if (handle == 0) return false;
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->handle == handle; });
+  const Node* node = findByHandle(handle);
+  return node != nullptr && forget(node->runData);
+}
+
+bool SceneState::forget(const void* runData) {
+  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
   if (it == nodes_.end()) return false;
   (*it)->record->runData = nullptr;
   ++generation_;

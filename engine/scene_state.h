@@ -172,6 +172,8 @@ class SceneState {
   void read(Node& node, int32_t size);
   // RemoveNode: false when no node has that handle. Its children lose their parent.
   bool remove(int32_t handle);
+  // The node of that RunData leaves (its object is gone); false when none.
+  bool forget(const void* runData);
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;

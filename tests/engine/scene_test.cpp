@@ -330,6 +330,21 @@ TEST_F(EngineScene, FrameDrawsCountTrianglesAndAskForShaderConstants) {
   EXPECT_EQ(engine.scene().find(&cube)->materials.at(0).record, nullptr);
 }
 
+// A node added to a second engine tells only that one when it goes; the first engine's
+// frame drops it rather than touch its freed RunData.
+TEST_F(EngineScene, ANodeThatLeftTheHostLeavesTheScene) {
+  RecordingEngine second(host);
+  PrimitiveRunData& p = primitive(PrimitiveType::Cube);
+  act(p, "Use Collisions: On");
+  primitive(PrimitiveType::Cube);  // touching it, so the frame would call p back
+  act(p, "Add to Ombrix Engine (%0)", {Param::object(second.runData())});
+  host.destroy(&p);
+  ASSERT_NE(engine.scene().find(&p), nullptr);
+  host.frame();
+  EXPECT_EQ(engine.scene().find(&p), nullptr);
+  EXPECT_EQ(second.scene().find(&p), nullptr);
+}
+
 // Input an engine cannot take as it is: NaN settings, huge counts, negative sizes. The
 // answers stay finite and the meshes bounded.
 TEST_F(EngineScene, BadSettingsGiveFiniteAnswersAndBoundedMeshes) {
