@@ -251,6 +251,7 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
     case EngineCommand::UpdatePrimitive: admit(message.ref92, message.ref88); break;
     case EngineCommand::UpdateSky: admit(message.ref88, 0); break;
     case EngineCommand::RemoveNode: scene_.remove(message.ref88); break;
+    case EngineCommand::ReleaseImage: scene_.releaseImage(message.imageHandle); break;
     case EngineCommand::CheckCollisions: writeCollisions(message, reply, answer); break;
     case EngineCommand::SetVertexShaderConstant:
     case EngineCommand::SetPixelShaderConstant: keepShaderConstant(code, message); break;
@@ -629,7 +630,6 @@ void RecordingEngine::processFrame() {
   for (const SceneState::Node* n : scene_.nodes())
     if (!host_.isLive(n->runData) || host_.fixedValue(n->runData) != n->fixedValue) scene_.forget(n->runData);
   scene_.nextFrame();
-  scene_.resolveMaterials();
   scene_.compose();
   constants_.clear();
 
@@ -651,6 +651,9 @@ void RecordingEngine::processFrame() {
   for (const SceneState::Node* n : scene_.nodes())
     if (n->kind == NodeKind::Camera && n->read) pick(*scene_.findMutable(n->runData));
 
+  // The collision events may have changed materials: the slots are read right before
+  // the draw.
+  scene_.resolveMaterials();
   Draws draws(*this);
   if (drawer_ != nullptr) {
     drawer_->drawFrame(scene_, draws);
@@ -662,6 +665,7 @@ void RecordingEngine::processFrame() {
     }
   }
   triangles_ = draws.triangles;
+  scene_.clearReleasedImages();
   // The meshes of this frame are built: the primitives' shape flags are taken.
   for (const SceneState::Node* n : scene_.nodes())
     if (n->kind == NodeKind::Primitive && n->read) static_cast<primitive::PrimitiveRunData*>(n->runData)->shapeChanged = 0;

@@ -21,6 +21,9 @@
 //   node.materials               one slot per mesh material; slot.record null = none
 //   scene.viewMatrix(camera), scene.projectionMatrix(camera), scene.viewport(camera)
 //   scene.time(), scene.frame()  the frame's time in seconds and its number
+//   scene.releasedImages()       host images let go since the last frame (ReleaseImage): drop
+//                                what was built from them before drawing; an id may come back
+//                                as another image
 //
 // Mesh sizes. The tessellation counts are bounded here (meshCounts) and the triangle
 // statistics are the sum of triangleCount() of the items drawn: a mesh generator builds
@@ -238,6 +241,11 @@ class SceneState {
   void setFrameRate(int32_t rate) { frameRate_ = rate; }
   void nextFrame() { ++frame_; }
 
+  // ---- images ----------------------------------------------------------------------------
+  void releaseImage(uint16_t id) { released_.push_back(id); }
+  const std::vector<uint16_t>& releasedImages() const { return released_; }
+  void clearReleasedImages() { released_.clear(); }
+
   // The material record a handle names, when a live material cache holds it. The engine
   // sets how it tells.
   using MaterialResolver = std::function<const materials::MaterialRecord*(int32_t handle)>;
@@ -254,6 +262,7 @@ class SceneState {
   std::map<const void*, HandleLocator> byObject_;
   std::map<int32_t, std::unique_ptr<EngineNodeRecord>> records_;
   std::vector<const void*> stack_;
+  std::vector<uint16_t> released_;
   Viewport window_{0, 0, 640, 480};
   MaterialResolver resolveMaterial_;
   int32_t nextHandle_ = kFirstHandle;

@@ -345,6 +345,23 @@ TEST_F(EngineScene, ANodeThatLeftTheHostLeavesTheScene) {
   EXPECT_EQ(second.scene().find(&p), nullptr);
 }
 
+// ReleaseImage: the frame's drawer learns which host images went, once.
+TEST_F(EngineScene, ReleasedImagesReachTheNextFrameOnce) {
+  struct Drawer final : engine::FrameDrawer {
+    std::vector<std::vector<uint16_t>> seen;
+    void drawFrame(const SceneState& scene, engine::DrawHooks&) override { seen.push_back(scene.releasedImages()); }
+  } drawer;
+  engine.setDrawer(&drawer);
+  EngineMessage m{};
+  m.imageHandle = 7;
+  m.ref84 = ref(engine.runData());
+  engine.runData()->command(engine.runData(), int32_t(EngineCommand::ReleaseImage), &m, nullptr);
+  host.frame();
+  host.frame();
+  EXPECT_EQ(drawer.seen, (std::vector<std::vector<uint16_t>>{{7}, {}}));
+  engine.setDrawer(nullptr);
+}
+
 // Input an engine cannot take as it is: NaN settings, huge counts, negative sizes. The
 // answers stay finite and the meshes bounded.
 TEST_F(EngineScene, BadSettingsGiveFiniteAnswersAndBoundedMeshes) {
