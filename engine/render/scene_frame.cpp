@@ -1,5 +1,6 @@
 #include "engine/render/scene_frame.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -115,22 +116,33 @@ class Planner {
     return d;
   }
 
+  // The sky turns with its rotation and stretches with its scale. Its scale has no
+  // editor setting, so a stored game may hold 0 there: an axis of no size (or not a
+  // number) counts as 1, or the sky would vanish.
+  static glm::mat4 skyMatrix(const SceneState::Node& n) {
+    SceneState::Node turned = n;
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(turned.scale[k]) || turned.scale[k] == 0) turned.scale[k] = 1;
+    return SceneState::localMatrix(turned);
+  }
+
   void sky(const SceneState::Node& n, int32_t hook, CameraView& v) {
     const size_t before = v.sky.size();
+    const glm::mat4 model = skyMatrix(n);
     if (n.skyType == sky::SkyType::Dome) {
       const CachedMesh& m = cache_.mesh(n.runData, kDome, n.shapeRevision, [&] {
         return built(n, frame_.plan.notes, [](const SceneState::Node& s, Notes& notes) {
           return skyDome({s.domeTextureHeight, s.domeSpherePart, s.domeRadius}, SceneState::meshCounts(s), notes);
         });
       });
-      DrawItem d = placed(m, m.mesh.part(0), n.world, hook);
+      DrawItem d = placed(m, m.mesh.part(0), model, hook);
       d.state = skyState(n.skyDome);
       v.sky.push_back(d);
     } else {
       for (int face = 0; face < kSkyFaces; ++face) {
         if (n.skyFaces[face] == 0) continue;
         const CachedMesh& m = cache_.mesh(nullptr, kFace + face, 0, [face] { return skyBoxFace(SkyFace(face)); });
-        DrawItem d = placed(m, m.mesh.part(0), n.world, v.sky.size() == before ? hook : -1);
+        DrawItem d = placed(m, m.mesh.part(0), model, v.sky.size() == before ? hook : -1);
         d.state = skyState(n.skyFaces[face]);
         v.sky.push_back(d);
       }

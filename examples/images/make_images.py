@@ -46,3 +46,11 @@ bmp("sky_bottom.bmp", 8, 8, lambda x, y: (40, 110 + 4 * ((x + y) % 2), 50))
 png("dome.png", 32, 16, lambda x, y: (100 + 4 * y, 150 + 3 * y, 240, 255))
 # A texture: a checker board whose dark squares are half transparent.
 png("checker.png", 8, 8, lambda x, y: (230, 230, 230, 255) if (x // 2 + y // 2) % 2 == 0 else (60, 60, 60, 128))
+# Marked sky box faces, one colour each, to see every face where it belongs: a white
+# band along the image's top edge and a black square in its top-left corner show which
+# way up and which way round a face is drawn.
+FACES = {"top": (70, 110, 220), "bottom": (60, 140, 60), "left": (200, 80, 80),
+         "right": (220, 200, 70), "front": (150, 90, 200), "back": (80, 190, 190)}
+for face, colour in FACES.items():
+    png("face_%s.png" % face, 32, 32,
+        lambda x, y, c=colour: (0, 0, 0, 255) if x < 8 and y < 8 else (255, 255, 255, 255) if y < 3 else c + (255,))

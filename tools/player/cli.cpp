@@ -34,6 +34,8 @@ struct Options {
   bool check = false;
   std::string list;  // with --list: the type it names, or empty for every type
   std::string report;  // with --report: the HTML page to write
+  std::string renderDir;
+  std::vector<int> renderFrames;
 };
 
 constexpr const char* kStandardInput = "-";
@@ -54,6 +56,13 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
   app.add_flag("--json", o.json, "the whole play (or the check) as one JSON document on standard output");
   app.add_flag("--check", o.check, "read the scene and report its errors and warnings; play nothing");
+  app.add_option("--render", o.renderDir, "write every frame's picture as PNG into DIR (<engine>-<frame>.png)")
+      ->type_name("DIR");
+  app.add_option("--render-frames", o.renderFrames, "with --render: only these frames, as 1,5,10")
+      ->type_name("N,...")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(CLI::Range(1, kMaxFrames).description(""));
   app.add_option("--list", o.list, "list the object types, or one type's settings and numbered ACEs")
       ->type_name("[TYPE]")
       ->expected(0, 1);
@@ -228,6 +237,8 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
   PlayOptions playOptions;
   playOptions.pluginsDir = options.pluginsDir;
   playOptions.frames = options.frames;
+  playOptions.renderDir = options.renderDir;
+  playOptions.renderFrames = options.renderFrames;
   if (defaults.errIsTerminal) playOptions.progress = &err;
   const std::unique_ptr<TraceSink> trace = textTrace(out);
   const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);

@@ -1,5 +1,7 @@
 #include "tools/player/runner.h"
 
+#include "tools/player/pictures.h"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -241,6 +243,16 @@ class Player {
       return 2;
     }
     if (!loadImageFiles(errors)) return 2;
+    if (!options_.renderDir.empty()) {
+      std::string reason;
+      const bool window = scene_.window.at.line != 0;
+      pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
+                                 window ? scene_.window.height : kDefaultDisplayHeight, reason);
+      if (!pictures_) {
+        errors.push_back({{}, reason});
+        return 2;
+      }
+    }
     // The display size is the process's: every play sets it.
     host_.setDisplaySize(scene_.display.at.line ? scene_.display.width : kDefaultDisplayWidth,
                          scene_.display.at.line ? scene_.display.height : kDefaultDisplayHeight);
@@ -264,9 +276,12 @@ class Player {
     Progress progress(options_.progress, frames);
     for (frame_ = 1; frame_ <= frames; ++frame_) {
       Phase phase{"frame " + std::to_string(frame_), frame_, {}};
+      if (pictures_) pictures_->beforeFrame(frame_);
       handlers(phase.steps);
       runEvents(Event::Trigger::Frames, phase.steps);
       sink_.phase(phase);
+      // A picture that cannot be written stops the pictures, not the play.
+      if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
       // What the host keeps of a frame is in the trace now.
       host_.clearEvents();
       host_.clearErrors();
@@ -285,6 +300,10 @@ class Player {
       if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
     sink_.phase(teardown);
     sink_.end(calls_, passed_, failures_);
+    if (!pictureError_.empty()) {
+      errors.push_back({{}, "pictures: " + pictureError_});
+      return 2;
+    }
     return failures_.empty() ? 0 : 1;
   }
 
@@ -456,6 +475,7 @@ class Player {
         locateHandles(*l.engine);
         if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);
         if (mouse_) l.engine->setMousePosition(mouse_->first, mouse_->second);
+        if (pictures_) pictures_->attach(*l.engine, o.name);
         break;
       }
       case TypeOrigin::Plain: l.runData = host_.createBlank(host::Host::kPlainRunDataSize, at); break;
@@ -715,6 +735,8 @@ class Player {
     open_.push_back(&step);
     host_.frame();
     unansweredCommands();
+    if (pictures_)
+      for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
     for (size_t i = 0; i < live_.size(); ++i) {
       if (live_[i].destroyed || live_[i].decl->type->origin != TypeOrigin::Plugin) continue;
       std::vector<FieldChange> changes = changesSince(live_[i], before[i]);
@@ -1327,6 +1349,9 @@ class Player {
   // The host outlives the engines (their objects live in it), and both the live list.
   host::Host host_;
   std::vector<std::unique_ptr<engine::RecordingEngine>> engines_;
+  // After the engines: the pictures let go of them first.
+  std::unique_ptr<Pictures> pictures_;
+  std::string pictureError_;
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
   std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;

@@ -18,6 +18,10 @@ struct PlayOptions {
   // Where a play that runs longer than about two seconds shows how far it is (a line
   // rewritten in place: a terminal); null: nowhere.
   std::ostream* progress = nullptr;
+  // Where the engines' pictures go (empty: none are drawn), and the frames drawn
+  // (empty: every one).
+  std::string renderDir;
+  std::vector<int> renderFrames;
 };
 
 // What a play would find wrong with the files a scene names, found without playing:

@@ -1,0 +1,103 @@
+// The player's pictures: --render writes each engine's frames, --render-frames names
+// them, and a frame that looks like the one before is copied, not encoded again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/player/cli.h"
+
+namespace ombrix::player {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScene = std::string(OMBRIX_TEST_DATA) + "/still.scene";
+
+// The player's defaults for a run on the built plug-ins.
+PlayerDefaults defaultsFor(const std::string& scene) {
+  PlayerDefaults defaults;
+  defaults.pluginsDir = OMBRIX_PLUGINS;
+  defaults.scene = scene;
+  return defaults;
+}
+
+int play(std::vector<std::string> args, std::string& errors) {
+  args.insert(args.begin(), {"ombrix-player", "--quiet", "--plugins", OMBRIX_PLUGINS});
+  args.push_back(kScene);
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = runPlayer(int(argv.size()), argv.data(), in, out, err, defaultsFor(kScene));
+  errors = err.str();
+  return status;
+}
+
+std::string folder(const char* name) {
+  const std::string dir = ::testing::TempDir() + "pictures_" + std::to_string(getpid()) + "_" + name;
+  fs::remove_all(dir);
+  return dir;
+}
+
+std::vector<std::string> files(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(PlayerPictures, EveryFrameOrTheFramesNamed) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> written;
+  } cases[] = {
+      {{}, {"scene-0001.png", "scene-0002.png", "scene-0003.png"}},
+      {{"--render-frames", "1,3"}, {"scene-0001.png", "scene-0003.png"}},
+      {{"--render-frames", "3", "--frames", "2"}, {}},  // past the last frame: none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "every frame" : c.options[1]);
+    const std::string dir = folder("frames");
+    std::vector<std::string> args = {"--render", dir};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string errors;
+    ASSERT_EQ(play(args, errors), 0) << errors;
+    EXPECT_EQ(files(dir), c.written);
+    fs::remove_all(dir);
+  }
+}
+
+TEST(PlayerPictures, AStillFrameIsTheOneBefore) {
+  const std::string dir = folder("still");
+  std::string errors;
+  ASSERT_EQ(play({"--render", dir}, errors), 0) << errors;
+  // Frame 1 is drawn before the camera joins; frames 2 and 3 show the same cube.
+  EXPECT_NE(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
+  EXPECT_EQ(bytes(dir + "/scene-0002.png"), bytes(dir + "/scene-0003.png"));
+  fs::remove_all(dir);
+}
+
+TEST(PlayerPictures, AFolderThatCannotBeMadeStopsThePlay) {
+  const std::string file = folder("taken");
+  std::ofstream(file) << "a file, not a folder";
+  std::string errors;
+  EXPECT_EQ(play({"--render", file + "/inside"}, errors), 2);
+  EXPECT_NE(errors.find("cannot make the picture folder"), std::string::npos) << errors;
+  fs::remove(file);
+  EXPECT_EQ(play({"--render-frames", "0", "--render", file}, errors), 2);  // frames count from 1
+}
+
+}  // namespace
+}  // namespace ombrix::player

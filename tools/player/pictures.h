@@ -1,0 +1,34 @@
+// The pictures of a play (--render DIR, --render-frames): each engine's frame drawn
+// by the renderer and written as DIR/<engine>-<frame>.png, four digits. A frame that
+// looks like the one before it is recognised by its hash and copied, not encoded again.
+// A build without the renderer (Windows) plays without pictures: open() says so.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/recording_engine.h"
+
+namespace ombrix::player {
+
+class Pictures {
+ public:
+  virtual ~Pictures() = default;
+  // The folder is made when missing; null with the reason when it cannot be, or when
+  // this build draws no pictures. `frames` empty: every frame.
+  static std::unique_ptr<Pictures> open(const std::string& dir, std::vector<int> frames, int width, int height,
+                                        std::string& reason);
+
+  // A new engine of the play; its pictures are named after `name`.
+  virtual void attach(engine::RecordingEngine& engine, const std::string& name) = 0;
+  // Before frame `frame` runs: only the frames asked for are drawn.
+  virtual void beforeFrame(int frame) = 0;
+  // What the renderer could not draw in the frame, each said once, for the trace.
+  virtual std::vector<std::string> notes() = 0;
+  // After the frame: writes the engines' pictures; false with the reason when a file
+  // cannot be written.
+  virtual bool afterFrame(int frame, std::string& error) = 0;
+};
+
+}  // namespace ombrix::player
