@@ -1,7 +1,11 @@
 #include "tools/player/report.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <streambuf>
 
@@ -59,6 +63,63 @@ std::string rawText(const std::string& text, std::string_view element) {
   return out;
 }
 
+bool readWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (n > 1) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (n > 2) v |= uint32_t(uint8_t(bytes[i + 2]));
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += n > 1 ? kDigits[(v >> 6) & 63] : '=';
+    out += n > 2 ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+// The pictures of the frames played, as the page's data block: each distinct picture
+// once, and per frame the picture of each engine (or, past the budget, its file name).
+nlohmann::ordered_json picturesOf(const std::string& dir, size_t budget, const std::vector<std::string>& engines,
+                                  const std::vector<int>& frames) {
+  nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
+  nlohmann::ordered_json byFrame = nlohmann::ordered_json::object();
+  std::map<std::string, size_t> seen;  // PNG bytes -> index, for frames that look alike
+  size_t kept = 0;
+  for (int frame : frames) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", frame);
+    nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+    for (const std::string& engine : engines) {
+      const std::string name = engine + "-" + number + ".png";
+      std::string bytes;
+      if (!readWhole(dir + "/" + name, bytes) || bytes.empty()) continue;
+      auto found = seen.find(bytes);
+      if (found == seen.end() && kept + bytes.size() > budget) {
+        shown.push_back({{"engine", engine}, {"file", dir + "/" + name}});
+        continue;
+      }
+      if (found == seen.end()) {
+        kept += bytes.size();
+        pictures.push_back("data:image/png;base64," + base64(bytes));
+        found = seen.emplace(std::move(bytes), pictures.size() - 1).first;
+      }
+      shown.push_back({{"engine", engine}, {"picture", found->second}});
+    }
+    if (!shown.empty()) byFrame[std::to_string(frame)] = std::move(shown);
+  }
+  return {{"pictures", std::move(pictures)}, {"frames", std::move(byFrame)}};
+}
+
 class HtmlReport final : public TraceSink {
  public:
   HtmlReport(std::ostream& out, ReportInputs inputs) : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
@@ -78,15 +139,26 @@ class HtmlReport final : public TraceSink {
     out_ << "</script>\n<script type=\"application/json\" id=\"play-data\">";
     json_.emplace(safeStream_, scene.file, inputs_.warnings);
     json_->begin(scene, frames);
+    for (const ObjectDecl& o : scene.objects)
+      if (o.type != nullptr && o.type->origin == TypeOrigin::Engine) engines_.push_back(o.name);
   }
 
-  void phase(const Phase& phase) override { json_->phase(phase); }
+  void phase(const Phase& phase) override {
+    json_->phase(phase);
+    if (phase.title.rfind("frame ", 0) == 0) frames_.push_back(phase.frame);
+  }
   void final(const std::vector<FinalObject>& objects) override { json_->final(objects); }
 
   void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override {
     json_->end(calls, expectsPassed, failures);
     safeStream_.flush();
-    out_ << "</script>\n<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
+    out_ << "</script>\n";
+    if (!inputs_.picturesDir.empty()) {
+      out_ << "<script type=\"application/json\" id=\"picture-data\">";
+      safeStream_ << picturesOf(inputs_.picturesDir, inputs_.pictureBudget, engines_, frames_).dump() << std::flush;
+      out_ << "</script>\n";
+    }
+    out_ << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
          << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n</body></html>\n";
     out_.flush();
   }
@@ -109,14 +181,9 @@ class HtmlReport final : public TraceSink {
   ScriptSafe safe_;
   std::ostream safeStream_;
   std::optional<JsonTrace> json_;  // the play's document, from begin() on
+  std::vector<std::string> engines_;  // the scene's engines, whose pictures the frames show
+  std::vector<int> frames_;           // the frames played
 };
-
-bool readWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 }  // namespace
 

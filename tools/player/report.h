@@ -21,6 +21,11 @@ struct ReportInputs {
   std::string chartStyle;
   std::string viewerScript;           // the page's own script and style
   std::string viewerStyle;
+  // The folder of the play's pictures (--render): each engine's picture of each frame as
+  // <engine>-NNNN.png, put into the page beside its frame. Empty: no pictures.
+  std::string picturesDir;
+  // The bytes of PNG the page holds at most; a picture past them is named by its file.
+  size_t pictureBudget = size_t(64) << 20;
 };
 
 // Writes the page to `out` as the play goes: the trace itself is the play's JSON

@@ -7,7 +7,8 @@
   var play = JSON.parse(document.getElementById('play-data').textContent);
   var scene = JSON.parse(document.getElementById('scene-data').textContent);
   var picturesBlock = document.getElementById('picture-data');
-  var pictures = picturesBlock ? JSON.parse(picturesBlock.textContent) : {};
+  // {pictures: [data URI, ...], frames: {"3": [{engine, picture} or {engine, file}]}}
+  var pictures = picturesBlock ? JSON.parse(picturesBlock.textContent) : {pictures: [], frames: {}};
   var page = document.getElementById('page');
   var CHUNK = 200;
   var MAX_SERIES = 10;
@@ -228,20 +229,30 @@
   var columns = add(timelineBox, el('div', 'columns'));
   var timeline = add(columns, el('div', 'timeline'));
   timeline.id = 'timeline';
-  var pictureFrames = Object.keys(pictures);
-  var picturePanel = null, pictureImg = null, pictureTitle = null;
-  if (pictureFrames.length) {
+  var picturePanel = null, pictureTitle = null, pictureList = null;
+  if (Object.keys(pictures.frames).length) {
     picturePanel = add(columns, el('aside', 'picture'));
     pictureTitle = add(picturePanel, el('h3', null, 'Picture'));
-    pictureImg = add(picturePanel, el('img'));
-    pictureImg.alt = 'the rendered frame';
+    pictureList = add(picturePanel, el('div'));
   }
+  // The pictures of a frame, one per engine; the last frame that had some stays shown.
   function showPicture(phase) {
     if (!picturePanel) return;
-    var src = pictures[String(phase.frame)];
-    if (!src) return;
-    pictureImg.src = src;
+    var shown = pictures.frames[String(phase.frame)];
+    if (!shown || phase.title.indexOf('frame ') !== 0) return;
     pictureTitle.textContent = 'Picture of ' + phase.title;
+    pictureList.textContent = '';
+    shown.forEach(function (p) {
+      var figure = add(pictureList, el('figure'));
+      if (p.picture !== undefined) {
+        var img = add(figure, el('img'));
+        img.src = pictures.pictures[p.picture];
+        img.alt = p.engine + ', ' + phase.title;
+      } else {
+        add(figure, el('p', 'none', 'not kept in the page: ' + p.file));
+      }
+      add(figure, el('figcaption', null, p.engine));
+    });
   }
 
   function kv(parent, cls, label, text) {
@@ -349,7 +360,7 @@
   sentinel.addEventListener('click', function () { renderUpTo(phaseBoxes.length + CHUNK); });
   // The first frame with a picture shows until another is opened.
   for (var first = 0; first < play.phases.length; first++) {
-    if (pictures[String(play.phases[first].frame)]) { showPicture(play.phases[first]); break; }
+    if (pictures.frames[String(play.phases[first].frame)]) { showPicture(play.phases[first]); break; }
   }
 
   function showStep(p, stepId) {
