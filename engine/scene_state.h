@@ -2,8 +2,8 @@
 // update command, composed with its parents, and the camera stack.
 //
 // How a renderer reads it. The scene knows nothing of a drawing API. A renderer gets
-// the engine's `const SceneState&` (RecordingEngine::scene()) and, once per frame,
-// registers as the engine's FrameDrawer (RecordingEngine::setDrawer). In its frame
+// the engine's `const SceneState&` (RecordingEngine::scene()) and registers once as the
+// engine's FrameDrawer (RecordingEngine::setDrawer). In every frame's
 // processing the engine composes the scene, runs collisions and picking, then calls
 // FrameDrawer::drawFrame(scene, draws) once; the drawer walks `scene.cameraStack()` in
 // order and, for each camera, `scene.drawList(camera)`: it calls `draws.beforeDraw(item)`
@@ -15,7 +15,8 @@
 //   node.kind                    what it is; node.read says whether its settings were read
 //   node.world                   model matrix, parents composed (left-handed, Y up, +Z ahead)
 //   node.trulyVisible            visible together with all its parents
-//   node.shape / water / sky / camera   the kind's settings as last read (raw records)
+//   node.shapeType, shape, water, sky*, dome*, camera, viewport   the kind's settings as
+//                                last read (the plug-ins' own records where they fit)
 //   node.shapeRevision           grows whenever the mesh must be rebuilt (shapeChanged set,
 //                                or any shape or grid setting changed): cache meshes on it
 //   node.materials               one slot per mesh material; slot.record null = none
@@ -26,8 +27,9 @@
 //                                as another image
 //
 // Mesh sizes. The tessellation counts are bounded here (meshCounts) and the triangle
-// statistics are the sum of triangleCount() of the items drawn: a mesh generator builds
-// exactly the counts meshCounts gives, so the statistics match what is drawn.
+// statistics are the sum of DrawItem::triangles of the items handed to beforeDraw: a mesh
+// generator builds exactly the counts meshCounts gives, so the statistics match what is
+// drawn.
 #pragma once
 
 #include <cstdint>
