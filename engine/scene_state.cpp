@@ -20,6 +20,13 @@ glm::vec3 finiteOr(glm::vec3 v, float fallback) {
   return {finiteOr(v.x, fallback), finiteOr(v.y, fallback), finiteOr(v.z, fallback)};
 }
 
+bool finite(const glm::mat4& m) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (!std::isfinite(m[c][r])) return false;
+  return true;
+}
+
 int32_t clampCount(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 
 // The bounds of the tessellation counts: a mesh of the largest counts stays a few
@@ -364,7 +371,10 @@ glm::mat4 SceneState::viewMatrix(const Node& camera) const {
     up = glm::vec3(0, 1, 0);
     if (glm::length(glm::cross(up, ahead)) < 1e-6f) up = glm::vec3(0, 0, 1);
   }
-  return glm::lookAtLH(eye, target, up);
+  const glm::mat4 view = glm::lookAtLH(eye, target, up);
+  // Settings past what a float can carry (an eye at 3e38) would give no finite view: the
+  // view is then the unmoved one.
+  return finite(view) ? view : glm::mat4(1);
 }
 
 // Settings that give no projection are replaced: a field of view outside (0, pi) by
@@ -379,7 +389,11 @@ glm::mat4 SceneState::projectionMatrix(const Node& camera) const {
   if (!std::isfinite(aspect) || !(aspect > 0)) aspect = v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f;
   const float nearPlane = std::isfinite(c.nearPlane) && c.nearPlane > 0 ? c.nearPlane : 1.0f;
   const float farPlane = std::isfinite(c.farPlane) && c.farPlane > nearPlane ? c.farPlane : nearPlane + 1000.0f;
-  return glm::perspectiveLH_NO(fov, aspect, nearPlane, farPlane);
+  const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearPlane, farPlane);
+  // Extremes that are numbers but overflow (a field of view of 1e-30, an aspect ratio
+  // of 1e-40) get the projection of the default settings.
+  if (finite(projection)) return projection;
+  return glm::perspectiveLH_NO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
 }
 
 Viewport SceneState::viewport(const Node& camera) const {

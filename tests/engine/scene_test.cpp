@@ -278,16 +278,30 @@ TEST_F(EngineScene, MatricesProjectAsTheCameraLooks) {
   const glm::vec3 eye(0, 2, -10);
   EXPECT_NEAR(ndc(eye + glm::normalize(-eye)).z, -1.0f, 1e-4f);  // one unit ahead: the near plane
 
-  // No field of view, no planes, an aspect ratio of NaN, the target on the eye, no up.
-  c.fieldOfView = 0;
-  c.nearPlane = 0;
-  c.farPlane = kNaN;
-  c.aspectRatio = kNaN;
-  c.target = {0, 2, -10};
-  c.upVector = {0, 0, 0};
-  camAct(c, "Set Field of View to %0", {0.0});
-  for (const glm::mat4& m : {matrix("ViewMatrix("), matrix("ProjectionMatrix(")})
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(glm::value_ptr(m)[i])) << i;
+  // Settings that give no projection or overflow one: no field of view, no planes, an
+  // aspect ratio of NaN, the target on the eye, no up; then extremes that are numbers.
+  const struct {
+    const char* name;
+    float fov, nearPlane, farPlane, aspect;
+    glm::vec3 position, target, up;
+  } cases[] = {
+      {"none", 0, 0, kNaN, kNaN, {0, 2, -10}, {0, 2, -10}, {0, 0, 0}},
+      {"extremes", 1e-30f, 1e-38f, 3e38f, 1e-40f, {3e38f, -3e38f, 1}, {-3e38f, 3e38f, 0}, {0, 1, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.fieldOfView = k.fov;
+    c.nearPlane = k.nearPlane;
+    c.farPlane = k.farPlane;
+    c.aspectRatio = k.aspect;
+    c.target = {k.target.x, k.target.y, k.target.z};
+    c.upVector = {k.up.x, k.up.y, k.up.z};
+    c.node.position = {k.position.x, k.position.y, k.position.z};
+    camAct(c, "Show");  // the engine reads the camera again
+    ASSERT_EQ(engine.scene().find(&c)->camera.fieldOfView, k.fov);
+    for (const glm::mat4& m : {matrix("ViewMatrix("), matrix("ProjectionMatrix(")})
+      for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(glm::value_ptr(m)[i])) << i;
+  }
 }
 
 // The frame's draws: the triangles of every visible mesh drawn for the stack's camera,
