@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include <chrono>
 #include <utility>
 
 #include "engine/render/scene_frame.h"
@@ -22,7 +23,10 @@ SceneRenderer::SceneRenderer(int width, int height, ImageSource images)
     : gl_(width, height), images_(std::move(images)) {}
 
 void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks& hooks) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   SceneFrame frame = planFrame(scene, cache_, gl_.width(), gl_.height());
+  const Clock::time_point planned = Clock::now();
   Notes notes = std::move(frame.plan.notes);
   if (gl_.ok()) {
     picture_ = gl_.draw(frame.plan, images_, notes, [&](int32_t hook) { hooks.beforeDraw(frame.hooks[size_t(hook)]); });
@@ -31,6 +35,8 @@ void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks
     for (const engine::SceneState::DrawItem& item : frame.hooks) hooks.beforeDraw(item);
     notes.push_back("no picture: " + gl_.error());
   }
+  cost_.planSeconds = std::chrono::duration<double>(planned - start).count();
+  cost_.drawSeconds = std::chrono::duration<double>(Clock::now() - planned).count();
   ++frames_;
   for (std::string& note : notes)
     if (told_.insert(note).second) pending_.push_back(std::move(note));

@@ -25,6 +25,13 @@ namespace ombrix::render {
 // The host's image bank as the renderer reads it.
 ImageSource hostImages(const host::Host& host);
 
+// What the last frame cost: the engine's own part (the scene turned into meshes and
+// states) and the drawing (the draw calls up to the picture read back).
+struct FrameCost {
+  double planSeconds = 0;
+  double drawSeconds = 0;
+};
+
 class SceneRenderer final : public engine::FrameDrawer {
  public:
   SceneRenderer(int width, int height, ImageSource images);
@@ -38,6 +45,7 @@ class SceneRenderer final : public engine::FrameDrawer {
   const Picture& picture() const { return picture_; }
   int frames() const { return frames_; }           // frames drawn
   size_t trianglesDrawn() const { return gl_.trianglesDrawn(); }
+  const FrameCost& lastCost() const { return cost_; }
   const MeshCache& meshes() const { return cache_; }
   // The notes of the frames drawn since the last call that were not given before.
   Notes takeNotes();
@@ -48,6 +56,7 @@ class SceneRenderer final : public engine::FrameDrawer {
   MeshCache cache_;
   Picture picture_;
   int frames_ = 0;
+  FrameCost cost_;
   Notes pending_;
   std::set<std::string> told_;
 };
