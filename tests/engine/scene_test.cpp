@@ -304,6 +304,22 @@ TEST_F(EngineScene, MatricesProjectAsTheCameraLooks) {
   }
 }
 
+// With target and rotation bound, the camera looks where it was last told: along its
+// turned +Z axis after an angle, at the target after a target.
+TEST_F(EngineScene, BoundCameraTargetFollowsWhatWasSetLast) {
+  CameraRunData& c = camera({0, 0, 0});
+  camAct(c, "Bind Target And Rotation: On");
+  camAct(c, "Set Z Target to %0", {5.0});
+  auto target = [&] {
+    return glm::vec3(expr(&c, "XTarget(").asFloat(), expr(&c, "YTarget(").asFloat(), expr(&c, "ZTarget(").asFloat());
+  };
+  expectNear(target(), {0, 0, 5});
+  camAct(c, "Set Y Angle to %0", {90.0});
+  expectNear(target(), {5, 0, 0});
+  camAct(c, "Set Z Target to %0", {7.0});
+  expectNear(target(), {5, 0, 7});
+}
+
 // The frame's draws: the triangles of every visible mesh drawn for the stack's camera,
 // the play's frame rate, and the shader-constants callback before each draw with a
 // material that uses a shader, with the constants the cache sends back kept.
