@@ -193,7 +193,7 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
     {"loose: Set X Coordinate to 4",            "position.x 0 -> 4\n",      "",                                        false},
     {"loose: Load Material 5 into index 0",     "",                         "",                                        true},
     {"lake: Set Wave Height: 0.5",              "waveHeight 0 -> 0.5\n",    "UpdateWater lake#3 waveHeight=0.5\n",     false},
-    {"cube: Set Parent Node to fixed(lake)",    "parent 0 -> 262147\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
+    {"cube: Set Parent Node to fixed(lake)",    "parent none -> lake\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
     {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
   };
   for (const EffectCase& c : cases) expectEffect(kObjects, c);
@@ -205,7 +205,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
   const EffectCase cases[] = {
     {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
     {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
-    {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour 16777215 -> 255\n", "",           false},
+    {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour #FFFFFF -> #FF0000\n", "",           false},
     {"cache: Set Material 0's First Texture's Texture Wrap: Clamp", "material 0: textureWrap[0] 0 -> 1\n", "",   false},
     {"cache: Add New Material (\"b\")",              "material 1 none -> added\n",                  "",            false},
     {"cache: Remove Material 0",                     "material 0 held -> gone\n",                   "",            false},
@@ -260,7 +260,7 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
        "    heaven: Load Back Image from Surface object fixed(pictures) (image: 0)\n",
        good, dir + "/t.scene");
   EXPECT_EQ(good.status, 0) << good.errors;
-  const Step* load = good.trace.find("heaven: Load Back Image from Surface object 131073 (image: 0)");
+  const Step* load = good.trace.find("heaven: Load Back Image from Surface object fixed(pictures) (image: 0)");
   ASSERT_NE(load, nullptr) << good.trace.text();
   EXPECT_EQ(changesOf(*load), "back 0 -> 2\n");  // image 1 is the editor's front image
   ASSERT_GE(good.trace.final_.size(), 1u);
@@ -379,11 +379,9 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
      {"-1 is no material (a cache gives -1 for a material index it does not hold)"}},
     {"on frame 1:", "cube: Add to Ombrix Engine (thing)",    {"thing is not an engine"}},
     {"on frame 1:", "heaven: Load Back Image from Surface object fixed(pictures) (image: 3)",
-     {"image 3 of pictures: it holds 1 image, numbered from 0; the engine only re-reads the same values"},
-     "heaven: Load Back Image from Surface object 458758 (image: 3)"},
+     {"image 3 of pictures: it holds 1 image, numbered from 0; the engine only re-reads the same values"}},
     {"on frame 1:", "heaven: Load Back Image from Surface object fixed(cube) (image: 0)",
-     {"131073 is the fixed value of cube, not of a Surface object; the engine only re-reads the same values"},
-     "heaven: Load Back Image from Surface object 131073 (image: 0)"},
+     {"131073 is the fixed value of cube, not of a Surface object; the engine only re-reads the same values"}},
     {"on frame 1:", "loose: Load Material 5 into index 0",
      {"nothing sent to an engine: loose is in no engine: the material load is lost (a node keeps a material only while it is in an engine)"}},
     // files that cannot be loaded
@@ -613,6 +611,67 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
     for (const Diagnostic& d : sceneWarnings(parsed.scene, 2)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
   }
+}
+
+// The trace speaks of what the author wrote: materials by their position, name and
+// cache, fixed values as objects, colours as #RRGGBB (the host keeps red in the low
+// byte), texts as texts, no node handles; what a raised event changes is listed under
+// the event's step, after the commands of the call that raised it.
+TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
+  Played p;
+  play("engine scene\n"
+       "materials cache\n    material \"checker\"\n"
+       "primitive cube\n    Auto Add to Engine = on\n    Use Collisions = on\n"
+       "primitive other\n    Auto Add to Engine = on\n"
+       "water lake\n    Auto Add to Engine = on\n"
+       "on frame 1:\n"
+       "    cube: Load Material cache: GetMaterial(0) into index 0\n"
+       "    lake: Load Material cache: GetMaterial(0)\n"
+       "    cube: Set Parent Node to fixed(lake)\n"
+       "    cache: Set Material 0's Diffuse Colour to 0x0000FF\n"
+       "    cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")\n"
+       "    collisions cube = other\n"
+       "    cube: Set Collision X Radius to 2\n"
+       "when cube : Has collided with a node:\n"
+       "    cube: Set Y Coordinate to 7\n",
+       p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  const std::string material = "material 0 \"checker\" of cache";
+  struct Case {
+    std::string step;
+    std::string params, changes, commands;
+  } cases[] = {
+    {"cube: Load Material " + material + " into index 0", "cache: GetMaterial(0) = " + material + " as integer", "",
+     "SetNodeMaterial cube#2 slot=0 material=" + material + "\n"},
+    {"lake: Load Material " + material, "", "loadedMaterial none -> " + material + "\n", ""},
+    {"cube: Set Parent Node to fixed(lake)", "fixed(lake) = 327684 as integer", "parent none -> lake\n",
+     "SetParentNode cube#2 parent=lake#4 -> yes\n"},
+    {"cache: Set Material 0's Diffuse Colour to #FF0000", "0x0000FF = #FF0000 as the colour word",
+     "material 0: diffuseColour #FFFFFF -> #FF0000\n", ""},
+    {"cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")", "",
+     "material 0: vertexShaderText none -> \"float4 vs()\"\nmaterial 0: pixelShaderText none -> \"ps\"\n", ""},
+    {"cube: Set Collision X Radius to 2", "", "collisionRadius.x 0 -> 2\notherNode 0 -> the node of other#3\n",
+     "GetAbsolutePosition cube#2 -> (0, 0, 0)\nCheckCollisions cube#2 centre=(0, 0, 0) radii=(2, 0, 0) -> 1\n"},
+    {"cube: Set Y Coordinate to 7", "", "position.y 0 -> 7\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const Step* step = p.trace.find(c.step);
+    ASSERT_NE(step, nullptr) << p.trace.text();
+    if (!c.params.empty()) {
+      EXPECT_NE(std::find(step->params.begin(), step->params.end(), c.params), step->params.end());
+    }
+    EXPECT_EQ(changesOf(*step), c.changes);
+    if (!c.commands.empty()) {
+      EXPECT_EQ(commandsOf(*step), c.commands);
+    }
+  }
+  // The raised events come after the call's own commands.
+  const Step* radius = p.trace.find("cube: Set Collision X Radius to 2");
+  ASSERT_EQ(radius->items.size(), 4u);
+  EXPECT_TRUE(radius->items[1].command && radius->items[2].raised && radius->items[3].raised);
+  for (const Capture::Seen& s : p.trace.steps)
+    for (const FieldChange& c : s.step->changes) EXPECT_EQ(c.name.find("nodeHandle"), std::string::npos) << c.name;
 }
 
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {

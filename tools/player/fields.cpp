@@ -65,6 +65,8 @@ FieldInfo elementOf(const FieldInfo& f, size_t i) {
 }
 
 std::string scalarText(const FieldInfo& f, const uint8_t* p, const AddressNamer& namer) {
+  if (namer.value)
+    if (std::string shown = namer.value(f, p); !shown.empty()) return shown;
   if (isNumberArray(f)) {
     std::string out = "[";
     for (size_t i = 0, n = f.size / sizeOf(f.element); i < n; ++i) {
@@ -84,7 +86,7 @@ std::string scalarText(const FieldInfo& f, const uint8_t* p, const AddressNamer&
     case FieldType::Address: {
       const uint32_t a = load<uint32_t>(p);
       if (a == 0) return "0";
-      std::string name = namer ? namer(a) : std::string();
+      std::string name = namer.address ? namer.address(a) : std::string();
       return name.empty() ? hexWord(a) : name;
     }
     case FieldType::Vec3:
@@ -126,6 +128,7 @@ std::vector<FieldValue> nonZeroFields(std::span<const FieldInfo> table, const ui
   std::vector<FieldValue> out;
   walk(table, 0, size, [&](const FieldInfo& f, size_t at) {
     if (settingsOnly && isBookkeeping(f)) return;
+    if (namer.hidden && namer.hidden(f)) return;
     if (std::all_of(data + at, data + at + f.size, [](uint8_t b) { return b == 0; })) return;
     out.push_back({f.name, scalarText(f, data + at, namer)});
   });
@@ -142,6 +145,7 @@ std::vector<FieldChange> diffFields(std::span<const FieldInfo> table, const uint
     std::fill(covered.begin() + long(at), covered.begin() + long(at + f.size), true);
     if (std::memcmp(before + at, after + at, f.size) == 0) return;
     if (!options.addresses && isBookkeeping(f)) return;
+    if (namer.hidden && namer.hidden(f)) return;
     if (isNumberArray(f)) {
       const size_t step = sizeOf(f.element);
       for (size_t i = 0; i < f.size / step; ++i) {

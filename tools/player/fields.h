@@ -13,8 +13,15 @@
 
 namespace ombrix::player {
 
-// Names an address for the trace ("cube#1"), or gives an empty text.
-using AddressNamer = std::function<std::string(uint32_t address)>;
+// Shows values in the author's terms: an address as the object or record it is
+// ("cube#1"), and a field's value when the player knows better than its number (a colour,
+// an object's fixed value, a text's address); an empty text leaves the value plain. Fields
+// `hidden` names are the engine's bookkeeping (a node's handle): no diff lists them.
+struct AddressNamer {
+  std::function<std::string(uint32_t address)> address;
+  std::function<std::string(const FieldInfo& field, const uint8_t* bytes)> value;
+  std::function<bool(const FieldInfo& field)> hidden;
+};
 
 struct FieldValue {
   std::string name;

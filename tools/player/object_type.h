@@ -47,6 +47,7 @@ struct StoredRecords {
 // material of the cache), for the trace and the final state.
 struct OwnedRecord {
   std::string label;  // "material 0"
+  std::string name;   // the record's own name ("checker"), empty for none
   std::span<const FieldInfo> fields;
   const uint8_t* data;
   size_t size;

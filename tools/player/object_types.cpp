@@ -237,7 +237,9 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
   std::vector<OwnedRecord> out;
   if (cache.materials == nullptr) return out;
   for (int32_t i = 0; i < cache.materials->count(); ++i)
-    out.push_back({"material " + std::to_string(i), materials::kMaterialRecordFields,
+    out.push_back({"material " + std::to_string(i),
+                   std::string(cache.materials->at(i)->name, strnlen(cache.materials->at(i)->name, materials::kNameSize)),
+                   materials::kMaterialRecordFields,
                    reinterpret_cast<const uint8_t*>(cache.materials->at(i)), sizeof(materials::MaterialRecord)});
   return out;
 }

@@ -44,6 +44,32 @@ constexpr FieldInfo kHostHeaderFields[] = {
   detail::fieldRow<int32_t, int32_t>("height", offsetof(HostHeader, height), 100),
 };
 
+// Fields the trace shows in the author's terms rather than as numbers: colours as
+// #RRGGBB, fixed values as the object's name, material handles as the material, text
+// addresses as their text.
+enum class Shown : uint8_t { Colour, FixedValue, Material, Text };
+struct ShownField {
+  std::string_view field;
+  Shown shown;
+};
+constexpr ShownField kShownFields[] = {
+  {"ambientColour", Shown::Colour},     {"diffuseColour", Shown::Colour}, {"emissiveColour", Shown::Colour},
+  {"specularColour", Shown::Colour},    {"parent", Shown::FixedValue},    {"loadedMaterial", Shown::Material},
+  {"vertexShaderText", Shown::Text},    {"pixelShaderText", Shown::Text},
+};
+constexpr size_t kShownTextLength = 40;  // longer texts are cut, with "..."
+
+// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
+std::string colourText(uint32_t v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (const uint32_t byte : {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF}) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
 // The initial display size the host has until a scene gives one.
 constexpr int32_t kDefaultDisplayWidth = 640;
 constexpr int32_t kDefaultDisplayHeight = 480;
@@ -196,6 +222,15 @@ std::string imageProblem(const HostServices& services, const std::string& path, 
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why) {
   return {f.at, "cannot read " + player::quoted(f.written) + " as an image: " + why};
+}
+
+// Why a load cannot read the image or shader file an action is given, or an empty text
+// (also for a parameter that names no file, or one the scene computes).
+std::string fileArgProblem(const HostServices& services, const Arg& a) {
+  if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) return {};
+  if (a.role == ParamRole::ShaderFile) return unreadable(a.value->text);
+  images::HostSurface decoded;
+  return imageProblem(services, a.value->text, decoded);
 }
 
 std::string plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
@@ -360,11 +395,13 @@ class Player {
     return it->second;
   }
 
-  std::vector<OwnedSnapshot> ownedSnapshot(const Live& l) const {
+  std::vector<OwnedSnapshot> ownedSnapshot(const Live& l) {
     std::vector<OwnedSnapshot> out;
     if (l.destroyed || l.decl->type->ownedRecords == nullptr || !host_.isLive(l.runData)) return out;
-    for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
+    for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData)) {
+      keepTexts(r.fields, r.data, r.size);
       out.push_back({r.label, r.fields, std::vector<uint8_t>(r.data, r.data + r.size)});
+    }
     return out;
   }
 
@@ -400,16 +437,70 @@ class Player {
   std::string nameOfAddress(uint32_t address) const {
     for (const Live& l : live_)
       if (!l.destroyed && uint32_t(reinterpret_cast<uintptr_t>(l.runData)) == address) return l.label;
+    // The engine's record of a node, which collision records point at.
+    for (const auto& e : engines_)
+      for (const engine::SceneState::Node* n : e->scene().nodes())
+        if (uint32_t(reinterpret_cast<uintptr_t>(n->record)) == address) return "the node of " + labelOf(n->runData);
     for (const Live& l : live_) {
       if (l.destroyed || l.decl->type->ownedRecords == nullptr) continue;
       for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
-        if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address) return l.label + " " + r.label;
+        if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address)
+          return r.label + (r.name.empty() ? "" : " \"" + r.name + "\"") + " of " + l.decl->name;
+    }
+    return {};
+  }
+
+  // A field's value in the author's terms, or an empty text to show it plain.
+  std::string shownValue(const FieldInfo& f, const uint8_t* p) const {
+    const std::string_view name = f.name;
+    const auto shown = std::find_if(std::begin(kShownFields), std::end(kShownFields),
+                                    [&](const ShownField& s) { return s.field == name; });
+    if (shown == std::end(kShownFields) || f.size != 4) return {};
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    switch (shown->shown) {
+      case Shown::Colour: return colourText(v);
+      case Shown::FixedValue: {
+        if (v == 0) return "none";
+        for (const Live& o : live_)
+          if (o.fixed == int32_t(v)) return o.decl->name + (o.destroyed ? " (destroyed)" : "");
+        return {};
+      }
+      case Shown::Material: {
+        if (v == 0) return "none";
+        return nameOfAddress(v);
+      }
+      case Shown::Text: {
+        if (v == 0) return "none";
+        auto it = texts_.find(v);
+        return it != texts_.end() ? "\"" + it->second + "\"" : std::string();
+      }
     }
     return {};
   }
 
   AddressNamer namer() const {
-    return [this](uint32_t a) { return nameOfAddress(a); };
+    return {[this](uint32_t a) { return nameOfAddress(a); },
+            [this](const FieldInfo& f, const uint8_t* p) { return shownValue(f, p); },
+            [](const FieldInfo& f) { return std::string_view(f.name) == "nodeHandle"; }};
+  }
+
+  // The texts a record's text fields point at while they point there: a later diff
+  // shows them by their text, also once the plug-in has freed them.
+  void keepTexts(std::span<const FieldInfo> fields, const uint8_t* data, size_t size) {
+    for (const FieldInfo& f : fields) {
+      if (f.type != FieldType::Address || f.offset + 4 > size) continue;
+      const std::string_view name = f.name;
+      const auto shown = std::find_if(std::begin(kShownFields), std::end(kShownFields),
+                                      [&](const ShownField& s) { return s.field == name && s.shown == Shown::Text; });
+      if (shown == std::end(kShownFields)) continue;
+      uint32_t v;
+      std::memcpy(&v, data + f.offset, sizeof v);
+      if (v == 0) continue;
+      const char* text = reinterpret_cast<const char*>(uintptr_t(v));
+      const size_t length = strnlen(text, kShownTextLength + 1);
+      texts_[v] = std::string(text, std::min(length, kShownTextLength)) + (length > kShownTextLength ? "..." : "");
+    }
   }
 
   std::string labelOf(const void* runData) const {
@@ -721,31 +812,70 @@ class Player {
     if (!open_.empty()) open_.back()->warnings.push_back(std::move(text));
   }
 
+  // ---- changes, step by step ------------------------------------------------------------
+  // The objects a step watches, as of the start of its latest stretch: a raised event cuts
+  // the stretch, so what the event's own steps change is listed under them, not again
+  // under the call that raised it.
+  struct Watch {
+    std::vector<size_t> objects;  // indices into live_
+    bool named = false;           // changes carry the object's label ("cube#1: ...")
+    std::vector<std::vector<uint8_t>> start;
+    std::vector<std::vector<OwnedSnapshot>> ownedStart;
+    std::vector<FieldChange> changes;
+  };
+
+  void restart(Watch& w) {
+    w.start.clear();
+    w.ownedStart.clear();
+    for (size_t i : w.objects) {
+      w.start.push_back(live_[i].destroyed ? std::vector<uint8_t>() : snapshot(live_[i].runData));
+      w.ownedStart.push_back(ownedSnapshot(live_[i]));
+    }
+  }
+
+  void cut(Watch& w) {
+    for (size_t k = 0; k < w.objects.size(); ++k) {
+      const Live& l = live_[w.objects[k]];
+      std::vector<FieldChange> changes = changesSince(l, w.start[k]);
+      for (FieldChange& c : ownedChanges(w.ownedStart[k], ownedSnapshot(l))) changes.push_back(std::move(c));
+      for (FieldChange& c : changes) {
+        if (w.named) c.name = l.label + ": " + c.name;
+        w.changes.push_back(std::move(c));
+      }
+    }
+  }
+
+  // Watches objects while `run` runs; their changes outside raised events.
+  template <class Run>
+  std::vector<FieldChange> watching(std::vector<size_t> objects, bool named, Run&& run) {
+    Watch w;
+    w.objects = std::move(objects);
+    w.named = named;
+    restart(w);
+    watches_.push_back(&w);
+    run();
+    watches_.pop_back();
+    cut(w);
+    return std::move(w.changes);
+  }
+
+  size_t indexOf(const Live& l) const { return size_t(&l - live_.data()); }
+
   // ---- frames and events ----------------------------------------------------------------
   void handlers(std::vector<Step>& into) {
     Step step;
     step.kind = Step::Kind::Handlers;
     step.text = "objects' frame handlers";
-    std::vector<std::vector<uint8_t>> before;
-    std::vector<std::vector<OwnedSnapshot>> ownedBefore;
-    for (const Live& l : live_) {
-      before.push_back(l.destroyed ? std::vector<uint8_t>() : snapshot(l.runData));
-      ownedBefore.push_back(ownedSnapshot(l));
-    }
+    std::vector<size_t> plugins;
+    for (size_t i = 0; i < live_.size(); ++i)
+      if (!live_[i].destroyed && live_[i].decl->type->origin == TypeOrigin::Plugin) plugins.push_back(i);
     open_.push_back(&step);
-    host_.frame();
-    unansweredCommands();
+    step.changes = watching(std::move(plugins), true, [&] {
+      host_.frame();
+      unansweredCommands();
+    });
     if (pictures_)
       for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
-    for (size_t i = 0; i < live_.size(); ++i) {
-      if (live_[i].destroyed || live_[i].decl->type->origin != TypeOrigin::Plugin) continue;
-      std::vector<FieldChange> changes = changesSince(live_[i], before[i]);
-      for (FieldChange& c : ownedChanges(ownedBefore[i], ownedSnapshot(live_[i]))) changes.push_back(std::move(c));
-      for (FieldChange& c : changes) {
-        c.name = live_[i].label + ": " + c.name;
-        step.changes.push_back(std::move(c));
-      }
-    }
     open_.pop_back();
     if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
   }
@@ -780,6 +910,9 @@ class Player {
     const AceDescriptor* ace = aceOf(*l.decl->type, AceKind::Condition, condition);
     r->text = fillText(*l.decl->type, AceKind::Condition, condition, l.decl->name,
                        std::vector<std::string>(ace != nullptr ? ace->paramTypes.size() : 0, "..."));
+    // What the step under way changed up to here is its own; what changes from here to
+    // the end of the events is theirs.
+    if (!watches_.empty()) cut(*watches_.back());
     for (const Event& e : scene_.events) {
       if (e.trigger != Event::Trigger::Raised || e.condition.object != index || e.condition.number != condition) continue;
       Step test;
@@ -788,6 +921,7 @@ class Player {
       r->steps.push_back(std::move(test));
       if (holds) runBody(e, r->steps);
     }
+    if (!watches_.empty()) restart(*watches_.back());
     Item item;
     item.raised = std::move(r);
     addItem(std::move(item));
@@ -954,7 +1088,7 @@ class Player {
         colour = &a;
         const double v = eval(*a.value, step).number;
         words.param2 = std::isfinite(v) ? int32_t(uint32_t(int64_t(std::fmod(std::trunc(v), 4294967296.0)))) : 0;
-        display[i] = formatNumber(v);
+        display[i] = colourText(uint32_t(words.param2));
         continue;
       }
       if (a.comparison) {
@@ -965,26 +1099,26 @@ class Player {
       }
       paramIndex[i] = int(params.size());
       params.push_back(toParam(*a.value, step, display[i], &given[i]));
+      if (a.value->op == Expr::Op::Fixed) display[i] = a.source;  // the object, not its number
       // A file name shows as written; the host gets it taken from the scene's folder.
       if ((a.role == ParamRole::ImageFile || a.role == ParamRole::ShaderFile) && a.value->op == Expr::Op::Text)
         display[i] = a.source;
     }
-    const std::vector<uint8_t> before = snapshot(l.runData);
-    const std::vector<OwnedSnapshot> ownedBefore = ownedSnapshot(l);
     host::Call r;
     ++calls_;
-    switch (call.kind) {
-      case AceKind::Action: r = host_.action(l.runData, call.number, std::move(params), words); break;
-      case AceKind::Condition:
-        r = comparison ? host_.compare(l.runData, call.number, hostComparison(comparison->op), operand, std::move(params), words)
-                       : host_.condition(l.runData, call.number, std::move(params), words);
-        break;
-      case AceKind::Expression: r = host_.expression(l.runData, call.number, std::move(params)); break;
-    }
-    unansweredCommands();
+    step.changes = watching({indexOf(l)}, false, [&] {
+      switch (call.kind) {
+        case AceKind::Action: r = host_.action(l.runData, call.number, std::move(params), words); break;
+        case AceKind::Condition:
+          r = comparison ? host_.compare(l.runData, call.number, hostComparison(comparison->op), operand, std::move(params), words)
+                         : host_.condition(l.runData, call.number, std::move(params), words);
+          break;
+        case AceKind::Expression: r = host_.expression(l.runData, call.number, std::move(params)); break;
+      }
+      unansweredCommands();
+    });
     open_.pop_back();
-    step.changes = changesSince(l, before);
-    for (FieldChange& c : ownedChanges(ownedBefore, ownedSnapshot(l))) step.changes.push_back(std::move(c));
+    raisedLast(step);
     // The host reports misuse as it happens (setErrorHandler): r.errors holds the same.
 
     // Each parameter as the routine fetched it.
@@ -992,7 +1126,7 @@ class Player {
     bool changedOnTheWay = false;  // a value was saturated or clamped
     for (size_t i = 0; i < call.args.size(); ++i) {
       if (&call.args[i] == colour) {
-        step.params.push_back(call.args[i].source + " = " + std::to_string(uint32_t(words.param2)) + " as the colour word");
+        step.params.push_back(call.args[i].source + " = " + colourText(uint32_t(words.param2)) + " as the colour word");
         continue;
       }
       if (paramIndex[i] < 0) {
@@ -1018,9 +1152,13 @@ class Player {
         changedOnTheWay = true;
       }
       const std::string source = call.args[i].source;
+      // A material handle is the material it names, a fixed value the object it names.
+      if (fetch->kind == int32_t(ParamKind::Integer) && call.args[i].role == ParamRole::MaterialHandle && fetch->served != 0)
+        if (std::string name = nameOfAddress(uint32_t(fetch->served)); !name.empty()) served = name;
+      const bool fixedValue = call.args[i].value->op == Expr::Op::Fixed;
       std::string text = served + " as " + fetchKindName(fetch->kind);
       if (source != served) text = source + " = " + text;
-      if (served != display[i]) display[i] = served;
+      if (served != display[i] && !fixedValue) display[i] = served;
       step.params.push_back(text);
     }
     step.text = fillText(type, call.kind, call.number, l.decl->name, display);
@@ -1114,15 +1252,9 @@ class Player {
   // Files given to an action that a load cannot read, whatever the action stored.
   std::vector<std::string> fileNotes(const Call& call) {
     std::vector<std::string> out;
-    for (const Arg& a : call.args) {
-      if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
-      std::string problem = unreadable(a.value->text);
-      if (problem.empty() && a.role == ParamRole::ImageFile) {
-        images::HostSurface decoded;
-        problem = imageProblem(host_.services(), a.value->text, decoded);
-      }
-      if (!problem.empty()) out.push_back("cannot load " + a.source + ": " + problem);
-    }
+    for (const Arg& a : call.args)
+      if (const std::string problem = fileArgProblem(host_.services(), a); !problem.empty())
+        out.push_back("cannot load " + a.source + ": " + problem);
     return out;
   }
 
@@ -1160,7 +1292,7 @@ class Player {
                           std::to_string(node::MaterialSlots::kMaxSlots - 1));
           break;
         case ParamRole::MaterialHandle:
-          if (n && *n < 0)
+          if (n && *n < 0 && nameOfAddress(uint32_t(*n)).empty())
             why.push_back(std::to_string(*n) + " is no material (a cache gives -1 for a material index it does not hold)");
           break;
         case ParamRole::EngineObject:
@@ -1309,12 +1441,19 @@ class Player {
       step.notes.push_back("no live engine holds " + l.label + " with an UpdateCallback: nothing to call");
       return;
     }
-    const std::vector<uint8_t> before = snapshot(l.runData);
     open_.push_back(&step);
-    holder->callUpdate(l.runData, 0);
-    unansweredCommands();
+    step.changes = watching({indexOf(l)}, false, [&] {
+      holder->callUpdate(l.runData, 0);
+      unansweredCommands();
+    });
     open_.pop_back();
-    step.changes = changesSince(l, before);
+    raisedLast(step);
+  }
+
+  // A step's raised events after its own commands: each event's steps, with what they
+  // changed, come under the condition that started them.
+  static void raisedLast(Step& step) {
+    std::stable_partition(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
   }
 
   // ---- the end ------------------------------------------------------------------------------
@@ -1360,7 +1499,9 @@ class Player {
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::vector<Step*> open_;
+  std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
   std::string createError_;  // why the host refused an object
+  std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
   int frame_ = 0;
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position
   int calls_ = 0;
@@ -1382,18 +1523,11 @@ FileReport checkSceneFiles(const Scene& scene) {
   // Files given to actions, as written in the scene: a load of one that cannot be read
   // does nothing.
   auto calls = [&](const Call& call) {
-    for (const Arg& a : call.args) {
-      if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
-      std::string why = unreadable(a.value->text);
-      if (why.empty() && a.role == ParamRole::ImageFile) {
-        images::HostSurface surface;
-        why = imageProblem(host.services(), a.value->text, surface);
-      }
-      if (!why.empty())
+    for (const Arg& a : call.args)
+      if (const std::string why = fileArgProblem(host.services(), a); !why.empty())
         report.warnings.push_back({a.at, "cannot load " + a.source + " (" +
                                              (a.role == ParamRole::ImageFile ? "an image" : "a shader") + "): " + why +
                                              "; the action will do nothing with it"});
-    }
   };
   for (const Event& e : scene.events)
     for (const Statement& st : e.body)
