@@ -42,6 +42,9 @@ struct FramePlan {
   Colour background{0.18f, 0.2f, 0.24f, 1};
   std::vector<CameraView> views;  // in stack order
   Notes notes;                    // what could not be drawn
+  // Host images let go since the last frame: their textures go before this frame is
+  // drawn, as an id may come back as another image.
+  std::vector<uint16_t> releasedImages;
 };
 
 }  // namespace ombrix::render

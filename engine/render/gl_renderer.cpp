@@ -356,6 +356,12 @@ Picture GlRenderer::draw(const FramePlan& plan, const ImageSource& images, Notes
   ++gpu_->frame;
   gpu_->missing.clear();
   context_.bind();
+  for (uint16_t id : plan.releasedImages) {
+    auto it = gpu_->textures.find(id);
+    if (it == gpu_->textures.end()) continue;
+    glDeleteTextures(1, &it->second.name);
+    gpu_->textures.erase(it);
+  }
   glUseProgram(gpu_->program);
   renderTargets(plan, images, notes);
 

@@ -13,12 +13,17 @@ using engine::SceneState;
 // The mesh slots a node keeps in the cache.
 enum Which : int { kShape = 0, kWater = 1, kBounds = 2, kEllipsoid = 3, kDome = 4, kFace = 8 };
 
+// How notes name a node: by the name the engine keeps for it, else by its object.
+std::string label(const SceneState::Node& n) {
+  return n.name.empty() ? "node " + std::to_string(n.fixedValue) : n.name;
+}
+
 // A note for every count the engine had to bring into its bounds, given when the mesh
 // is built.
 void countNotes(const SceneState::Node& n, const engine::MeshCounts& m, Notes& notes) {
   auto check = [&](const char* what, int32_t setting, int32_t used) {
     if (setting != used)
-      notes.push_back(n.name + ": " + what + " " + std::to_string(setting) + " drawn as " + std::to_string(used));
+      notes.push_back(label(n) + ": " + what + " " + std::to_string(setting) + " drawn as " + std::to_string(used));
   };
   using primitive::PrimitiveType;
   if (n.kind == NodeKind::Water) {
@@ -51,7 +56,7 @@ Mesh built(const SceneState::Node& n, Notes& notes, Mesh (*make)(const SceneStat
   Notes mine;
   countNotes(n, SceneState::meshCounts(n), mine);
   Mesh mesh = make(n, mine);
-  for (std::string& note : mine) notes.push_back(note.rfind(n.name + ":", 0) == 0 ? note : n.name + ": " + note);
+  for (std::string& note : mine) notes.push_back(note.rfind(label(n) + ":", 0) == 0 ? note : label(n) + ": " + note);
   return mesh;
 }
 
@@ -84,7 +89,7 @@ class Planner {
     FramePlan& plan = frame_.plan;
     if (rect.width <= 0 || rect.height <= 0 || rect.x >= plan.width || rect.y >= plan.height || rect.x + rect.width <= 0 ||
         rect.y + rect.height <= 0) {
-      note(camera.name + ": its rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + " " +
+      note(label(camera) + ": its rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + " " +
            std::to_string(rect.width) + " x " + std::to_string(rect.height) + " lies outside the picture");
     }
     CameraView v;
@@ -218,6 +223,7 @@ SceneFrame planFrame(const SceneState& scene, MeshCache& cache, int width, int h
   SceneFrame frame;
   frame.plan.width = width;
   frame.plan.height = height;
+  frame.plan.releasedImages = scene.releasedImages();
   Planner planner(scene, cache, frame);
   const std::vector<const void*>& stack = scene.cameraStack();
   for (size_t i = 0; i < stack.size(); ++i) {

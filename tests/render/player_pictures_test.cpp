@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kScene = std::string(OMBRIX_TEST_DATA) + "/still.scene";
+const std::string kBadScene = std::string(OMBRIX_TEST_DATA) + "/bad.scene";
 
 // The player's defaults for a run on the built plug-ins.
 PlayerDefaults defaultsFor(const std::string& scene) {
@@ -28,15 +29,19 @@ PlayerDefaults defaultsFor(const std::string& scene) {
   return defaults;
 }
 
-int play(std::vector<std::string> args, std::string& errors) {
-  args.insert(args.begin(), {"ombrix-player", "--quiet", "--plugins", OMBRIX_PLUGINS});
-  args.push_back(kScene);
+int play(std::vector<std::string> args, std::string& errors, const std::string& scene = kScene,
+         std::string* trace = nullptr) {
+  // Without a trace wanted, only the summary.
+  if (!trace) args.insert(args.begin(), "--quiet");
+  args.insert(args.begin(), {"ombrix-player", "--plugins", OMBRIX_PLUGINS});
+  args.push_back(scene);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in;
   std::ostringstream out, err;
-  const int status = runPlayer(int(argv.size()), argv.data(), in, out, err, defaultsFor(kScene));
+  const int status = runPlayer(int(argv.size()), argv.data(), in, out, err, defaultsFor(scene));
   errors = err.str();
+  if (trace) *trace = out.str();
   return status;
 }
 
@@ -86,6 +91,23 @@ TEST(PlayerPictures, AStillFrameIsTheOneBefore) {
   // Frame 1 is drawn before the camera joins; frames 2 and 3 show the same cube.
   EXPECT_NE(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
   EXPECT_EQ(bytes(dir + "/scene-0002.png"), bytes(dir + "/scene-0003.png"));
+  fs::remove_all(dir);
+}
+
+TEST(PlayerPictures, WhatCannotBeDrawnIsNotedOnceInTheTrace) {
+  const std::string dir = folder("bad");
+  std::string errors, trace;
+  ASSERT_EQ(play({"--render", dir}, errors, kBadScene, &trace), 0) << errors;
+  for (const char* note : {"note: scene: picture: flat: sphere radius 0: nothing to draw",
+                           "note: scene: picture: thin: tesselation -3 drawn as 3",
+                           "note: scene: picture: vast: tile count x 2000000000 drawn as 1024",
+                           "note: scene: picture: image 999 not in the image bank: drawn white"}) {
+    SCOPED_TRACE(note);
+    const size_t at = trace.find(note);
+    ASSERT_NE(at, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(note, at + 1), std::string::npos);  // once, not every frame
+  }
+  EXPECT_EQ(files(dir), (std::vector<std::string>{"scene-0001.png", "scene-0002.png"}));
   fs::remove_all(dir);
 }
 
