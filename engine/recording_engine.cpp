@@ -514,23 +514,35 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
 // position there and the cache on request. A handle no live cache holds (its cache was
 // destroyed, or the material deleted) draws with the engine's default material: the
 // engine never reads through an address it cannot vouch for.
-const materials::MaterialRecord* RecordingEngine::liveMaterial(int32_t handle, int32_t* index, void** cache) const {
-  if (handle == 0) return nullptr;
+// Every material the live caches hold: visit(record, position, cache) until it says stop.
+template <class F>
+void RecordingEngine::eachLiveMaterial(F&& visit) const {
   for (HostHeader* object : host_.liveObjects()) {
     host::ObjectKind* kind = host_.kindOf(object);
     if (kind == nullptr || kind->identifier() != materials::kIdentifier ||
         host_.runDataSize(object) < int32_t(sizeof(materials::MaterialsRunData)))
       continue;
     const materials::MaterialList* list = reinterpret_cast<const materials::MaterialsRunData*>(object)->materials;
-    if (list == nullptr) continue;
-    for (int32_t i = 0; i < list->count(); ++i) {
-      if (ref(list->at(i)) != handle) continue;
-      if (index) *index = i;
-      if (cache) *cache = object;
-      return list->at(i);
-    }
+    for (int32_t i = 0; list != nullptr && i < list->count(); ++i)
+      if (visit(list->at(i), i, static_cast<void*>(object))) return;
   }
-  return nullptr;
+}
+
+const materials::MaterialRecord* RecordingEngine::liveMaterial(int32_t handle, int32_t* index, void** cache) const {
+  if (handle == 0) return nullptr;
+  MaterialPlace found{nullptr, 0, nullptr};
+  if (framePlaces_) {
+    if (auto it = framePlaces_->find(handle); it != framePlaces_->end()) found = it->second;
+  } else {
+    eachLiveMaterial([&](const materials::MaterialRecord* record, int32_t i, void* owner) {
+      if (ref(record) != handle) return false;
+      found = {record, i, owner};
+      return true;
+    });
+  }
+  if (index) *index = found.index;
+  if (cache) *cache = found.cache;
+  return found.record;
 }
 
 // A ray from the camera through the mouse position; the nearest visible node whose box
@@ -612,7 +624,8 @@ class RecordingEngine::Draws final : public DrawHooks {
     int32_t index = 0;
     void* cache = nullptr;
     const int32_t handle = ref(item.material);
-    if (engine_.liveMaterial(handle, &index, &cache) == nullptr) return;
+    // A cache an event of this frame destroyed is asked nothing.
+    if (engine_.liveMaterial(handle, &index, &cache) == nullptr || !engine_.host_.isLive(cache)) return;
     engine_.callShaderConstants(cache, index, item.node->fixedValue, engine_.nextContext_++);
   }
   int64_t triangles = 0;
@@ -652,7 +665,13 @@ void RecordingEngine::processFrame() {
     if (n->kind == NodeKind::Camera && n->read) pick(*scene_.findMutable(n->runData));
 
   // The collision events may have changed materials: the slots are read right before
-  // the draw.
+  // the draw, from one look at the live caches.
+  std::unordered_map<int32_t, MaterialPlace> places;
+  eachLiveMaterial([&](const materials::MaterialRecord* record, int32_t i, void* owner) {
+    places.try_emplace(ref(record), MaterialPlace{record, i, owner});
+    return false;
+  });
+  framePlaces_ = std::move(places);
   scene_.resolveMaterials();
   Draws draws(*this);
   if (drawer_ != nullptr) {
@@ -664,6 +683,7 @@ void RecordingEngine::processFrame() {
       for (const SceneState::DrawItem& item : scene_.drawList(*camera)) draws.beforeDraw(item);
     }
   }
+  framePlaces_.reset();
   triangles_ = draws.triangles;
   scene_.clearReleasedImages();
   // The meshes of this frame are built: the primitives' shape flags are taken.

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <deque>
 #include <functional>
 #include <map>
@@ -188,6 +189,8 @@ class RecordingEngine {
   void pick(SceneState::Node& camera);
   void writeStatistics(SceneState::Node& camera);
   const materials::MaterialRecord* liveMaterial(int32_t handle, int32_t* index, void** cache) const;
+  template <class F>
+  void eachLiveMaterial(F&& visit) const;
   class Draws;
 
   host::Host& host_;
@@ -212,6 +215,14 @@ class RecordingEngine {
   int64_t triangles_ = 0;
   int32_t nextContext_ = 1;
   std::vector<ShaderConstant> constants_;
+  // The live caches' materials by handle, while a frame draws (so that a frame of many
+  // nodes looks each handle up once): record, position in its cache, the cache.
+  struct MaterialPlace {
+    const materials::MaterialRecord* record;
+    int32_t index;
+    void* cache;
+  };
+  std::optional<std::unordered_map<int32_t, MaterialPlace>> framePlaces_;
   // The matrices commands 42 and 43 answer with, one pair per camera: their addresses
   // stay readable as long as the engine.
   std::map<const void*, std::array<float, 32>> matrices_;
