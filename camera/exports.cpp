@@ -4,12 +4,12 @@
 
 const ombrix::PluginDefinition& ombrix::plugin() {
   using namespace ombrix::camera;
-  static const PluginDefinition definition{kIdentifier,
+  static constinit const PluginDefinition definition{kIdentifier,
                                            sizeof(CameraEditData),
                                            kObjectFlags,
                                            sizeof(CameraRunData),
                                            kHandleResult,
-                                           registry(),
+                                           registry,
                                            create,
                                            handle,
                                            destroy,

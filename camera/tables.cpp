@@ -194,11 +194,9 @@ static_assert(textIs(kExpressions[46].text, "FVLastCollision("));
 static_assert(textIs(kExpressions[52].text, "ZCollisionTargetLocation("));
 static_assert(textIs(kExpressions[59].text, "GetTri("));
 
-// Built at static initialisation, before the library's load notification.
-AceRegistry gRegistry(kConditions, kActions, kExpressions);
-
 }  // namespace
 
-AceRegistry& registry() { return gRegistry; }
+// Built at static initialisation, before the library's load notification.
+AceRegistry registry(kConditions, kActions, kExpressions);
 
 }  // namespace ombrix::camera

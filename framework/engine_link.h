@@ -109,19 +109,42 @@ T* fromRef(int32_t value) {
   return reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
 }
 
+// The four below run on every send, so they are inline: a call of their own would cost
+// more than their work before a short walk.
+
 // True when the object is not null and carries EngineTag at offset 180.
-bool carriesEngineTag(const void* runData);
+inline bool carriesEngineTag(const void* runData) {
+  return runData != nullptr && static_cast<const EngineObject*>(runData)->tag == kEngineTag;
+}
 
 // True when a live slot of the host's object list holds exactly that engine address.
-bool IsEngineAlive(const void* engine, const HostHeader& self);
+// Always a walk: remembering where the engine was found cannot answer alike while the
+// host's list changes, for instance in the middle of a destruction, when ObjectCount
+// and the slots disagree.
+inline bool IsEngineAlive(const void* engine, const HostHeader& self) {
+  bool alive = false;
+  forEachLiveObject(self, [&](HostHeader& object) {
+    alive = (&object == engine);
+    return alive;
+  });
+  return alive;
+}
 
 // Calls the engine's CommandEntry. The caller has zeroed and filled the message (and
 // zeroed the reply); reply is null for commands without an answer.
-void sendCommand(void* engine, EngineCommand code, EngineMessage& message, EngineReply* reply = nullptr);
+inline void sendCommand(void* engine, EngineCommand code, EngineMessage& message, EngineReply* reply = nullptr) {
+  static_cast<EngineObject*>(engine)->command(engine, static_cast<int32_t>(code), &message, reply);
+}
 
 // The node update of the camera (4), the water (10) and the primitive (11): engine at 84,
 // the object's UpdateCallback at 88 (0 for none) and its RunData at 92.
-void SendUpdate(void* engine, EngineCommand code, UpdateCallback callback, void* runData);
+inline void SendUpdate(void* engine, EngineCommand code, UpdateCallback callback, void* runData) {
+  EngineMessage message{};
+  message.ref84 = ref(engine);
+  message.ref88 = ref(reinterpret_cast<const void*>(callback));
+  message.ref92 = ref(runData);
+  sendCommand(engine, code, message);
+}
 
 // Engine lookups through a parameter: an object-selector result, or a fixed value.
 // Both answer the object only when it carries EngineTag, else null.

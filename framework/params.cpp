@@ -4,17 +4,12 @@
 
 namespace ombrix {
 namespace {
-// The word is the expression routine's own, passed on as a signed 16-bit value.
+// As in FetchFirstParam: the word goes on as a signed 16-bit value.
 int32_t asWord(int32_t word) { return static_cast<int16_t>(word); }
 
 // The constant empty text handed out when a text expression has nothing to give.
 const char kEmptyText[] = "";
 }  // namespace
-
-int32_t fetchFirstFromHost(void* runData, int32_t word, int32_t kind) {
-  auto& self = *static_cast<HostHeader*>(runData);
-  return self.runHeader->fetchFirstExpressionParam(runData, kind, asWord(word));
-}
 
 int32_t FetchNextParam(void* runData, int32_t word, int32_t kind) {
   auto& self = *static_cast<HostHeader*>(runData);

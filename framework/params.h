@@ -36,7 +36,6 @@ inline constexpr uint32_t kCursorOffsetOfCameraPrimitive = 636;
 
 // Asks the host for the next expression parameter.
 int32_t FetchNextParam(void* runData, int32_t word, int32_t kind);
-int32_t fetchFirstFromHost(void* runData, int32_t word, int32_t kind);
 
 // Switches the object's cursor to FetchNextParam, then asks the host for the first
 // parameter. The switch comes first: while serving this parameter the host may run
@@ -45,8 +44,10 @@ int32_t fetchFirstFromHost(void* runData, int32_t word, int32_t kind);
 // cursor's address in its `cursor` field.
 template <class Rec>
 int32_t FetchFirstParam(void* runData, int32_t word, int32_t kind) {
-  static_cast<Rec*>(runData)->cursor->fetch = FetchNextParam;
-  return fetchFirstFromHost(runData, word, kind);
+  Rec& rec = *static_cast<Rec*>(runData);
+  rec.cursor->fetch = FetchNextParam;
+  // The word is the expression routine's own, passed on as a signed 16-bit value.
+  return rec.host.runHeader->fetchFirstExpressionParam(runData, kind, static_cast<int16_t>(word));
 }
 
 // Walks the object list for the first live object with that FixedValue; null if none.

@@ -28,7 +28,9 @@ struct PluginDefinition {
                       int32_t pass2) = nullptr;
 };
 
-// Defined once by each deliverable.
+// Defined once by each deliverable, over a `static constinit const` definition: the
+// exports ask for it on every call, and a static initialised at run time would test its
+// guard each time.
 const PluginDefinition& plugin();
 
 // First steps of CreateRunObject for every object: its ParamCursor, and the start

@@ -17,7 +17,7 @@ static_assert(kRunDataSize == sizeof(MaterialsRunData) && kEditDataSize == sizeo
 
 const ombrix::PluginDefinition& ombrix::plugin() {
   using namespace ombrix::materials;
-  static const PluginDefinition definition{kIdentifier, kEditDataSize, kObjectFlags,   kRunDataSize,
+  static constinit const PluginDefinition definition{kIdentifier, kEditDataSize, kObjectFlags,   kRunDataSize,
                                            kHandleResult, registry,     create,         handle,
                                            destroy,       enumerateStoredImages};
   return definition;

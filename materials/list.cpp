@@ -94,15 +94,6 @@ void setName(Cache& c, ActionParams& in) {
   if (MaterialRecord* m = materialAt(c, index)) copyCut(m->name, name);
 }
 
-// The handle is the record's address as a signed 32-bit value; above 2 GiB it reads as
-// negative, so only -1 means "no such material", and no record can start there.
-static_assert(alignof(MaterialRecord) >= 2, "a record's address is never the -1 of a missing material");
-
-int32_t getMaterial(Cache& c, ExpressionParams& in) {
-  const MaterialRecord* m = materialAt(c, in.integer());
-  return m != nullptr ? ref(m) : -1;
-}
-
 int32_t materialCount(Cache& c) { return c.materials->count(); }
 
 int32_t materialsIndex(Cache& c, ExpressionParams& in) {

@@ -190,7 +190,14 @@ void copyMaterial(Cache& c, ActionParams& in);
 void removeMaterial(Cache& c, ActionParams& in);
 void setName(Cache& c, ActionParams& in);
 
-int32_t getMaterial(Cache& c, ExpressionParams& in);
+// The handle is the record's address as a signed 32-bit value; above 2 GiB it reads as
+// negative, so only -1 means "no such material", and no record can start there. Inline:
+// games ask for it every frame, and it is only a lookup.
+static_assert(alignof(MaterialRecord) >= 2, "a record's address is never the -1 of a missing material");
+inline int32_t getMaterial(Cache& c, ExpressionParams& in) {
+  const MaterialRecord* m = materialAt(c, in.integer());
+  return m != nullptr ? ref(m) : -1;
+}
 int32_t materialCount(Cache& c);
 int32_t materialsIndex(Cache& c, ExpressionParams& in);
 TextResult materialsName(Cache& c, ExpressionParams& in);

@@ -14,7 +14,7 @@ static_assert(sizeof(ombrix::primitive::PrimitiveEditData) == kEditDataSize);
 }  // namespace
 
 const ombrix::PluginDefinition& ombrix::plugin() {
-  static const PluginDefinition definition{kIdentifier,
+  static constinit const PluginDefinition definition{kIdentifier,
                                            kEditDataSize,
                                            kObjectFlags,
                                            sizeof(primitive::PrimitiveRunData),

@@ -38,7 +38,28 @@ void setPrimitiveType(PrimitiveRunData& rec, ActionParams& in);
 int32_t primType(PrimitiveRunData& rec);
 
 // Writes the axes that the mode takes from 2D into position; the kept axes keep what
-// they hold. False for a mode outside 0..7, which writes nothing.
-bool transpose(int16_t mode, Vec3& position, int32_t x2d, int32_t y2d);
+// they hold. False for a mode outside 0..7, which writes nothing. One 2D pixel is one 3D
+// unit; mode 7 takes 0 minus Y, so a Y of 0 gives +0. Inline and one case per mode: the
+// frame handler runs it on every frame.
+inline bool transpose(int16_t mode, Vec3& position, int32_t x2d, int32_t y2d) {
+  const float x = static_cast<float>(x2d);
+  const float y = static_cast<float>(y2d);
+  Vec3& p = position;
+  using enum TransposeMode;
+  // clang-format off
+  switch (static_cast<TransposeMode>(mode)) {
+    //                    3D X      3D Y      3D Z
+    case None:                                                return true;
+    case XtoX_YtoY:       p.x = x;  p.y = y;                  return true;
+    case XtoX_YtoZ:       p.x = x;            p.z = y;        return true;
+    case XtoY_YtoX:       p.x = y;  p.y = x;                  return true;
+    case XtoY_YtoZ:                 p.y = x;  p.z = y;        return true;
+    case XtoZ_YtoX:       p.x = y;            p.z = x;        return true;
+    case XtoZ_YtoY:                 p.y = y;  p.z = x;        return true;
+    case XtoX_YtoMinusZ:  p.x = x;            p.z = 0.0f - y; return true;
+  }
+  // clang-format on
+  return false;
+}
 
 }  // namespace ombrix::primitive

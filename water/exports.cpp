@@ -13,7 +13,7 @@ static_assert(sizeof(ombrix::water::WaterEditData) == kEditDataSize);
 }  // namespace
 
 const ombrix::PluginDefinition& ombrix::plugin() {
-  static const PluginDefinition definition{kIdentifier,
+  static constinit const PluginDefinition definition{kIdentifier,
                                            kEditDataSize,
                                            kObjectFlags,
                                            sizeof(water::WaterRunData),

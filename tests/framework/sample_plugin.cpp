@@ -101,7 +101,7 @@ int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_
 }  // namespace sample
 
 const ombrix::PluginDefinition& ombrix::plugin() {
-  static const PluginDefinition definition{0x53414D50, 64, 0x901, sizeof(sample::Sample), 1,
+  static constinit const PluginDefinition definition{0x53414D50, 64, 0x901, sizeof(sample::Sample), 1,
                                            sample::registry, sample::create, sample::handle,
                                            sample::destroy, sample::enumElts};
   return definition;
