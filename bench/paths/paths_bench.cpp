@@ -149,13 +149,15 @@ int32_t floorFetchInteger(HostHeader& self) {
 }
 
 // The expression frame: the cursor's routine is saved, FetchFirstParam installed, the
-// parameters fetched through the cursor, and the saved routine put back.
+// parameters fetched by calling the cursor's routine, and the saved routine put back.
+// The call is a call: seeing the routine just stored, the compiler would otherwise fold
+// it into the floor, which no routine reached through the cursor can be.
 int32_t floorFetchNext(void* runData, int32_t word, int32_t kind) {
   auto& self = *static_cast<HostHeader*>(runData);
   return self.runHeader->fetchNextExpressionParam(runData, kind, int16_t(word));
 }
 template <class Rec>
-int32_t floorFetchFirst(void* runData, int32_t word, int32_t kind) {
+[[gnu::noinline]] int32_t floorFetchFirst(void* runData, int32_t word, int32_t kind) {
   auto& rec = *static_cast<Rec*>(runData);
   rec.cursor->fetch = floorFetchNext;
   return rec.host.runHeader->fetchFirstExpressionParam(runData, kind, int16_t(word));
@@ -203,14 +205,26 @@ int32_t floorCompareX(void* runData, int32_t, int32_t) {
   return static_cast<int32_t>(x);
 }
 
-// The primitive's frame after the first one, mode 1: the auto-add byte looked at, 2D X
-// and Y onto 3D X and Y, the frame word, walk, update without callback.
+// The primitive's frame after the first one: the auto-add byte looked at, the mode's
+// axes taken from 2D (any of the eight modes may come), the frame word, walk, update
+// without callback.
 int32_t floorPrimitiveFrame(void* runData) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
   if (rec.node.autoAdd != 0) return 2;  // never taken: the first frame is past
-  if (rec.transposeMode == 0) return 2;
-  rec.node.position.x = static_cast<float>(rec.host.x);
-  rec.node.position.y = static_cast<float>(rec.host.y);
+  const float x = static_cast<float>(rec.host.x);
+  const float y = static_cast<float>(rec.host.y);
+  Vec3& p = rec.node.position;
+  switch (rec.transposeMode) {
+    case 0: return 2;
+    case 1: p.x = x; p.y = y; break;
+    case 2: p.x = x; p.z = y; break;
+    case 3: p.x = y; p.y = x; break;
+    case 4: p.y = x; p.z = y; break;
+    case 5: p.x = y; p.z = x; break;
+    case 6: p.y = y; p.z = x; break;
+    case 7: p.x = x; p.z = 0.0f - y; break;
+    default: break;
+  }
   rec.frameWord = 1;
   if (floorAttached(rec.host, rec.engine)) floorSendUpdate(rec.engine, EngineCommand::UpdatePrimitive, nullptr, &rec);
   return 2;
