@@ -2,17 +2,6 @@
 #include "camera/camera.h"
 #include "framework/plugin.h"
 
-const ombrix::PluginDefinition& ombrix::plugin() {
-  using namespace ombrix::camera;
-  static constinit const PluginDefinition definition{kIdentifier,
-                                           sizeof(CameraEditData),
-                                           kObjectFlags,
-                                           sizeof(CameraRunData),
-                                           kHandleResult,
-                                           registry,
-                                           create,
-                                           handle,
-                                           destroy,
-                                           nullptr};
-  return definition;
-}
+constinit const ombrix::PluginDefinition ombrix::kPlugin{
+    camera::kIdentifier, sizeof(camera::CameraEditData), camera::kObjectFlags, sizeof(camera::CameraRunData),
+    camera::kHandleResult, camera::registry, camera::create, camera::handle, camera::destroy, nullptr};

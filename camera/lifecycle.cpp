@@ -1,6 +1,5 @@
 #include "camera/camera.h"
 #include "platform/hsvc2/hsvc2.h"
-#include "platform/user32/user32.h"
 #include "camera/projection.h"
 #include "camera/stack.h"
 #include "framework/plugin.h"
@@ -34,11 +33,12 @@ void create(void* runData, void* editData, CreateInfo& info) {
 }
 
 // The frame in which the camera joins its first engine ends there, without window
-// scaling. Without an engine at the first frame there is no later retry.
+// scaling. Without an engine at the first frame there is no later retry. The pending
+// byte is looked at here: every frame runs this, and only the first has an auto-add.
 void handle(void* runData) {
   auto& c = *static_cast<CameraRunData*>(runData);
   if (!instanceCreated(c)) return;
-  if (joinFirstEngine(c)) return;
+  if (Link::autoAddPending(c) && joinFirstEngine(c)) return;
   scaleToWindow(c);
 }
 

@@ -6,6 +6,7 @@
 
 #include "camera/camera.h"
 #include "framework/params.h"
+#include "platform/user32/user32.h"
 
 namespace ombrix::camera {
 
@@ -71,8 +72,36 @@ void setObjectHeight(CameraRunData& c, ActionParams& in);
 int32_t objectWidth(CameraRunData& c);
 int32_t objectHeight(CameraRunData& c);
 
+// A scaled coordinate truncated toward zero. Values beyond the int32 range saturate
+// instead of the undefined conversion (a tiny initial display against a huge window).
+inline int32_t truncatedToInt(double value) {
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 // Every frame: keeps the rectangle in proportion to the host window while the host
-// stretches the frame with it.
-void scaleToWindow(CameraRunData& c);
+// stretches the frame with it. Every frame scales from the stored creation position,
+// base size and initial display size, never from the last result, so no rounding
+// accumulates; any other change of the header X and Y is overwritten while scaling
+// applies. Inline: the frame handler runs it on every frame.
+inline void scaleToWindow(CameraRunData& c) {
+  const RunHeader& rh = *c.host.runHeader;
+  int32_t client[4] = {0, 0, 0, 0};
+  GetClientRect(rh.window, client);
+  const int32_t w = client[2];
+  const int32_t h = client[3];
+  if ((rh.settings->options & kWindowStretch) == 0) return;
+  if (w == 0 || h == 0) return;
+  if (w == c.displayWidth && h == c.displayHeight) return;
+  // An initial display size of 0 would divide by zero below: nothing to scale from.
+  if (c.displayWidth == 0 || c.displayHeight == 0) return;
+  const double sx = static_cast<double>(c.displayWidth) / w;
+  const double sy = static_cast<double>(c.displayHeight) / h;
+  c.host.x = truncatedToInt(c.creationX / sx);
+  c.host.y = truncatedToInt(c.creationY / sy);
+  c.host.width = truncatedToInt(c.baseWidth / sx);
+  c.host.height = truncatedToInt(c.baseHeight / sy);
+}
 
 }  // namespace ombrix::camera

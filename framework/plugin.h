@@ -28,10 +28,11 @@ struct PluginDefinition {
                       int32_t pass2) = nullptr;
 };
 
-// Defined once by each deliverable, over a `static constinit const` definition: the
-// exports ask for it on every call, and a static initialised at run time would test its
-// guard each time.
-const PluginDefinition& plugin();
+// Defined once by each deliverable, constant-initialised (`constinit`): the exports read
+// it on every call, so it is data laid out when the library is loaded, not a static built
+// (and its guard tested) at run time.
+extern const PluginDefinition kPlugin;
+inline const PluginDefinition& plugin() { return kPlugin; }
 
 // First steps of CreateRunObject for every object: its ParamCursor, and the start
 // position copied into the header.

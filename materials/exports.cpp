@@ -15,10 +15,7 @@ static_assert(kRunDataSize == sizeof(MaterialsRunData) && kEditDataSize == sizeo
 }  // namespace
 }  // namespace ombrix::materials
 
-const ombrix::PluginDefinition& ombrix::plugin() {
-  using namespace ombrix::materials;
-  static constinit const PluginDefinition definition{kIdentifier, kEditDataSize, kObjectFlags,   kRunDataSize,
-                                           kHandleResult, registry,     create,         handle,
-                                           destroy,       enumerateStoredImages};
-  return definition;
-}
+constinit const ombrix::PluginDefinition ombrix::kPlugin{
+    materials::kIdentifier,    materials::kEditDataSize, materials::kObjectFlags, materials::kRunDataSize,
+    materials::kHandleResult,  materials::registry,      materials::create,      materials::handle,
+    materials::destroy,        materials::enumerateStoredImages};

@@ -72,6 +72,7 @@ struct NodeLink {
   // The first frame's auto-add: when the autoAdd byte is set, clear it and attach to every
   // engine of the object list in list order, keeping the last (the first only, for a node
   // whose traits say kAutoAddFirstEngineOnly). Returns the engine kept, or null.
+  static bool autoAddPending(Record& rec) { return state(rec).autoAdd != 0; }
   static void* autoAdd(Record& rec) {
     NodeState& s = state(rec);
     if (s.autoAdd == 0) return nullptr;

@@ -13,18 +13,15 @@ constexpr int32_t kHandleResult = 2;  // the handler runs every frame
 static_assert(sizeof(ombrix::primitive::PrimitiveEditData) == kEditDataSize);
 }  // namespace
 
-const ombrix::PluginDefinition& ombrix::plugin() {
-  static constinit const PluginDefinition definition{kIdentifier,
-                                           kEditDataSize,
-                                           kObjectFlags,
-                                           sizeof(primitive::PrimitiveRunData),
-                                           kHandleResult,
-                                           primitive::registry,
-                                           primitive::create,
-                                           primitive::handle,
-                                           primitive::destroy};
-  return definition;
-}
+constinit const ombrix::PluginDefinition ombrix::kPlugin{kIdentifier,
+                                                         kEditDataSize,
+                                                         kObjectFlags,
+                                                         sizeof(primitive::PrimitiveRunData),
+                                                         kHandleResult,
+                                                         primitive::registry,
+                                                         primitive::create,
+                                                         primitive::handle,
+                                                         primitive::destroy};
 
 OMBRIX_EXPORT void OMBRIX_STDCALL EditorDisplay(int32_t, int32_t, const int32_t* objectRect, void* editData,
                                                 int32_t) {

@@ -12,15 +12,12 @@ constexpr int32_t kHandleResult = 1;  // the handler has work on its first call 
 static_assert(sizeof(ombrix::water::WaterEditData) == kEditDataSize);
 }  // namespace
 
-const ombrix::PluginDefinition& ombrix::plugin() {
-  static constinit const PluginDefinition definition{kIdentifier,
-                                           kEditDataSize,
-                                           kObjectFlags,
-                                           sizeof(water::WaterRunData),
-                                           kHandleResult,
-                                           water::registry,
-                                           water::create,
-                                           water::handle,
-                                           water::destroy};
-  return definition;
-}
+constinit const ombrix::PluginDefinition ombrix::kPlugin{kIdentifier,
+                                                         kEditDataSize,
+                                                         kObjectFlags,
+                                                         sizeof(water::WaterRunData),
+                                                         kHandleResult,
+                                                         water::registry,
+                                                         water::create,
+                                                         water::handle,
+                                                         water::destroy};

@@ -100,10 +100,7 @@ int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_
 }
 }  // namespace sample
 
-const ombrix::PluginDefinition& ombrix::plugin() {
-  static constinit const PluginDefinition definition{0x53414D50, 64, 0x901, sizeof(sample::Sample), 1,
-                                           sample::registry, sample::create, sample::handle,
-                                           sample::destroy, sample::enumElts};
-  return definition;
-}
+constinit const ombrix::PluginDefinition ombrix::kPlugin{0x53414D50, 64, 0x901, sizeof(sample::Sample), 1,
+                                                         sample::registry, sample::create, sample::handle,
+                                                         sample::destroy, sample::enumElts};
 
