@@ -34,6 +34,7 @@
 
 #include "camera/layout.h"
 #include "framework/engine_link.h"
+#include "framework/exports.h"
 #include "framework/host_abi.h"
 #include "host/host.h"
 #include "materials/layout.h"
@@ -76,10 +77,10 @@ using materials::MaterialsRunData;
 // Parameters as the host serves them, at the least a host can do: a constant. Actions
 // get the material index for kind 0 and 2.5 for kind 2; expressions get the index.
 int32_t gServedIndex = 0;
-int32_t serveActionParam(void*, int32_t kind, int32_t) {
+int32_t OMBRIX_STDCALL serveActionParam(void*, int32_t kind, int32_t) {
   return kind == int32_t(ParamKind::Float) ? std::bit_cast<int32_t>(2.5f) : gServedIndex;
 }
-int32_t serveExpressionParam(void*, int32_t, int32_t) { return gServedIndex; }
+int32_t OMBRIX_STDCALL serveExpressionParam(void*, int32_t, int32_t) { return gServedIndex; }
 
 void serveParameters(Host& host) {
   RunHeader& rh = host.runHeader();
@@ -89,7 +90,7 @@ void serveParameters(Host& host) {
 }
 
 // An engine that takes every command and answers nothing (its reply stays zero).
-int32_t engineCommand(void*, int32_t, void*, void*) { return 0; }
+int32_t OMBRIX_CDECL engineCommand(void*, int32_t, void*, void*) { return 0; }
 
 class BenchEngine final : public host::ObjectKind {
  public:
@@ -131,7 +132,7 @@ bool floorAttached(const HostHeader& self, void* engine) {
   return engine != nullptr && walkFinds(*self.runHeader, engine);
 }
 
-int32_t floorCallback(int32_t, void*) { return 0; }
+int32_t OMBRIX_CDECL floorCallback(int32_t, void*) { return 0; }
 
 void floorSendUpdate(void* engine, EngineCommand code, UpdateCallback callback, void* runData) {
   EngineMessage m{};
@@ -164,7 +165,7 @@ template <class Rec>
 }
 
 // "Set X Coordinate to %0": fetch, store, walk, update.
-int32_t floorSetX(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL floorSetX(void* runData, int32_t, int32_t) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
   rec.node.position.x = floorFetchFloat(rec.host);
   if (floorAttached(rec.host, rec.engine))
@@ -187,7 +188,7 @@ float floorRefreshX(PrimitiveRunData& rec) {
 }
 
 // "XPosition(": the frame, the refresh, the float result.
-int32_t floorXPosition(void* runData, int32_t) {
+int32_t OMBRIX_STDCALL floorXPosition(void* runData, int32_t) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
   ParamCursor& cursor = *rec.cursor;
   const FetchParamRoutine saved = cursor.fetch;
@@ -199,7 +200,7 @@ int32_t floorXPosition(void* runData, int32_t) {
 }
 
 // "X position of %o %0": the refresh, truncated toward zero (0x80000000 out of range).
-int32_t floorCompareX(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL floorCompareX(void* runData, int32_t, int32_t) {
   const float x = floorRefreshX(*static_cast<PrimitiveRunData*>(runData));
   if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
   return static_cast<int32_t>(x);
@@ -208,7 +209,7 @@ int32_t floorCompareX(void* runData, int32_t, int32_t) {
 // The primitive's frame after the first one: the auto-add byte looked at, the mode's
 // axes taken from 2D (any of the eight modes may come), the frame word, walk, update
 // without callback.
-int32_t floorPrimitiveFrame(void* runData) {
+int32_t OMBRIX_STDCALL floorPrimitiveFrame(void* runData) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
   if (rec.node.autoAdd != 0) return 2;  // never taken: the first frame is past
   const float x = static_cast<float>(rec.host.x);
@@ -238,7 +239,7 @@ int32_t floorTruncated(double value) {
 
 // The camera's frame after the first one: the auto-add byte looked at, the window's
 // client size asked, and the rectangle scaled from its creation values.
-int32_t floorCameraFrame(void* runData) {
+int32_t OMBRIX_STDCALL floorCameraFrame(void* runData) {
   auto& c = *static_cast<CameraRunData*>(runData);
   if (c.node.autoAdd != 0) return 0;  // never taken: the first frame is past
   const RunHeader& rh = *c.host.runHeader;
@@ -258,7 +259,7 @@ int32_t floorCameraFrame(void* runData) {
 }
 
 // "GetMaterial(": the frame, the index through the cursor, the record's address.
-int32_t floorGetMaterial(void* runData, int32_t word) {
+int32_t OMBRIX_STDCALL floorGetMaterial(void* runData, int32_t word) {
   auto& c = *static_cast<MaterialsRunData*>(runData);
   ParamCursor& cursor = *c.cursor;
   const FetchParamRoutine saved = cursor.fetch;
@@ -270,7 +271,7 @@ int32_t floorGetMaterial(void* runData, int32_t word) {
 }
 
 // "Set Material %0's Shininess to %1": both parameters, then the store.
-int32_t floorSetShininess(void* runData, int32_t, int32_t) {
+int32_t OMBRIX_STDCALL floorSetShininess(void* runData, int32_t, int32_t) {
   auto& c = *static_cast<MaterialsRunData*>(runData);
   const int32_t index = floorFetchInteger(c.host);
   const float value = floorFetchFloat(c.host);
@@ -317,7 +318,7 @@ struct NodeScene {
   }
 
   // The paths and their floors, both called the way the host calls: through an address.
-  using HandleFn = int32_t (*)(void*);
+  using HandleFn = HandleRunObjectEntry*;
   struct Routines {
     ActionRoutine setX;
     ExpressionRoutine xPosition;
