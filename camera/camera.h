@@ -35,8 +35,10 @@ inline constexpr uint32_t kIdentifier = 0x49524341;  // 'IRCA'
 inline constexpr uint32_t kObjectFlags = 0x910;
 inline constexpr int32_t kHandleResult = 0;          // the handler runs every frame
 
-// The camera's numbered rows, filled at static initialisation from the tables.
-extern AceRegistry registry;
+// The camera's numbered rows, filled at static initialisation from the tables. The
+// accessor is constexpr so that the library's constant definition can name it.
+extern AceRegistry aceRegistry;
+constexpr AceRegistry& registry() { return aceRegistry; }
 
 // CreateRunObject, HandleRunObject and DestroyRunObject.
 void create(void* runData, void* editData, CreateInfo& info);

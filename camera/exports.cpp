@@ -4,4 +4,4 @@
 
 constinit const ombrix::PluginDefinition ombrix::kPlugin{
     camera::kIdentifier, sizeof(camera::CameraEditData), camera::kObjectFlags, sizeof(camera::CameraRunData),
-    camera::kHandleResult, camera::registry, camera::create, camera::handle, camera::destroy, nullptr};
+    camera::kHandleResult, camera::registry(), camera::create, camera::handle, camera::destroy, nullptr};

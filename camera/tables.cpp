@@ -197,6 +197,6 @@ static_assert(textIs(kExpressions[59].text, "GetTri("));
 }  // namespace
 
 // Built at static initialisation, before the library's load notification.
-AceRegistry registry(kConditions, kActions, kExpressions);
+AceRegistry aceRegistry(kConditions, kActions, kExpressions);
 
 }  // namespace ombrix::camera

@@ -15,7 +15,7 @@ struct CameraPlugin {
   static constexpr const char* kLibrary = CAMERA_PLUGIN;
   static constexpr const char* kName = "camera";
   static constexpr const char* kAttachAction = "Add to Ombrix Engine (%0) stack";
-  static const AceRegistry& registry() { return camera::registry; }
+  static const AceRegistry& registry() { return camera::registry(); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Camera, NodeCore, ::testing::Types<CameraPlugin>, PluginNames);

@@ -10,7 +10,7 @@ namespace {
 using Tables = CameraTest;
 
 TEST(CameraTables, RegistryMatchesTheGoldenListing) {
-  ombrix::testing::expectRegistryMatchesListing(camera::registry, CAMERA_TABLES);
+  ombrix::testing::expectRegistryMatchesListing(camera::registry(), CAMERA_TABLES);
 }
 
 TEST_F(Tables, TheHostSeesTheObjectConstants) {
@@ -34,9 +34,9 @@ TEST_F(Tables, SweepCallsEveryRowOnce) {
   RecordingEngine& e = addEngine();
   CameraRunData& attached = attachedCamera(e);
   host.action(&attached, act::UseCollisionsOn);
-  ombrix::testing::sweep(host, camera::registry, &attached, e.runData());
+  ombrix::testing::sweep(host, camera::registry(), &attached, e.runData());
   CameraRunData& alone = create();
-  ombrix::testing::sweep(host, camera::registry, &alone, nullptr);
+  ombrix::testing::sweep(host, camera::registry(), &alone, nullptr);
 }
 
 // How each row asks for its parameters, which the listing does not show: a number
@@ -100,7 +100,7 @@ TEST_F(Tables, RowsFetchTheirParametersAsTheirKinds) {
 TEST_F(Tables, AutoCullIsAnUnmarkedInteger) {
   CameraRunData& c = create();
   c.node.culling = 3;
-  const host::Call cull = host.expression(&c, ombrix::testing::expressionNumber(camera::registry, "AutoCull("));
+  const host::Call cull = host.expression(&c, ombrix::testing::expressionNumber(camera::registry(), "AutoCull("));
   EXPECT_EQ(cull.asInt(), 3);
   EXPECT_FALSE(cull.isFloat());
 }

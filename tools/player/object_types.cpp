@@ -149,7 +149,7 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
 }
 
 const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeof(camera::CameraEditData),
-                         camera::kProperties, camera::kCameraRunDataFields, &camera::registry,
+                         camera::kProperties, camera::kCameraRunDataFields, &camera::registry(),
                          int32_t(offsetof(camera::CameraRunData, nodeHandle)),
                          int32_t(offsetof(camera::CameraRunData, node)),
                          nodeView(offsetof(camera::CameraRunData, node), offsetof(camera::CameraRunData, engine),
