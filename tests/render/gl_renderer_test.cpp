@@ -109,6 +109,9 @@ TEST_F(GlRendererTest, RenderStatesDecideWhatShows) {
       {"front faces culled: the red cube's inside", [](DrawState& s) { s.cullBack = false, s.cullFront = true; }, {}, {255, 0, 0}},
       {"both faces culled: gone", [](DrawState& s) { s.cullFront = true; }, {}, {0, 0, 255}},
       {"wireframe: the face's middle is open", [](DrawState& s) { s.wireframe = true; }, {}, {0, 0, 255}},
+      {"point cloud: only the corners", [](DrawState& s) { s.pointCloud = true, s.thickness = 3; }, {}, {0, 0, 255}},
+      {"vertex colours (white) stand in for the diffuse colour", [](DrawState& s) { s.vertexColour = VertexColour::Diffuse; }, {},
+       {255, 255, 255}},
       {"added light", [](DrawState& s) { s.blend = Blend::Add; }, {}, {255, 0, 255}},
       {"emissive adds to a lit face", [](DrawState& s) { s.lighting = true, s.diffuse = {0, 0, 0, 1}, s.ambient = {0, 0, 0, 1}, s.emissive = {0, 1, 0, 1}; },
        {}, {0, 255, 0}},
@@ -155,6 +158,23 @@ TEST_F(GlRendererTest, XGrowsToTheRightAndYUpwards) {
     EXPECT_RGB(at(p, c.px, c.py), 255, 255, 255);
     EXPECT_RGB(at(p, kWidth - c.px, kHeight - c.py), 0, 0, 0);
   }
+}
+
+TEST_F(GlRendererTest, ARenderTargetShowsTheFirstCamerasView) {
+  // A large red cube seen by the camera, and before it a small white cube whose
+  // texture is a render target: the target holds the camera's view of the red cube
+  // (without the cube that shows it), so its face turns red; with no target it would
+  // stay white.
+  FramePlan plan = frame();
+  plan.views[0].items.push_back(cube(4, 4, 0x000000FF));
+  plan.views[0].items.push_back(cube(0.8f, -2, 0x00FFFFFF, [](DrawState& s) {
+    s.slots[0].renderTarget = true;
+    s.slots[0].renderTargetSize = 64;
+  }));
+  EXPECT_RGB(at(draw(plan), kWidth / 2, kHeight / 2), 255, 0, 0);
+  plan.views[0].items.pop_back();
+  plan.views[0].items.push_back(cube(0.8f, -2, 0x00FFFFFF));
+  EXPECT_RGB(at(draw(plan), kWidth / 2, kHeight / 2), 255, 255, 255);
 }
 
 TEST_F(GlRendererTest, AMissingImageDrawsWhiteAndIsNoted) {
