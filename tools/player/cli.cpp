@@ -239,7 +239,8 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
   playOptions.frames = options.frames;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
-  if (defaults.errIsTerminal) playOptions.progress = &err;
+  // Not between the lines of a trace that goes to the terminal too.
+  if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
   const std::unique_ptr<TraceSink> trace = textTrace(out);
   const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
   TraceSinks sinks;

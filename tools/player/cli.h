@@ -16,6 +16,7 @@ struct PlayerDefaults {
   bool errIsTerminal = false;  // the error stream is a terminal: a long play shows its progress there
   std::string chartDir;    // the chart library a play report inlines
   std::string viewerDir;   // the report page's own script and style
+  bool outIsTerminal = false;  // the trace goes to a terminal (the same one, most likely)
 };
 
 // The exit status: 0 every expect held (or help, version, a list, a clean check), 1 an

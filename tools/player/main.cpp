@@ -9,6 +9,6 @@
 int main(int argc, char** argv) {
   const ombrix::player::PlayerDefaults defaults{OMBRIX_PLAYER_PLUGINS, std::string(OMBRIX_PLAYER_EXAMPLES) + "/showcase.scene",
                                                 isatty(STDERR_FILENO) != 0, OMBRIX_PLAYER_CHART,
-                                                OMBRIX_PLAYER_VIEWER};
+                                                OMBRIX_PLAYER_VIEWER, isatty(STDOUT_FILENO) != 0};
   return ombrix::player::runPlayer(argc, argv, std::cin, std::cout, std::cerr, defaults);
 }

@@ -314,6 +314,8 @@ class Player {
       if (pictures_) pictures_->beforeFrame(frame_);
       handlers(phase.steps);
       runEvents(Event::Trigger::Frames, phase.steps);
+      // A warning or a failed expect goes to the same terminal: not after the progress.
+      if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
       sink_.phase(phase);
       // A picture that cannot be written stops the pictures, not the play.
       if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
@@ -1448,6 +1450,14 @@ class Player {
     });
     open_.pop_back();
     raisedLast(step);
+  }
+
+  // Whether a step, or a step of an event it raised, has a warning or a failed expect.
+  static bool speaks(const Step& s) {
+    if (!s.warnings.empty() || !s.passed) return true;
+    for (const Item& i : s.items)
+      if (i.raised && std::any_of(i.raised->steps.begin(), i.raised->steps.end(), speaks)) return true;
+    return false;
   }
 
   // A step's raised events after its own commands: each event's steps, with what they
