@@ -121,13 +121,18 @@ inline bool carriesEngineTag(const void* runData) {
 // Always a walk: remembering where the engine was found cannot answer alike while the
 // host's list changes, for instance in the middle of a destruction, when ObjectCount
 // and the slots disagree.
+// The walk of forEachLiveObject, counting the live entries down: nothing runs during
+// this walk that could change the list, so the count is read once, which leaves the
+// loop a register it would otherwise spill inside the routine entries.
 inline bool IsEngineAlive(const void* engine, const HostHeader& self) {
-  bool alive = false;
-  forEachLiveObject(self, [&](HostHeader& object) {
-    alive = (&object == engine);
-    return alive;
-  });
-  return alive;
+  const RunHeader& rh = *self.runHeader;
+  const ObjectSlot* slot = rh.objectList;
+  for (int32_t left = rh.objectCount; left > 0; ++slot) {
+    if (slot->object == nullptr) continue;
+    if (slot->object == engine) return true;
+    --left;
+  }
+  return false;
 }
 
 // Calls the engine's CommandEntry. The caller has zeroed and filled the message (and

@@ -119,13 +119,20 @@ Export exported(const host::Plugin& lib, const char* name) {
 // The walk before a send: is the engine one of the live objects (free slots skipped,
 // ObjectCount live entries looked at)?
 bool walkFinds(const RunHeader& rh, const void* engine) {
-  int32_t seen = 0;
-  for (const ObjectSlot* slot = rh.objectList; seen < rh.objectCount; ++slot) {
+  const ObjectSlot* slot = rh.objectList;
+  for (int32_t left = rh.objectCount; left > 0; ++slot) {
     if (slot->object == nullptr) continue;
     if (slot->object == engine) return true;
-    ++seen;
+    --left;
   }
   return false;
+}
+
+// Every routine and export leaves alone an object whose creation ran out of memory
+// (it has no cursor).
+template <class Rec>
+bool created(const Rec& rec) {
+  return rec.cursor != nullptr;
 }
 
 bool floorAttached(const HostHeader& self, void* engine) {
@@ -167,6 +174,7 @@ template <class Rec>
 // "Set X Coordinate to %0": fetch, store, walk, update.
 int32_t OMBRIX_STDCALL floorSetX(void* runData, int32_t, int32_t) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
+  if (!created(rec)) return 0;
   rec.node.position.x = floorFetchFloat(rec.host);
   if (floorAttached(rec.host, rec.engine))
     floorSendUpdate(rec.engine, EngineCommand::UpdatePrimitive, floorCallback, &rec);
@@ -190,6 +198,7 @@ float floorRefreshX(PrimitiveRunData& rec) {
 // "XPosition(": the frame, the refresh, the float result.
 int32_t OMBRIX_STDCALL floorXPosition(void* runData, int32_t) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
+  if (!created(rec)) return 0;
   ParamCursor& cursor = *rec.cursor;
   const FetchParamRoutine saved = cursor.fetch;
   cursor.fetch = floorFetchFirst<PrimitiveRunData>;
@@ -201,7 +210,9 @@ int32_t OMBRIX_STDCALL floorXPosition(void* runData, int32_t) {
 
 // "X position of %o %0": the refresh, truncated toward zero (0x80000000 out of range).
 int32_t OMBRIX_STDCALL floorCompareX(void* runData, int32_t, int32_t) {
-  const float x = floorRefreshX(*static_cast<PrimitiveRunData*>(runData));
+  auto& rec = *static_cast<PrimitiveRunData*>(runData);
+  if (!created(rec)) return 0;
+  const float x = floorRefreshX(rec);
   if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
   return static_cast<int32_t>(x);
 }
@@ -211,7 +222,7 @@ int32_t OMBRIX_STDCALL floorCompareX(void* runData, int32_t, int32_t) {
 // without callback.
 int32_t OMBRIX_STDCALL floorPrimitiveFrame(void* runData) {
   auto& rec = *static_cast<PrimitiveRunData*>(runData);
-  if (rec.node.autoAdd != 0) return 2;  // never taken: the first frame is past
+  if (!created(rec) || rec.node.autoAdd != 0) return 2;  // never taken: created, the first frame past
   const float x = static_cast<float>(rec.host.x);
   const float y = static_cast<float>(rec.host.y);
   Vec3& p = rec.node.position;
@@ -241,7 +252,7 @@ int32_t floorTruncated(double value) {
 // client size asked, and the rectangle scaled from its creation values.
 int32_t OMBRIX_STDCALL floorCameraFrame(void* runData) {
   auto& c = *static_cast<CameraRunData*>(runData);
-  if (c.node.autoAdd != 0) return 0;  // never taken: the first frame is past
+  if (!created(c) || c.node.autoAdd != 0) return 0;  // never taken: created, the first frame past
   const RunHeader& rh = *c.host.runHeader;
   int32_t client[4] = {0, 0, 0, 0};
   GetClientRect(rh.window, client);
@@ -261,6 +272,7 @@ int32_t OMBRIX_STDCALL floorCameraFrame(void* runData) {
 // "GetMaterial(": the frame, the index through the cursor, the record's address.
 int32_t OMBRIX_STDCALL floorGetMaterial(void* runData, int32_t word) {
   auto& c = *static_cast<MaterialsRunData*>(runData);
+  if (!created(c)) return 0;
   ParamCursor& cursor = *c.cursor;
   const FetchParamRoutine saved = cursor.fetch;
   cursor.fetch = floorFetchFirst<MaterialsRunData>;
@@ -273,6 +285,7 @@ int32_t OMBRIX_STDCALL floorGetMaterial(void* runData, int32_t word) {
 // "Set Material %0's Shininess to %1": both parameters, then the store.
 int32_t OMBRIX_STDCALL floorSetShininess(void* runData, int32_t, int32_t) {
   auto& c = *static_cast<MaterialsRunData*>(runData);
+  if (!created(c)) return 0;
   const int32_t index = floorFetchInteger(c.host);
   const float value = floorFetchFloat(c.host);
   if (MaterialRecord* m = c.materials->at(index)) m->shininess = value;
