@@ -235,9 +235,7 @@ struct GlRenderer::Gpu {
       if (missing.insert(id).second) notes.push_back("image " + std::to_string(id) + " not in the image bank: drawn white");
       return 0;
     }
-    Picture view{pixels.width, pixels.height, {}};
-    view.rgba.assign(pixels.rgba, pixels.rgba + size_t(pixels.width) * size_t(pixels.height) * 4);
-    const uint64_t hash = pictureHash(view);
+    const uint64_t hash = pixelHash(pixels.width, pixels.height, pixels.rgba);
     t.frame = frame;
     if (t.name && t.hash == hash) return t.name;
     if (!t.name) glGenTextures(1, &t.name);

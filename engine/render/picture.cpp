@@ -33,19 +33,25 @@ constexpr uint32_t kLargestSide = 8192;
 }  // namespace
 
 uint64_t pictureHash(const Picture& p) {
+  return p.rgba.size() == size_t(p.width) * size_t(p.height) * 4 ? pixelHash(p.width, p.height, p.rgba.data())
+                                                                 : pixelHash(0, 0, nullptr);
+}
+
+uint64_t pixelHash(int width, int height, const uint8_t* rgba) {
+  const size_t size = rgba && width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
   uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the size and the pixels, 8 bytes a step
   auto mix = [&hash](uint64_t word) {
     hash ^= word;
     hash *= 0x100000001b3ull;
   };
-  mix(uint64_t(uint32_t(p.width)) << 32 | uint32_t(p.height));
+  mix(uint64_t(uint32_t(width)) << 32 | uint32_t(height));
   size_t i = 0;
-  for (; i + 8 <= p.rgba.size(); i += 8) {
+  for (; i + 8 <= size; i += 8) {
     uint64_t word = 0;
-    for (int b = 0; b < 8; ++b) word |= uint64_t(p.rgba[i + size_t(b)]) << (8 * b);
+    for (int b = 0; b < 8; ++b) word |= uint64_t(rgba[i + size_t(b)]) << (8 * b);
     mix(word);
   }
-  for (; i < p.rgba.size(); ++i) mix(p.rgba[i]);
+  for (; i < size; ++i) mix(rgba[i]);
   return hash;
 }
 

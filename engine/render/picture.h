@@ -18,6 +18,8 @@ struct Picture {
 // A 64-bit hash of the size and the pixels: equal pictures have equal hashes, so a
 // frame that looks like the one before is recognised without comparing it.
 uint64_t pictureHash(const Picture& picture);
+// The same hash of width x height RGBA pixels held elsewhere (a host image).
+uint64_t pixelHash(int width, int height, const uint8_t* rgba);
 
 // Writes the picture as an 8-bit RGBA PNG; false with `error` set when it cannot.
 bool writePng(const std::string& path, const Picture& picture, std::string& error);
