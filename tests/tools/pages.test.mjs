@@ -69,8 +69,9 @@ async function open(file) {
   return {page, problems};
 }
 
-test('the report of the showcase shows objects, a timeline, charts and a frame opened', async () => {
-  const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'showcase.html'));
+test('the report of the showcase shows objects, a timeline, charts, pictures and a frame opened', async () => {
+  const pictures = path.join(out, 'pictures');
+  const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'showcase.html', ['--render', pictures]));
   const objects = await page.locator('section.objects td.name').allTextContents();
   assert.deepEqual(objects, ['scene', 'cache', 'cube', 'ball', 'lake', 'cone', 'eye', 'heavens']);
   const phases = await page.locator('#timeline details.phase summary .title').allTextContents();
@@ -85,6 +86,14 @@ test('the report of the showcase shows objects, a timeline, charts and a frame o
   assert.match(frame3, /lake: Set Wave Height: 1\.25/);
   assert.match(frame3, /waveHeight0\.5→1\.25/);
   assert.match(frame3, /=> UpdateWater lake#4 waveHeight=1\.25/);
+  // The picture beside the timeline is the opened frame's, from inside the page.
+  assert.equal(await page.locator('aside.picture h3').textContent(), 'Picture of frame 3');
+  const frame3Picture = await page.locator('aside.picture img').getAttribute('src');
+  assert.match(frame3Picture, /^data:image\/png;base64,/);
+  await page.locator('#phase-1 > summary').click();
+  assert.equal(await page.locator('aside.picture h3').textContent(), 'Picture of frame 1');
+  assert.notEqual(await page.locator('aside.picture img').getAttribute('src'), frame3Picture);
+  await page.locator('#phase-3 > summary').scrollIntoViewIfNeeded();
   await page.screenshot({path: path.join(out, 'report.png'), fullPage: true});
   assert.deepEqual(problems, []);
 });
@@ -96,6 +105,7 @@ test('a failed expect and a warning are marked and lead to their scene lines', a
   assert.equal(items[0], 'line 9 expect cube: XPosition() = 5 does not hold: got 6 in frame 2');
   assert.match(items[1], /^line 10 'on frame 4:' never runs/);
   assert.equal(await page.locator('#phase-2').getAttribute('class'), 'phase fail');
+  assert.equal(await page.locator('aside.picture').count(), 0, 'a play without --render has no pictures');
   await page.locator('#problems li.fail a.line-link').click();
   assert.equal(await page.locator('#L9').getAttribute('class'), 'line fail marked');
   assert.equal(await page.locator('#L10').getAttribute('class'), 'line warn');

@@ -263,6 +263,7 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
     }
     inputs.sceneText = *source;
     inputs.warnings = warnings;
+    inputs.picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
     report = htmlReport(reportFile, std::move(inputs));
     sinks.add(*report);
   }
