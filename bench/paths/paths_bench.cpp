@@ -117,7 +117,8 @@ Export exported(const host::Plugin& lib, const char* name) {
 // Written against the plug-ins' records, each doing only what the contract asks.
 
 // The walk before a send: is the engine one of the live objects (free slots skipped,
-// ObjectCount live entries looked at)?
+// ObjectCount live entries looked at)? Written here rather than taken from the
+// framework, so that a slower walk in the plug-ins shows as a ratio above 1.
 bool walkFinds(const RunHeader& rh, const void* engine) {
   const ObjectSlot* slot = rh.objectList;
   for (int32_t left = rh.objectCount; left > 0; ++slot) {
@@ -398,8 +399,8 @@ void releaseScenes() {
 
 // ---- The cases -----------------------------------------------------------------------
 
-// Each run function looks its scene up once per call: a map lookup is not free, so the
-// scene is found before the loop and kept in these.
+// The scene of the case being measured, found before its loop (a map lookup in every
+// call would be measured with it).
 NodeScene* gNodes = nullptr;
 CacheScene* gCache = nullptr;
 
