@@ -551,7 +551,9 @@ Costs countInstructions() {
 constexpr double kFloorBound = 1.15;
 constexpr double kWalkBound = 1.005;
 
-bool printRatios(const Costs& costs, const char* unit) {
+// The bounds are judged on instruction counts only: times on a shared machine vary
+// by more than the margins.
+bool printRatios(const Costs& costs, const char* unit, bool judge) {
   bool allWithin = true;
   std::printf("\n%-42s %7s %10s %10s %10s %8s %8s %7s  %s\n", "path", "size", unit, "floor", "walk", "/floor",
               "/walk", "allocs", "bounds");
@@ -580,6 +582,7 @@ bool printRatios(const Costs& costs, const char* unit) {
       }
       if (!verdict.empty()) verdict += within ? "  ok" : "  OVER";
       else if (!within) verdict = "allocates";
+      if (!judge) verdict.clear();
       allWithin = allWithin && within;
       std::printf("%-42s %7d %10.1f %10.1f %10s %8.4f %8s %7.2f  %s\n", family.path, size, path.perCall,
                   floor.perCall, walkCost, toFloor, toWalkText, path.allocations, verdict.c_str());
@@ -597,7 +600,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: valgrind --tool=callgrind %s --instructions\n", argv[0]);
       return 2;
     }
-    const bool within = printRatios(countInstructions(), "instr");
+    const bool within = printRatios(countInstructions(), "instr", true);
     releaseScenes();
     return within ? 0 : 1;
   }
@@ -615,8 +618,8 @@ int main(int argc, char** argv) {
     complete = complete && costs.contains(caseName(family, role, size));
   });
   if (complete) {
-    printRatios(costs, "ns");
-    std::printf("Times vary from run to run; the instruction counts (--instructions) are repeatable.\n");
+    printRatios(costs, "ns", false);
+    std::printf("Times vary from run to run; the bounds are judged on instruction counts (--instructions).\n");
   }
   return 0;
 }
