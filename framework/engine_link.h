@@ -117,7 +117,9 @@ inline bool carriesEngineTag(const void* runData) {
   return runData != nullptr && static_cast<const EngineObject*>(runData)->tag == kEngineTag;
 }
 
-// True when a live slot of the host's object list holds exactly that engine address.
+// True when a live slot of the host's object list holds exactly that engine address and
+// the object there carries EngineTag: the host may give a destroyed engine's address to
+// an object of another type it creates later.
 // Always a walk: remembering where the engine was found cannot answer alike while the
 // host's list changes, for instance in the middle of a destruction, when ObjectCount
 // and the slots disagree.
@@ -129,7 +131,7 @@ inline bool IsEngineAlive(const void* engine, const HostHeader& self) {
   const ObjectSlot* slot = rh.objectList;
   for (int32_t left = rh.objectCount; left > 0; ++slot) {
     if (slot->object == nullptr) continue;
-    if (slot->object == engine) return true;
+    if (slot->object == engine) return carriesEngineTag(engine);
     --left;
   }
   return false;

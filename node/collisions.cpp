@@ -2,8 +2,8 @@
 
 namespace ombrix::node {
 
-void dropChain(CollisionRecord& head) {
-  CollisionRecord* r = head.next;
+void dropChain(CollisionRecord& head, bool engineLive) {
+  CollisionRecord* r = engineLive ? head.next : nullptr;
   for (int32_t walked = 1; r != nullptr && walked < kMaxCollisionRecords; ++walked) {
     CollisionRecord* next = r->next;
     r->next = nullptr;

@@ -25,7 +25,9 @@ inline int32_t fixedValueOf(const CollisionRecord& record) {
 // they were. The records are unlinked front to back, each as it is passed, which leaves
 // them exactly as unlinking from the last one would, allocates nothing, and ends a chain
 // that loops: the record it comes back to already has no next reference.
-void dropChain(CollisionRecord& head);
+// The records behind the head are the engine's and die with it: without a live engine
+// (engineLive false) only the head's references are cleared.
+void dropChain(CollisionRecord& head, bool engineLive = true);
 
 // The walks below follow at most kMaxCollisionRecords records, head included.
 

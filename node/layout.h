@@ -59,7 +59,11 @@ struct NodeState {
   int16_t culling;              // 38, a CullingMode
   uint8_t debug;                // 40
   uint8_t useCollisions;        // 41
-  uint8_t reserved42[2];
+  // The node's own, not read by the engine: the creation number of the engine whose
+  // report the chain holds. The records behind the head are that engine's and go with
+  // it, and the host may give a later engine the same address, so the chain is read or
+  // unlinked only while the node's live engine is the one that built it.
+  uint16_t chainEngine;         // 42
   Vec3 collisionRadius;         // 44
   Vec3 collisionTranslation;    // 56, from the node's absolute position
   CollisionRecord head;         // 68, written by the engine
@@ -84,6 +88,7 @@ inline constexpr FieldInfo kNodeStateFields[] = {
   OMBRIX_FIELD_ROW(NodeState, parent,               160, int32_t),
 };
 static_assert(fieldsEnd<NodeState>(kNodeStateFields, 164));
+OMBRIX_FIELD(NodeState, chainEngine, 42, uint16_t);
 
 // The node settings of the EditData: the first 68 bytes of the node state, as the
 // editor stores them in the game file.

@@ -42,6 +42,13 @@ struct NodeLink {
     return engine(rec) != nullptr && IsEngineAlive(engine(rec), rec.host);
   }
 
+  static uint16_t engineCreation(Record& rec) { return static_cast<const HostHeader*>(engine(rec))->creationNumber; }
+
+  // The collision chain holds a report of the node's live engine, not of one gone since.
+  static bool chainIsCurrent(Record& rec) {
+    return attached(rec) && state(rec).chainEngine == engineCreation(rec);
+  }
+
   // The engine calls this after taking the node's settings; flag 0 asks for the
   // collision report. The node is the RunData the update put at offset 92.
   static int32_t OMBRIX_CDECL updateCallback(int32_t flag, void* block) {
@@ -160,7 +167,7 @@ struct NodeLink {
     radii.y = s.collisionRadius.y;
     radii.z = s.collisionRadius.z;
 
-    dropChain(s.head);
+    dropChain(s.head, chainIsCurrent(rec));
 
     EngineMessage m = message(rec);
     m.x = s.collisionTranslation.x + where.x;
@@ -171,6 +178,7 @@ struct NodeLink {
     EngineReply reply{};
     reply.ref84 = ref(&s.head);
     sendCommand(engine(rec), EngineCommand::CheckCollisions, m, &reply);
+    s.chainEngine = engineCreation(rec);
 
     // The engine's count, up to the limit of one chain.
     const int32_t count = std::min(reply.argument56, kMaxCollisionRecords);

@@ -190,7 +190,7 @@ struct CollisionRoutines {
 
   static void setUse(Record& rec, uint8_t on) {
     state(rec).useCollisions = on;
-    if (on == 0 && T::kCollisionsOffDropsChain) dropChain(state(rec).head);
+    if (on == 0 && T::kCollisionsOffDropsChain) dropChain(state(rec).head, Link::chainIsCurrent(rec));
     Link::updateIfAttached(rec);
   }
 
@@ -216,16 +216,28 @@ struct CollisionRoutines {
     if constexpr (T::kCollisionConditionsUpdateFirst) Link::updateIfAttached(rec);
   }
 
+  // The chain as the queries read it: null while collisions are off, and unless the
+  // node's live engine built it. The records behind the head, and the engine records
+  // every record names, are the engine's and are freed with it, so a chain left from a
+  // report of an engine that is gone is never read; one the node's engine made is read
+  // again when the node comes back to it.
+  static const CollisionRecord* chain(Record& rec) {
+    if (state(rec).useCollisions == 0 || !Link::chainIsCurrent(rec)) return nullptr;
+    return &state(rec).head;
+  }
+
   // Both look at the whole chain, not at the collision being reported.
   static bool hasCollided(Record& rec) {
     updateFirst(rec);
-    return state(rec).useCollisions != 0 && anyCollision(state(rec).head);
+    const CollisionRecord* head = chain(rec);
+    return head != nullptr && anyCollision(*head);
   }
 
   static bool hasCollidedWith(Record& rec, ActionParams& in) {
     const int32_t f = in.integer();
     updateFirst(rec);
-    return state(rec).useCollisions != 0 && findCollision(state(rec).head, f) != nullptr;
+    const CollisionRecord* head = chain(rec);
+    return head != nullptr && findCollision(*head, f) != nullptr;
   }
 
   // A vector of the first record naming node f: location, intersection or the camera's
@@ -233,8 +245,9 @@ struct CollisionRoutines {
   template <Vec3 CollisionRecord::*Field, int Axis>
   static float collisionVector(Record& rec, ExpressionParams& in) {
     const int32_t f = in.integer();
-    if (state(rec).useCollisions == 0) return 0.0f;
-    const CollisionRecord* found = findCollision(state(rec).head, f);
+    const CollisionRecord* head = chain(rec);
+    if (head == nullptr) return 0.0f;
+    const CollisionRecord* found = findCollision(*head, f);
     if (found == nullptr) return 0.0f;
     Vec3 v = found->*Field;
     return component(v, Axis);
@@ -242,8 +255,9 @@ struct CollisionRoutines {
 
   // During the events of a report: the partner of the collision being reported.
   static int32_t fvLastCollision(Record& rec) {
-    if (state(rec).useCollisions == 0) return 0;
-    const CollisionRecord* r = collisionAt(state(rec).head, state(rec).head.collisionIndex);
+    const CollisionRecord* head = chain(rec);
+    if (head == nullptr) return 0;
+    const CollisionRecord* r = collisionAt(*head, head->collisionIndex);
     return r != nullptr ? fixedValueOf(*r) : 0;
   }
 };

@@ -449,6 +449,28 @@ TYPED_TEST_P(NodeCore, ALoopedChainAndAnAbsurdCountEnd) {
   EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
 }
 
+// The records behind the head and the engine records they name die with the engine:
+// once it is gone (or the node left it) the queries read nothing of the last report,
+// and switching collisions off touches none of those records.
+TYPED_TEST_P(NodeCore, AGoneEnginesChainIsNotRead) {
+  auto ed = plainEditData<TypeParam>();
+  ed.node.useCollisions = 1;
+  this->create(ed);
+  this->attach();
+  const int32_t first = 0x00030011, second = 0x00040012;
+  this->engine.setCollisions({collisionWith(first, {1, 2, 3}), collisionWith(second, {4, 5, 6})});
+  this->act("Set Collision X Radius to %0", {2.0});
+  ASSERT_TRUE(this->cond("%o : Has collided with node: %0", {second}).isTrue);
+  this->engine.destroy();
+  EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
+  EXPECT_FALSE(this->cond("%o : Has collided with node: %0", {second}).isTrue);
+  EXPECT_EQ(this->expr("XCollisionLocation(", {second}).asFloat(), 0.0f);
+  EXPECT_EQ(this->expr("FVLastCollision(").asInt(), 0);
+  this->act("Use Collisions: Off");  // the sanitizer build sees a write into the engine's freed records
+  this->act("Use Collisions: On");
+  EXPECT_FALSE(this->cond("%o : Has collided with a node").isTrue);
+}
+
 // With collisions on but no live engine, the shaping actions only store: no report, no
 // command (a report would ask an engine that is not there).
 TYPED_TEST_P(NodeCore, ShapingWithoutALiveEngineOnlyStores) {
@@ -578,6 +600,7 @@ REGISTER_TYPED_TEST_SUITE_P(NodeCore,
                             ReportRaisesThePairOncePerCollision,
                             ReportWithNoCollisionRaisesNothing,
                             ALoopedChainAndAnAbsurdCountEnd,
+                            AGoneEnginesChainIsNotRead,
                             ShapingWithoutALiveEngineOnlyStores,
                             UpdateCallbackRunsTheReportOnFlagZero,
                             SwitchingOffDropsOrKeepsTheChain,
