@@ -81,6 +81,7 @@ inline constexpr FieldInfo kNodeStateFields[] = {
   OMBRIX_FIELD_ROW(NodeState, culling,              38, int16_t),
   OMBRIX_FIELD_ROW(NodeState, debug,                40, uint8_t),
   OMBRIX_FIELD_ROW(NodeState, useCollisions,        41, uint8_t),
+  OMBRIX_FIELD_ROW(NodeState, chainEngine,          42, uint16_t),
   OMBRIX_FIELD_ROW(NodeState, collisionRadius,      44, Vec3),
   OMBRIX_FIELD_ROW(NodeState, collisionTranslation, 56, Vec3),
   OMBRIX_RECORD_ROW(NodeState, head,                68, CollisionRecord, kCollisionRecordFields),
@@ -88,7 +89,6 @@ inline constexpr FieldInfo kNodeStateFields[] = {
   OMBRIX_FIELD_ROW(NodeState, parent,               160, int32_t),
 };
 static_assert(fieldsEnd<NodeState>(kNodeStateFields, 164));
-OMBRIX_FIELD(NodeState, chainEngine, 42, uint16_t);
 
 // The node settings of the EditData: the first 68 bytes of the node state, as the
 // editor stores them in the game file.

@@ -650,7 +650,8 @@ TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
      "material 0: diffuseColour #FFFFFF -> #FF0000\n", ""},
     {"cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")", "",
      "material 0: vertexShaderText none -> \"float4 vs()\"\nmaterial 0: pixelShaderText none -> \"ps\"\n", ""},
-    {"cube: Set Collision X Radius to 2", "", "collisionRadius.x 0 -> 2\notherNode 0 -> the node of other#3\n",
+    {"cube: Set Collision X Radius to 2", "",
+     "chainEngine 0 -> 1\ncollisionRadius.x 0 -> 2\notherNode 0 -> the node of other#3\n",
      "GetAbsolutePosition cube#2 -> (0, 0, 0)\nCheckCollisions cube#2 centre=(0, 0, 0) radii=(2, 0, 0) -> 1\n"},
     {"cube: Set Y Coordinate to 7", "", "position.y 0 -> 7\n", ""},
   };
