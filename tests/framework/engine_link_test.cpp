@@ -12,7 +12,12 @@ namespace {
 using namespace ombrix;
 
 TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
-  HostHeader a{}, b{}, engine{}, other{};
+  HostHeader a{}, b{}, other{};
+  // The engine's RunData carries the tag; the same address without it holds an object
+  // of another type that the host put where a destroyed engine was.
+  EngineObject engineObject{};
+  engineObject.tag = kEngineTag;
+  HostHeader& engine = *reinterpret_cast<HostHeader*>(&engineObject);
   // A slot list and the count the host keeps beside it; n is a free slot.
   HostHeader* const n = nullptr;
   struct Case {
@@ -20,6 +25,7 @@ TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
     std::vector<HostHeader*> slots;
     int32_t count;
     bool alive;
+    bool tagged = true;
   };
   const Case cases[] = {
     {"last of the live objects",                          {&a, &b, &engine},            3, true},
@@ -29,6 +35,7 @@ TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
     {"count already lowered, slot not yet freed",         {&a, &b, &engine},            2, false},
     {"slot already freed, count not yet lowered",         {&a, n, &b, &other, &engine}, 3, false},
     {"an empty list",                                     {n, n},                       0, false},
+    {"in the list, but its tag is gone",                  {&a, &b, &engine},            3, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,6 +46,7 @@ TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
     header->objectCount = c.count;
     HostHeader self{};
     self.runHeader = header.get();
+    engineObject.tag = c.tagged ? kEngineTag : 0;
     EXPECT_EQ(IsEngineAlive(&engine, self), c.alive);
   }
 }
