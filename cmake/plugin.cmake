@@ -1,6 +1,6 @@
 # ombrix_add_plugin(NAME CORE target [ENUM_ELTS] [SET_EDIT_SIZE] [OWN_EDITOR_DISPLAY] SOURCES ...)
 #
-# A deliverable: a shared library named NAME.so (no lib prefix) in build/plugins/,
+# A deliverable: a shared library named NAME.so (NAME.dll on Windows, no lib prefix) in build/plugins/,
 # built from its core library (tables, layouts and routines, which tests link
 # directly), the SOURCES that define plugin(), and the framework's exports. Only the
 # host's entry points are exported; the libraries it uses are found beside it.
@@ -22,9 +22,6 @@ function(ombrix_add_plugin name)
     string(REGEX REPLACE "^OMBRIX_STUB\\([A-Z_]+, ([A-Za-z]+),.*$" "\\1" stub "${line}")
     list(APPEND exports ${stub})
   endforeach()
-  list(JOIN exports ";\n    " export_list)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
-  file(WRITE ${script} "{\n  global:\n    ${export_list};\n  local: *;\n};\n")
 
   add_library(${name} SHARED ${sources})
   target_link_libraries(${name} PRIVATE ${P_CORE} ombrix_framework ${P_LIBRARIES})
@@ -34,6 +31,29 @@ function(ombrix_add_plugin name)
   if(P_OWN_EDITOR_DISPLAY)
     target_compile_definitions(${name} PRIVATE OMBRIX_OWN_EDITOR_DISPLAY)
   endif()
+  set_property(TARGET ${name} PROPERTY OMBRIX_EXPORTS ${exports})
+
+  if(WIN32)
+    # NAME.dll: the same export list as a module definition, plain names. DllMain is
+    # the DLL's entry point, which the system calls, and is not exported. The
+    # exports are stdcall (GetInfos@4 inside): the linker binds each plain name to
+    # its decorated symbol.
+    list(REMOVE_ITEM exports DllMain)
+    list(JOIN exports "\n  " export_list)
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+    file(WRITE ${def} "LIBRARY ${name}.dll\nEXPORTS\n  ${export_list}\n")
+    target_sources(${name} PRIVATE ${def})
+    set_target_properties(${name} PROPERTIES
+      PREFIX ""
+      RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR}
+      LIBRARY_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR})
+    target_link_options(${name} PRIVATE -static "LINKER:--enable-stdcall-fixup" "LINKER:--no-undefined")
+    return()
+  endif()
+
+  list(JOIN exports ";\n    " export_list)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  file(WRITE ${script} "{\n  global:\n    ${export_list};\n  local: *;\n};\n")
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR}

@@ -24,7 +24,6 @@ Host::Impl::Impl(Host& owner, Options options)
     : self(owner), header(std::make_unique<RunHeader>()), list(static_cast<size_t>(std::max(options.capacity, 1))) {
   RunHeader& h = *header;
   h.application = static_cast<int32_t>(reinterpret_cast<uintptr_t>(application.data()));
-  h.window = kDefaultWindow;
   h.settings = &settings;
   h.objectCount = 0;
   h.raiseEvent = raiseEventRoutine;

@@ -76,14 +76,14 @@ class Plugin final : public ObjectKind {
   Plugin& operator=(const Plugin&) = delete;
 
   const std::string& path() const { return path_; }
-  // The raw dlsym of an export; null when the library does not export it.
+  // The raw address of an export; null when the library does not export it.
   void* symbol(const char* name) const;
   // The record as GetRunObjectInfos left it at load, and its 34 raw bytes.
   const RunInfos& runInfos() const { return runInfos_; }
   const std::array<uint8_t, sizeof(RunInfos)>& runInfosBytes() const { return runInfosBytes_; }
   int32_t dllMainResult() const { return dllMainResult_; }
   int32_t runInfosResult() const { return runInfosResult_; }
-  // DllMain(module, 0, 0), then dlclose.
+  // DllMain(module, 0, 0), then the library is unloaded.
   void unload();
 
   std::string name() const override { return path_; }
@@ -96,7 +96,6 @@ class Plugin final : public ObjectKind {
   RoutineTables routines() const override;
 
  private:
-  using DllMainFn = DllMainEntry*;
   using DataSizeFn = GetRunObjectDataSizeEntry*;
   using CreateFn = CreateRunObjectEntry*;
   using HandleFn = HandleRunObjectEntry*;
@@ -107,7 +106,6 @@ class Plugin final : public ObjectKind {
   std::string path_;
   void* module_ = nullptr;
   void* hostContext_;
-  DllMainFn dllMain_ = nullptr;
   DataSizeFn dataSize_ = nullptr;
   CreateFn create_ = nullptr;
   HandleFn handle_ = nullptr;
@@ -229,6 +227,8 @@ class Host {
     // allocated once at this size, as the host's is, so slot addresses never move.
     int capacity = kDefaultCapacity;
   };
+  // The window the run header starts with on Linux. On Windows the host creates a
+  // real window (never shown) and the run header starts with its handle.
   static constexpr int32_t kDefaultWindow = 0x2A0001;
 
   Host();
@@ -314,7 +314,9 @@ class Host {
   // The platform the plug-ins import, set as this host's window and display would be.
   // The client size GetClientRect answers for the host's window (kDefaultWindow, or
   // what setWindow set at the time of the call); the host forgets its windows when it
-  // goes. Until set, GetClientRect fails for the window.
+  // goes. Until set, GetClientRect fails for the window. On Windows this sizes the
+  // host's real window (an error for any other window), which GetClientRect reports
+  // from its creation, at 0 x 0.
   void setClientSize(int32_t width, int32_t height);
   // The initial display size HSVC2_47 answers (one per process, 640 x 480 until set).
   void setDisplaySize(int32_t width, int32_t height);

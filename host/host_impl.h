@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/window.h"
 
 namespace ombrix::host {
 
@@ -103,7 +104,7 @@ struct Host::Impl {
   std::array<uint8_t, 64> hostContext{};   // opaque first argument of the info exports
   uint16_t nextCreation = 1;
   int32_t ownBank = 0;                 // the bank the host created, destroyed with it
-  std::set<int32_t> clientWindows;     // windows given a client size by this host
+  std::unique_ptr<HostWindow> window;  // created with the host, gone with its platform
 
   std::vector<ParamContext*> stack;
   std::vector<Fetch> fetchLog;  // fetches of the calls now running

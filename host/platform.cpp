@@ -1,11 +1,10 @@
 // The host's side of the platform the plug-ins import: its image bank in the image
-// services, its window in the window services, the display size.
+// services, its window's client size, the display size.
 #include <cstdint>
 #include <stdexcept>
 
 #include "host/host_impl.h"
 #include "platform/hsvc2/hsvc2_control.h"
-#include "platform/user32/user32_control.h"
 
 namespace ombrix::host {
 
@@ -14,6 +13,8 @@ void Host::Impl::installPlatform() {
   if (ownBank == 0) throw std::runtime_error("the image services gave the host no image bank");
   services.imageBank = ownBank;
   services.imageFilterManager = ombrix_hsvc2_filter_manager();
+  window = std::make_unique<HostWindow>();
+  header->window = window->handle();
 }
 
 void Host::Impl::releasePlatform() {
@@ -21,14 +22,13 @@ void Host::Impl::releasePlatform() {
   // editor's images go with the bank.
   ombrix_hsvc2_bank_destroy(ownBank);
   ownBank = 0;
-  for (int32_t window : clientWindows) ombrix_user32_remove_window(window);
-  clientWindows.clear();
+  window.reset();
 }
 
 void Host::setClientSize(int32_t width, int32_t height) {
   const int32_t window = impl_->header->window;
-  ombrix_user32_set_client_size(window, width, height);
-  impl_->clientWindows.insert(window);
+  if (!impl_->window->setClientSize(window, width, height))
+    impl_->error("setClientSize: window " + std::to_string(window) + " is not the host's own window");
 }
 
 void Host::setDisplaySize(int32_t width, int32_t height) { ombrix_hsvc2_set_display_size(width, height); }

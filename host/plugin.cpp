@@ -1,10 +1,9 @@
 // Loading a plug-in library and calling its exports.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <stdexcept>
 
 #include "host/host.h"
+#include "host/library.h"
 
 namespace ombrix::host {
 
@@ -16,10 +15,8 @@ Fn Plugin::required(const char* name) const {
 }
 
 Plugin::Plugin(const std::string& path, void* hostContext) : path_(path), hostContext_(hostContext) {
-  module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+  module_ = library::load(path);
   try {
-    dllMain_ = required<DllMainFn>("DllMain");
     auto getRunObjectInfos = required<GetRunObjectInfosEntry*>("GetRunObjectInfos");
     dataSize_ = required<DataSizeFn>("GetRunObjectDataSize");
     create_ = required<CreateFn>("CreateRunObject");
@@ -28,7 +25,7 @@ Plugin::Plugin(const std::string& path, void* hostContext) : path_(path), hostCo
 
     // The library is attached before anything else is asked of it: it builds its
     // routine tables here.
-    dllMainResult_ = dllMain_(module_, 1, nullptr);
+    dllMainResult_ = library::attach(module_, path_);
 
     // Exactly the host's 34 bytes, poisoned, so that a write past the record or to a
     // byte the plug-in must leave alone shows.
@@ -38,7 +35,7 @@ Plugin::Plugin(const std::string& path, void* hostContext) : path_(path), hostCo
     std::memcpy(runInfosBytes_.data(), buffer.get(), sizeof(RunInfos));
     std::memcpy(&runInfos_, buffer.get(), sizeof(RunInfos));
   } catch (...) {
-    dlclose(module_);
+    library::discard(module_);
     module_ = nullptr;
     throw;
   }
@@ -48,13 +45,12 @@ Plugin::~Plugin() { unload(); }
 
 void Plugin::unload() {
   if (module_ == nullptr) return;
-  dllMain_(module_, 0, nullptr);
-  dlclose(module_);
+  library::unload(module_);
   module_ = nullptr;
 }
 
 void* Plugin::symbol(const char* name) const {
-  return module_ == nullptr ? nullptr : dlsym(module_, name);
+  return module_ == nullptr ? nullptr : library::symbol(module_, name);
 }
 
 int32_t Plugin::runDataSize(const void* editData) { return dataSize_(hostContext_, editData); }

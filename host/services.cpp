@@ -1,13 +1,10 @@
 // The routines of the host's services record and of its Surface object.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "host/host_impl.h"
+#include "platform/files/files.h"
 
 namespace ombrix::host {
 
@@ -51,14 +48,10 @@ int32_t OMBRIX_STDCALL openFile(char* nameBuffer, uint32_t* size, int32_t flags)
   if (nameBuffer == nullptr) return -1;
   const size_t length = strnlen(nameBuffer, kNameBufferSize);
   if (length == kNameBufferSize) return -1;
-  const int fd = ::open(std::string(nameBuffer, length).c_str(), O_RDONLY | O_CLOEXEC);
+  uint64_t fileSize = 0;
+  const int32_t fd = files::openForReading(std::string(nameBuffer, length).c_str(), &fileSize);
   if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  if (size != nullptr) *size = static_cast<uint32_t>(info.st_size);
+  if (size != nullptr) *size = static_cast<uint32_t>(fileSize);
   openFiles().insert(fd);
   return fd;
 }
@@ -68,7 +61,7 @@ void OMBRIX_STDCALL closeFile(int32_t fileHandle) {
     Host::Impl::reportToAll("CloseFile(" + std::to_string(fileHandle) + "): not a handle OpenFile gave out");
     return;
   }
-  ::close(fileHandle);
+  files::close(fileHandle);
 }
 
 int openFileCount() { return static_cast<int>(openFiles().size()); }

@@ -3,14 +3,11 @@
 // argument does nothing and reports failure where it has a result.
 #include "platform/hsvc2/hsvc2.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
+#include "platform/files/files.h"
 #include "platform/hsvc2/decode.h"
 #include "platform/hsvc2/objects.h"
 
@@ -28,14 +25,7 @@ Surface* findUsableSurface(const void* storage) {
 // The region's bytes, or nothing when the handle cannot give all of them.
 std::optional<std::vector<uint8_t>> readRegion(const InputFile& file) {
   std::vector<uint8_t> bytes(file.size);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const off_t offset = static_cast<off_t>(file.start) + static_cast<off_t>(done);
-    const ssize_t n = pread(file.handle, bytes.data() + done, bytes.size() - done, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    done += static_cast<size_t>(n);
-  }
+  if (!ombrix::files::readAt(file.handle, file.start, bytes.data(), bytes.size())) return std::nullopt;
   return bytes;
 }
 
@@ -136,8 +126,8 @@ uint32_t OMBRIX_CDECL HSVC2_423(int32_t fileHandle) {
   return guarded(0u, [&] {
     logCall("423");
     // An unusable handle, or a position past what 32 bits hold, reads as 0.
-    const off_t position = lseek(fileHandle, 0, SEEK_CUR);
-    return position < 0 || position > static_cast<off_t>(UINT32_MAX) ? 0u : static_cast<uint32_t>(position);
+    const int64_t position = ombrix::files::position(fileHandle);
+    return position < 0 || position > static_cast<int64_t>(UINT32_MAX) ? 0u : static_cast<uint32_t>(position);
   });
 }
 
@@ -149,9 +139,9 @@ int32_t OMBRIX_CDECL HSVC2_363(void* inputFile, int32_t fileHandle, uint32_t sta
     file->ready = false;
     // The whole region must lie in a readable file: a region past its end is
     // refused here rather than read short later.
-    struct stat info;
-    if (fstat(fileHandle, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    if (static_cast<uint64_t>(start) + size > static_cast<uint64_t>(info.st_size)) return -1;
+    const int64_t fileSize = ombrix::files::regularFileSize(fileHandle);
+    if (fileSize < 0) return -1;
+    if (static_cast<uint64_t>(start) + size > static_cast<uint64_t>(fileSize)) return -1;
     file->ready = true;
     file->handle = fileHandle;
     file->start = start;

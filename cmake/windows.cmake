@@ -1,0 +1,56 @@
+# What the Windows build adds (cmake/i686-w64-mingw32.cmake chooses it).
+#
+# Every program and DLL is linked -static: the C++ run-time, libgcc and the thread
+# library are inside each module, so none needs a DLL beyond the system's.
+add_link_options(-static)
+
+# The header-only libraries, each folder linked alone into the build.
+set(header_only_dir ${CMAKE_BINARY_DIR}/header-only)
+file(MAKE_DIRECTORY ${header_only_dir})
+foreach(folder stb CLI nlohmann)
+  if(EXISTS /usr/include/${folder} AND NOT EXISTS ${header_only_dir}/${folder})
+    file(CREATE_LINK /usr/include/${folder} ${header_only_dir}/${folder} SYMBOLIC)
+  endif()
+endforeach()
+target_include_directories(ombrix_header_only SYSTEM INTERFACE ${header_only_dir})
+
+if(OMBRIX_TESTS)
+  # The test programs run under wine in a fresh prefix of their own: the wine.prefix
+  # test prepares it before every other test and wine.stop removes it after the last.
+  # Each program runs through the run script (CTest's emulator for this build).
+  set(OMBRIX_WINE_STATE ${CMAKE_BINARY_DIR}/wine/prefix-path)
+  string(REPLACE "/" "\\\\" windows_plugin_dir "Z:${OMBRIX_PLUGIN_DIR}")
+  set(OMBRIX_WINE_PATH ${windows_plugin_dir})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine/run.sh.in ${CMAKE_BINARY_DIR}/wine/run.sh @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine/run.sh)
+  set(OMBRIX_WINE_PREFIX_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/wine/prefix.sh)
+
+  # One test per test program: discovering each case would start wine once per case.
+  # Defined before the tests' folders call it, in place of GoogleTest's own.
+  macro(ombrix_windows_test_programs)
+    function(gtest_discover_tests target)
+      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+    endfunction()
+  endmacro()
+
+  # Every test of the build needs the prefix (called once the tests are defined).
+  function(ombrix_require_wine_prefix)
+    add_test(NAME wine.prefix COMMAND sh ${OMBRIX_WINE_PREFIX_SCRIPT} start ${OMBRIX_WINE_STATE})
+    add_test(NAME wine.stop COMMAND sh ${OMBRIX_WINE_PREFIX_SCRIPT} stop ${OMBRIX_WINE_STATE})
+    set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+    set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+    set(folders ${CMAKE_SOURCE_DIR})
+    while(folders)
+      list(POP_FRONT folders folder)
+      get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+      list(APPEND folders ${subfolders})
+      get_property(tests DIRECTORY ${folder} PROPERTY TESTS)
+      list(REMOVE_ITEM tests wine.prefix wine.stop)
+      if(tests)
+        set_property(TEST ${tests} DIRECTORY ${folder} APPEND PROPERTY FIXTURES_REQUIRED wine)
+      endif()
+    endwhile()
+  endfunction()
+endif()

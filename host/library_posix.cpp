@@ -1,0 +1,32 @@
+// Plug-in libraries on Linux: shared objects, whose DllMain the host calls itself.
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+#include "framework/exports.h"
+#include "host/library.h"
+
+namespace ombrix::host::library {
+
+void* load(const std::string& path) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+  return module;
+}
+
+void* symbol(void* module, const char* name) { return dlsym(module, name); }
+
+int32_t attach(void* module, const std::string& path) {
+  auto* dllMain = reinterpret_cast<DllMainEntry*>(dlsym(module, "DllMain"));
+  if (dllMain == nullptr) throw std::runtime_error(path + " does not export DllMain");
+  return dllMain(module, 1, nullptr);
+}
+
+void unload(void* module) {
+  if (auto* dllMain = reinterpret_cast<DllMainEntry*>(dlsym(module, "DllMain"))) dllMain(module, 0, nullptr);
+  dlclose(module);
+}
+
+void discard(void* module) { dlclose(module); }
+
+}  // namespace ombrix::host::library
