@@ -6,6 +6,16 @@
 
 namespace ombrix::host::library {
 
+// A plug-in's file on this platform, from its name as the tables write it
+// ("ombrix_camera.so" is ombrix_camera.dll on Windows).
+std::string platformFileName(const std::string& name);
+
+// Makes sure the host services library is loaded, from that folder when it is not
+// yet: on Windows programs bind it on first use, so a missing HSVC2.dll is reported
+// here by name (std::runtime_error) rather than when a first call fails. On Linux
+// the program's loader has bound it already.
+void loadServices(const std::string& folder);
+
 // Loads the library. Throws std::runtime_error that names the missing file (the
 // library, or a library it imports) or says what else failed.
 void* load(const std::string& path);

@@ -8,6 +8,10 @@
 
 namespace ombrix::host::library {
 
+std::string platformFileName(const std::string& name) { return name; }
+
+void loadServices(const std::string&) {}
+
 void* load(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());

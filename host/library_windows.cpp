@@ -30,16 +30,35 @@ std::string systemMessage(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : message;
 }
 
-}  // namespace
-
-void* load(const std::string& path) {
-  if (!fileExists(path)) throw std::runtime_error("cannot load " + path + ": no such file");
-  // The folder of the library is searched for the libraries it imports: the
-  // system's own search would not look beside the plug-in for HSVC2.dll.
+// Loads a DLL by its path; the folder of the DLL is searched for the DLLs it imports
+// (the system's own search would not look beside a plug-in for HSVC2.dll).
+HMODULE loadFrom(const std::string& path) {
   char full[MAX_PATH] = {};
   const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
   const std::string absolute = n > 0 && n < MAX_PATH ? std::string(full, n) : path;
-  HMODULE module = LoadLibraryExA(absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExA(absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace
+
+std::string platformFileName(const std::string& name) {
+  const std::string linuxSuffix = ".so";
+  if (name.size() > linuxSuffix.size() && name.compare(name.size() - linuxSuffix.size(), linuxSuffix.size(), linuxSuffix) == 0)
+    return name.substr(0, name.size() - linuxSuffix.size()) + ".dll";
+  return name;
+}
+
+void loadServices(const std::string& folder) {
+  if (GetModuleHandleA("HSVC2.dll") != nullptr) return;
+  const std::string path = folder.empty() ? std::string("HSVC2.dll") : folder + "/HSVC2.dll";
+  if (!fileExists(path)) throw std::runtime_error("cannot load the host services library " + path + ": no such file");
+  if (loadFrom(path) == nullptr)
+    throw std::runtime_error("cannot load the host services library " + path + ": " + systemMessage(GetLastError()));
+}
+
+void* load(const std::string& path) {
+  if (!fileExists(path)) throw std::runtime_error("cannot load " + path + ": no such file");
+  HMODULE module = loadFrom(path);
   if (module != nullptr) return module;
   const DWORD error = GetLastError();
   if (error == ERROR_MOD_NOT_FOUND && GetModuleHandleA("HSVC2.dll") == nullptr &&

@@ -17,6 +17,7 @@
 
 #include "engine/recording_engine.h"
 #include "host/host.h"
+#include "host/library.h"
 #include "images/images.h"
 #include "node/layout.h"
 #include "node/materials.h"
@@ -353,7 +354,8 @@ class Player {
   void loadPlugins() {
     for (const ObjectDecl& o : scene_.objects) {
       if (o.type->origin != TypeOrigin::Plugin || plugins_.count(o.type)) continue;
-      plugins_[o.type] = &host_.load(options_.pluginsDir + "/" + std::string(o.type->pluginFile));
+      plugins_[o.type] =
+          &host_.load(host::library::platformFileName(options_.pluginsDir + "/" + std::string(o.type->pluginFile)));
     }
   }
 
@@ -1546,6 +1548,13 @@ FileReport checkSceneFiles(const Scene& scene) {
 }
 
 int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
+  // The host services come first: the host simulator's image bank is theirs.
+  try {
+    host::library::loadServices(options.pluginsDir);
+  } catch (const std::exception& e) {
+    errors.push_back({{}, e.what()});
+    return 2;
+  }
   Player player(scene, options, sink);
   return player.run(errors);
 }
