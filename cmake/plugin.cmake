@@ -34,20 +34,11 @@ function(ombrix_add_plugin name)
   set_property(TARGET ${name} PROPERTY OMBRIX_EXPORTS ${exports})
 
   if(WIN32)
-    # NAME.dll: the same export list as a module definition, plain names. DllMain is
-    # the DLL's entry point, which the system calls, and is not exported. The
-    # exports are stdcall (GetInfos@4 inside): the linker binds each plain name to
-    # its decorated symbol.
-    list(REMOVE_ITEM exports DllMain)
-    list(JOIN exports "\n  " export_list)
-    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
-    file(WRITE ${def} "LIBRARY ${name}.dll\nEXPORTS\n  ${export_list}\n")
-    target_sources(${name} PRIVATE ${def})
     set_target_properties(${name} PROPERTIES
       PREFIX ""
       RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR}
       LIBRARY_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR})
-    target_link_options(${name} PRIVATE -static "LINKER:--enable-stdcall-fixup" "LINKER:--no-undefined")
+    ombrix_windows_exports(${name} ${exports})
     return()
   endif()
 
@@ -76,4 +67,18 @@ function(ombrix_add_core name)
   add_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC ombrix_framework)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A DLL exporting exactly these names, from a generated module definition: plain
+# names, nothing else. DllMain is the DLL's entry point, which the system calls, and
+# is not exported. The exports are stdcall (GetInfos@4 inside): the linker binds
+# each plain name to its decorated symbol.
+function(ombrix_windows_exports target)
+  set(exports ${ARGN})
+  list(REMOVE_ITEM exports DllMain)
+  list(JOIN exports "\n  " export_list)
+  set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+  file(WRITE ${def} "EXPORTS\n  ${export_list}\n")
+  target_sources(${target} PRIVATE ${def})
+  target_link_options(${target} PRIVATE -static "LINKER:--enable-stdcall-fixup" "LINKER:--no-undefined")
 endfunction()

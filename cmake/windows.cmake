@@ -27,30 +27,12 @@ if(OMBRIX_TESTS)
   set(OMBRIX_WINE_PREFIX_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/wine/prefix.sh)
 
   # One test per test program: discovering each case would start wine once per case.
-  # Defined before the tests' folders call it, in place of GoogleTest's own.
+  # Defined before the tests' folders call it, in place of GoogleTest's own. Every
+  # program needs the prefix that the wine.prefix test prepares (tests/windows).
   macro(ombrix_windows_test_programs)
     function(gtest_discover_tests target)
       add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-      set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+      set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
     endfunction()
   endmacro()
-
-  # Every test of the build needs the prefix (called once the tests are defined).
-  function(ombrix_require_wine_prefix)
-    add_test(NAME wine.prefix COMMAND sh ${OMBRIX_WINE_PREFIX_SCRIPT} start ${OMBRIX_WINE_STATE})
-    add_test(NAME wine.stop COMMAND sh ${OMBRIX_WINE_PREFIX_SCRIPT} stop ${OMBRIX_WINE_STATE})
-    set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
-    set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
-    set(folders ${CMAKE_SOURCE_DIR})
-    while(folders)
-      list(POP_FRONT folders folder)
-      get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-      list(APPEND folders ${subfolders})
-      get_property(tests DIRECTORY ${folder} PROPERTY TESTS)
-      list(REMOVE_ITEM tests wine.prefix wine.stop)
-      if(tests)
-        set_property(TEST ${tests} DIRECTORY ${folder} APPEND PROPERTY FIXTURES_REQUIRED wine)
-      endif()
-    endwhile()
-  endfunction()
 endif()

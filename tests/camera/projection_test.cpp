@@ -14,7 +14,7 @@ using Projection = CameraTest;
 constexpr float kSentinel = -9999.5f;
 
 TEST_F(Projection, CreateCopiesTheEditDataAndAsksTheDisplaySize) {
-  ombrix_hsvc2_set_display_size(800, 600);
+  host.setDisplaySize(800, 600);
   RecordingEngine& e = addEngine();
   CameraEditData ed = defaultEditData();
   ed.width = -3;  // sign-extended
@@ -303,7 +303,7 @@ TEST_F(Projection, WindowScalingFromTheStoredBase) {
   CameraRunData& c = create(ed, {.x = 100, .y = 50});
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.name);
-    ombrix_user32_set_client_size(Host::kDefaultWindow, f.clientWidth, f.clientHeight);
+    host.setClientSize(f.clientWidth, f.clientHeight);
     host.frame();
     EXPECT_EQ(c.host.x, f.x);
     EXPECT_EQ(c.host.y, f.y);
@@ -312,7 +312,7 @@ TEST_F(Projection, WindowScalingFromTheStoredBase) {
   }
   // A moved header is overwritten while scaling applies.
   c.host.x = 7;
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 1280, 960);
+  host.setClientSize(1280, 960);
   host.frame();
   EXPECT_EQ(c.host.x, 200);
 }
@@ -321,7 +321,7 @@ TEST_F(Projection, WindowScalingNeedsTheStretchBit) {
   CameraEditData ed = defaultEditData();
   ed.width = 200;
   CameraRunData& c = create(ed, {.x = 100, .y = 50});
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 1280, 960);
+  host.setClientSize(1280, 960);
   host.setWindowStretch(false);
   host.frame();
   EXPECT_EQ(c.host.x, 100);
@@ -333,7 +333,7 @@ TEST_F(Projection, WindowScalingNeedsTheStretchBit) {
 
 TEST_F(Projection, NewWidthIsScaledFromTheNextFrame) {
   host.setWindowStretch(true);
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 1280, 960);
+  host.setClientSize(1280, 960);
   CameraEditData ed = defaultEditData();
   ed.width = 200;
   CameraRunData& c = create(ed, {.x = 100, .y = 50});
@@ -349,20 +349,22 @@ TEST_F(Projection, NewWidthIsScaledFromTheNextFrame) {
 // by zero); huge ratios saturate instead of overflowing.
 TEST_F(Projection, WindowScalingWithDegenerateSizes) {
   host.setWindowStretch(true);
-  ombrix_hsvc2_set_display_size(0, 0);
+  host.setDisplaySize(0, 0);
   CameraRunData& zero = create(defaultEditData(), {.x = 100, .y = 50});
-  ombrix_hsvc2_set_display_size(1, 1);
+  host.setDisplaySize(1, 1);
   CameraEditData big = defaultEditData();
   big.width = 30000;
   CameraRunData& tiny = create(big, {.x = 2000000, .y = -2000000});
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 100000, 100000);
+  host.action(&tiny, act::SetObjectWidth, {100000});
+  // The largest side a real window may have.
+  host.setClientSize(32767, 32767);
   host.frame();
   EXPECT_EQ(zero.host.x, 100);
   EXPECT_EQ(zero.host.width, 32);
   EXPECT_EQ(tiny.host.x, INT32_MAX);
   EXPECT_EQ(tiny.host.y, INT32_MIN);
   EXPECT_EQ(tiny.host.width, INT32_MAX);
-  EXPECT_EQ(tiny.host.height, 2400000);
+  EXPECT_EQ(tiny.host.height, 24 * 32767);
 }
 
 }  // namespace

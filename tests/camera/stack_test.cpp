@@ -234,7 +234,7 @@ TEST_F(Stack, StackIndicesOfAnObjectThatIsNoEngineAreEmpty) {
 // there (no window scaling until the next frame).
 TEST_F(Stack, AutoAddJoinsTheFirstEngineOnlyAndEndsTheFrame) {
   host.setWindowStretch(true);
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 1280, 960);
+  host.setClientSize(1280, 960);
   RecordingEngine& first = addEngine();
   RecordingEngine& second = addEngine();
   CameraEditData ed = defaultEditData();
@@ -261,7 +261,7 @@ TEST_F(Stack, AutoAddJoinsTheFirstEngineOnlyAndEndsTheFrame) {
 // goes on with window scaling.
 TEST_F(Stack, AutoAddWithoutEngineNeverRetries) {
   host.setWindowStretch(true);
-  ombrix_user32_set_client_size(Host::kDefaultWindow, 1280, 960);
+  host.setClientSize(1280, 960);
   CameraEditData ed = defaultEditData();
   ed.autoAdd = 1;
   CameraRunData& c = create(ed, {.x = 100, .y = 50});

@@ -14,7 +14,6 @@
 #include "framework/engine_link.h"
 #include "host/host.h"
 #include "platform/hsvc2/hsvc2_control.h"
-#include "platform/user32/user32_control.h"
 
 namespace camera_test {
 
@@ -75,13 +74,10 @@ class CameraTest : public ::testing::Test {
   void SetUp() override {
     host.setErrorHandler([](const std::string& e) { ADD_FAILURE() << "host: " << e; });
     lib = &host.load(CAMERA_PLUGIN);
-    ombrix_hsvc2_set_display_size(640, 480);
-    ombrix_user32_set_client_size(Host::kDefaultWindow, 640, 480);
+    host.setDisplaySize(640, 480);
+    host.setClientSize(640, 480);
   }
-  void TearDown() override {
-    engines.clear();
-    ombrix_user32_remove_window(Host::kDefaultWindow);
-  }
+  void TearDown() override { engines.clear(); }
 
   CameraRunData& create(const CameraEditData& ed = defaultEditData(), host::Placement at = {}) {
     return *reinterpret_cast<CameraRunData*>(host.create(*lib, ed, at));

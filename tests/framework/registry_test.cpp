@@ -7,8 +7,8 @@
 namespace {
 using namespace ombrix;
 
-int32_t one(void*, int32_t, int32_t) { return 1; }
-int32_t two(void*, int32_t) { return 2; }
+int32_t OMBRIX_STDCALL one(void*, int32_t, int32_t) { return 1; }
+int32_t OMBRIX_STDCALL two(void*, int32_t) { return 2; }
 
 TEST(AceRegistry, BuildsZeroEndedTablesInRowOrderAndKeepsThem) {
   const ActionRow actions[] = {

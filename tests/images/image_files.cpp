@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -14,10 +15,15 @@ namespace {
 
 struct Scratch {
   std::string path;
+  // A folder of its own: creating a directory fails when the name is taken.
   Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ombrix-images-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-    path = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() / ("ombrix-images-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
+    }
+    if (path.empty()) throw std::runtime_error("cannot make a scratch directory");
   }
   ~Scratch() {
     std::error_code ignored;

@@ -10,12 +10,15 @@
 
 #include "engine/recording_engine.h"
 #include "host/host.h"
+#include "host/library.h"
 #include "platform/hsvc2/hsvc2.h"
 #include "platform/hsvc2/hsvc2_control.h"
 
 namespace ombrix::robustness {
 
-inline std::string pluginPath(const char* name) { return std::string(OMBRIX_TEST_PLUGINS) + "/" + name + ".so"; }
+inline std::string pluginPath(const char* name) {
+  return host::library::platformFileName(std::string(OMBRIX_TEST_PLUGINS) + "/" + name + ".so");
+}
 
 // Action and expression numbers used across these tests.
 inline constexpr int kCacheAddMaterial = 0;                 // "Add New Material (%0)"
