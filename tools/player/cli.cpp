@@ -306,6 +306,9 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
                "ombrix-player"};
   app.footer("Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.");
   app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);
+  // The same options on every platform: on Windows a scene named by a path that
+  // starts with a slash is a scene, not an option written the Windows way.
+  app.allow_windows_style_options(false);
   Options options;
   options.pluginsDir = defaults.pluginsDir;
   addOptions(app, options);
