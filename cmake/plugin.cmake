@@ -1,3 +1,16 @@
+# The exports of every deliverable: the host's entry points, then every stub of
+# framework/stubs.def. The extras of a deliverable's own export table come on top.
+function(ombrix_common_exports out)
+  set(exports DllMain GetInfos GetRunObjectInfos GetRunObjectDataSize CreateRunObject
+              HandleRunObject DestroyRunObject EditorDisplay)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/framework/stubs.def stub_lines REGEX "^OMBRIX_STUB\\(")
+  foreach(line ${stub_lines})
+    string(REGEX REPLACE "^OMBRIX_STUB\\([A-Z_]+, ([A-Za-z]+),.*$" "\\1" stub "${line}")
+    list(APPEND exports ${stub})
+  endforeach()
+  set(${out} ${exports} PARENT_SCOPE)
+endfunction()
+
 # ombrix_add_plugin(NAME CORE target [ENUM_ELTS] [SET_EDIT_SIZE] [OWN_EDITOR_DISPLAY] SOURCES ...)
 #
 # A deliverable: a shared library named NAME.so (NAME.dll on Windows, no lib prefix) in build/plugins/,
@@ -8,8 +21,7 @@ function(ombrix_add_plugin name)
   cmake_parse_arguments(P "ENUM_ELTS;SET_EDIT_SIZE;OWN_EDITOR_DISPLAY" "CORE" "SOURCES;LIBRARIES" ${ARGN})
   set(fw ${PROJECT_SOURCE_DIR}/framework)
   set(sources ${P_SOURCES} ${fw}/exports.cpp ${fw}/stubs.cpp)
-  set(exports DllMain GetInfos GetRunObjectInfos GetRunObjectDataSize CreateRunObject
-              HandleRunObject DestroyRunObject EditorDisplay)
+  ombrix_common_exports(exports)
   if(P_ENUM_ELTS)
     list(APPEND sources ${fw}/enum_elts.cpp)
     list(APPEND exports EnumElts)
@@ -17,11 +29,6 @@ function(ombrix_add_plugin name)
   if(P_SET_EDIT_SIZE)
     list(APPEND exports SetEditSize)
   endif()
-  file(STRINGS ${fw}/stubs.def stub_lines REGEX "^OMBRIX_STUB\\(")
-  foreach(line ${stub_lines})
-    string(REGEX REPLACE "^OMBRIX_STUB\\([A-Z_]+, ([A-Za-z]+),.*$" "\\1" stub "${line}")
-    list(APPEND exports ${stub})
-  endforeach()
 
   add_library(${name} SHARED ${sources})
   target_link_libraries(${name} PRIVATE ${P_CORE} ombrix_framework ${P_LIBRARIES})
@@ -31,7 +38,6 @@ function(ombrix_add_plugin name)
   if(P_OWN_EDITOR_DISPLAY)
     target_compile_definitions(${name} PRIVATE OMBRIX_OWN_EDITOR_DISPLAY)
   endif()
-  set_property(TARGET ${name} PROPERTY OMBRIX_EXPORTS ${exports})
 
   if(WIN32)
     set_target_properties(${name} PROPERTIES
