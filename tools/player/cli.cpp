@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/library.h"
 #include "tools/player/commands.h"
 #include "tools/player/json_trace.h"
 #include "tools/player/object_type.h"
@@ -211,6 +212,16 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
   for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
   if (!parsed.errors.empty()) {
     if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
+    return 2;
+  }
+  // The host services come first, from the plug-in folder: they decode the scene's
+  // image files, and the host simulator's image bank is theirs.
+  try {
+    host::library::loadServices(options.pluginsDir);
+  } catch (const std::exception& e) {
+    const Diagnostic missing{{}, e.what()};
+    err << formatDiagnostic(name, missing) << "\n";
+    if (options.json) JsonTrace(out, name, {}).failed({missing});
     return 2;
   }
   std::vector<Diagnostic> warnings =

@@ -1548,13 +1548,6 @@ FileReport checkSceneFiles(const Scene& scene) {
 }
 
 int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
-  // The host services come first: the host simulator's image bank is theirs.
-  try {
-    host::library::loadServices(options.pluginsDir);
-  } catch (const std::exception& e) {
-    errors.push_back({{}, e.what()});
-    return 2;
-  }
   Player player(scene, options, sink);
   return player.run(errors);
 }
