@@ -1,5 +1,7 @@
 #include "framework/ace.h"
 
+#include <memory>
+
 namespace ombrix {
 namespace {
 
@@ -17,8 +19,8 @@ AceDescriptor describe(const Row& row) {
 
 // count + 1 entries in list order, the last one 0.
 template <class Routine, class Pick>
-Routine* buildTable(const std::vector<AceDescriptor>& list, Pick pick) {
-  auto* table = new Routine[list.size() + 1];
+std::unique_ptr<Routine[]> buildTable(const std::vector<AceDescriptor>& list, Pick pick) {
+  std::unique_ptr<Routine[]> table(new Routine[list.size() + 1]);
   for (size_t i = 0; i < list.size(); ++i) table[i] = pick(list[i]);
   table[list.size()] = nullptr;
   return table;
@@ -49,9 +51,14 @@ AceRegistry::AceRegistry(std::span<const ConditionRow> conditions, std::span<con
 
 const LibraryTables& AceRegistry::buildTables() {
   if (tables_.conditions == nullptr) {
-    tables_.conditions = buildTable<ConditionRoutine>(conditions_, [](const AceDescriptor& d) { return d.conditionRoutine; });
-    tables_.actions = buildTable<ActionRoutine>(actions_, [](const AceDescriptor& d) { return d.actionRoutine; });
-    tables_.expressions = buildTable<ExpressionRoutine>(expressions_, [](const AceDescriptor& d) { return d.expressionRoutine; });
+    // All three or none: without the memory for one, none is kept and a later call tries
+    // again, so the host is never handed a table that is missing.
+    auto conditions = buildTable<ConditionRoutine>(conditions_, [](const AceDescriptor& d) { return d.conditionRoutine; });
+    auto actions = buildTable<ActionRoutine>(actions_, [](const AceDescriptor& d) { return d.actionRoutine; });
+    auto expressions = buildTable<ExpressionRoutine>(expressions_, [](const AceDescriptor& d) { return d.expressionRoutine; });
+    tables_.conditions = conditions.release();
+    tables_.actions = actions.release();
+    tables_.expressions = expressions.release();
   }
   return tables_;
 }
