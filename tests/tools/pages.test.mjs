@@ -69,6 +69,15 @@ async function open(file) {
   return {page, problems};
 }
 
+// Opens a frame of the timeline and gives its text. The page builds a frame's calls in
+// the handler of the element's toggle event, which the browser runs after the click has
+// returned, so the body is read once that handler has filled it.
+async function openPhase(page, n) {
+  await page.locator(`#phase-${n} > summary`).click();
+  await page.locator(`#phase-${n} .body > *`).first().waitFor();
+  return page.locator(`#phase-${n} .body`).textContent();
+}
+
 test('the report of the showcase shows objects, a timeline, charts, pictures and a frame opened', async () => {
   const pictures = path.join(out, 'pictures');
   const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'showcase.html', ['--render', pictures]));
@@ -81,8 +90,7 @@ test('the report of the showcase shows objects, a timeline, charts, pictures and
   const lake = await page.locator('.chart[data-object="lake#4"] .u-legend').textContent();
   assert.match(lake, /waveHeight/);
   // A frame's calls are built when it opens: the wave height set on frame 3.
-  await page.locator('#phase-3 > summary').click();
-  const frame3 = await page.locator('#phase-3 .body').textContent();
+  const frame3 = await openPhase(page, 3);
   assert.match(frame3, /lake: Set Wave Height: 1\.25/);
   assert.match(frame3, /waveHeight0\.5→1\.25/);
   assert.match(frame3, /=> UpdateWater lake#4 waveHeight=1\.25/);
@@ -90,7 +98,7 @@ test('the report of the showcase shows objects, a timeline, charts, pictures and
   assert.equal(await page.locator('aside.picture h3').textContent(), 'Picture of frame 3');
   const frame3Picture = await page.locator('aside.picture img').getAttribute('src');
   assert.match(frame3Picture, /^data:image\/png;base64,/);
-  await page.locator('#phase-1 > summary').click();
+  await openPhase(page, 1);
   assert.equal(await page.locator('aside.picture h3').textContent(), 'Picture of frame 1');
   assert.notEqual(await page.locator('aside.picture img').getAttribute('src'), frame3Picture);
   await page.locator('#phase-3 > summary').scrollIntoViewIfNeeded();
