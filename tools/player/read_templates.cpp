@@ -66,33 +66,6 @@ size_t matchLiteral(std::string_view lit, std::string_view in, size_t pos) {
   return j;
 }
 
-// Where a parameter may end: outside quotes and parentheses.
-std::vector<bool> boundaries(std::string_view in) {
-  std::vector<bool> ok(in.size() + 1, false);
-  int depth = 0;
-  bool quote = false;
-  for (size_t i = 0; i <= in.size(); ++i) {
-    ok[i] = depth == 0 && !quote;
-    if (i == in.size()) break;
-    const char c = in[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < in.size()) {
-        ++i;
-        if (i < in.size()) ok[i] = false;
-      } else if (c == '"') {
-        quote = false;
-      }
-    } else if (c == '"') {
-      quote = true;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-  }
-  return ok;
-}
-
 // The parenthesis depth before each character, and -1 inside a quoted text: a
 // parameter's own text has balanced parentheses and closed quotes, whatever the
 // literal text around it holds ("Add to Ombrix Engine (%0)").
@@ -120,6 +93,14 @@ std::vector<int> depths(std::string_view in) {
     }
   }
   return out;
+}
+
+// Where a parameter may end: outside quotes and parentheses.
+std::vector<bool> boundaries(std::string_view in) {
+  const std::vector<int> depth = depths(in);
+  std::vector<bool> ok(depth.size());
+  for (size_t i = 0; i < depth.size(); ++i) ok[i] = depth[i] == 0;
+  return ok;
 }
 
 // Leftmost match of the segments over the whole input; each parameter takes the
