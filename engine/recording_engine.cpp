@@ -429,6 +429,7 @@ void RecordingEngine::keepShaderConstant(EngineCommand code, const EngineMessage
   if (message.argument56 > kMaxFloats)
     host_.reportError("engine: " + nameOf(int32_t(code)) + " with " + std::to_string(message.argument56) +
                       " floats: the first " + std::to_string(kMaxFloats) + " kept");
+  shaders_.setConstant(c.context, c.pixel, c.name, c.values);
   constants_.push_back(std::move(c));
 }
 
@@ -627,7 +628,15 @@ class RecordingEngine::Draws final : public DrawHooks {
     const int32_t handle = ref(item.material);
     // A cache an event of this frame destroyed is asked nothing.
     if (engine_.liveMaterial(handle, &index, &cache) == nullptr || !engine_.host_.isLive(cache)) return;
+    engine_.shaders_.drawing(engine_.nextContext_, item.material, index);
     engine_.callShaderConstants(cache, index, item.node->fixedValue, engine_.nextContext_++);
+  }
+  const shaders::Program* programOf(const SceneState::DrawItem& item) override {
+    if (item.material == nullptr || item.material->usesShader == 0) return nullptr;
+    int32_t index = 0;
+    void* cache = nullptr;
+    if (engine_.liveMaterial(ref(item.material), &index, &cache) == nullptr) return nullptr;
+    return engine_.shaders_.programOf(item.material, index);
   }
   int64_t triangles = 0;
 
@@ -675,6 +684,7 @@ void RecordingEngine::processFrame() {
   framePlaces_ = std::move(places);
   scene_.resolveMaterials();
   Draws draws(*this);
+  shaders_.beginFrame();
   if (drawer_ != nullptr) {
     drawer_->drawFrame(scene_, draws);
   } else {

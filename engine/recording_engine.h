@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/engine_records.h"
+#include "engine/material_shaders.h"
 #include "engine/scene_state.h"
 #include "framework/engine_link.h"
 #include "host/host.h"
@@ -165,6 +166,10 @@ class RecordingEngine {
     std::vector<float> values;
   };
   const std::vector<ShaderConstant>& shaderConstants() const { return constants_; }
+  // The materials' shaders as the engine compiled them, and what it has to say of them
+  // (a shader that does not compile, a constant its program lacks), each said once.
+  const MaterialShaders& materialShaders() const { return shaders_; }
+  std::vector<std::string> takeNotes() { return shaders_.takeNotes(); }
   // The engine's work of one frame; HandleRunObject runs it.
   void processFrame();
 
@@ -215,6 +220,7 @@ class RecordingEngine {
   int64_t triangles_ = 0;
   int32_t nextContext_ = 1;
   std::vector<ShaderConstant> constants_;
+  MaterialShaders shaders_;
   // The live caches' materials by handle, while a frame draws (so that a frame of many
   // nodes looks each handle up once): record, position in its cache, the cache.
   struct MaterialPlace {

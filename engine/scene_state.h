@@ -51,6 +51,10 @@
 #include "sky/layout.h"
 #include "water/layout.h"
 
+namespace ombrix::shaders {
+struct Program;
+}
+
 namespace ombrix::engine {
 
 // The kind of a node, known from the update command that brought it.
@@ -280,6 +284,8 @@ class SceneState {
 class DrawHooks {
  public:
   virtual void beforeDraw(const SceneState::DrawItem& item) = 0;
+  // The shader program the item's material draws with; null: its fixed colours.
+  virtual const shaders::Program* programOf(const SceneState::DrawItem&) { return nullptr; }
 
  protected:
   ~DrawHooks() = default;

@@ -12,6 +12,7 @@
 
 #include "engine/render/draw_state.h"
 #include "engine/render/meshes.h"
+#include "engine/shaders/programs.h"
 
 namespace ombrix::render {
 
@@ -22,6 +23,8 @@ struct DrawItem {
   uint64_t meshRevision = 0;  // bumped when the same build's vertices move (the water)
   glm::mat4 model{1.0f};
   DrawState state;
+  // The material's shaders (from the engine); null: the engine's own stages.
+  const shaders::Program* program = nullptr;
   // The scene's draw this item is (an index into FramePlan::hooks), told to the engine
   // right before it is drawn; -1 for what only the picture shows (debug lines).
   int32_t hook = -1;

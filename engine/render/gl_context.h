@@ -1,6 +1,7 @@
-// A headless OpenGL 3.3 core context: EGL without a surface on the software
-// rasteriser, drawing into a framebuffer object of the picture's size. Nothing is
-// ever drawn into a default framebuffer (there is none).
+// A headless OpenGL 4.5 core context (the version of the GLSL the materials' shaders
+// are translated to): EGL without a surface on the software rasteriser, drawing into
+// a framebuffer object of the picture's size. Nothing is ever drawn into a default
+// framebuffer (there is none).
 #pragma once
 
 #include <string>

@@ -13,6 +13,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/render/shaders/fixed_stages.h"
+#include "engine/render/shaders/gl_programs.h"
+
 namespace ombrix::render {
 namespace {
 
@@ -21,110 +24,6 @@ namespace {
 constexpr float kLightDirection[3] = {-0.40f, 0.80f, -0.45f};
 constexpr float kAmbientLight = 0.35f;
 constexpr float kLightIntensity = 0.65f;  // with the ambient light, a lit white face is white
-
-constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColour;
-uniform mat4 uModel, uView, uProjection;
-uniform mat3 uNormalMatrix;
-uniform bool uNormalize, uLighting;
-uniform int uVertexColour;
-uniform vec4 uAmbient, uDiffuse, uSpecular, uEmissive;
-uniform float uShininess, uAmbientLight, uLightIntensity, uFogStart, uFogEnd;
-uniform vec3 uLight, uEye;
-out vec4 vLit;
-flat out vec4 vLitFlat;
-out vec3 vSpecular;
-flat out vec3 vSpecularFlat;
-out vec4 vColour;
-out vec2 vUv, vSphereUv;
-out float vFog;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vec4 eyeSpace = uView * world;
-  gl_Position = uProjection * eyeSpace;
-  // Normals scale with the node unless the material normalises them.
-  vec3 n = uNormalMatrix * aNormal;
-  if (uNormalize) n = normalize(n);
-  vec4 ambient = uAmbient, diffuse = uDiffuse, specular = uSpecular, emissive = uEmissive;
-  if (uVertexColour == 1 || uVertexColour == 3) diffuse = aColour;
-  if (uVertexColour == 2 || uVertexColour == 3) ambient = aColour;
-  if (uVertexColour == 4) emissive = aColour;
-  if (uVertexColour == 5) specular = aColour;
-  vec4 lit = diffuse;
-  vec3 highlight = vec3(0.0);
-  if (uLighting) {
-    float d = max(dot(n, uLight), 0.0) * uLightIntensity;
-    lit = vec4(emissive.rgb + ambient.rgb * uAmbientLight + diffuse.rgb * d, diffuse.a);
-    if (uShininess > 0.0 && d > 0.0) {
-      vec3 h = normalize(uLight + normalize(uEye - world.xyz));
-      highlight = specular.rgb * pow(max(dot(normalize(n), h), 0.0), uShininess);
-    }
-  }
-  vLit = lit;
-  vLitFlat = lit;
-  vSpecular = highlight;
-  vSpecularFlat = highlight;
-  vColour = aColour;
-  vUv = aUv;
-  vec3 viewNormal = normalize(mat3(uView) * normalize(n));
-  vSphereUv = vec2(viewNormal.x * 0.5 + 0.5, 0.5 - viewNormal.y * 0.5);
-  vFog = clamp((uFogEnd - length(eyeSpace.xyz)) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
-}
-)";
-
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec4 vLit;
-flat in vec4 vLitFlat;
-in vec3 vSpecular;
-flat in vec3 vSpecularFlat;
-in vec4 vColour;
-in vec2 vUv, vSphereUv;
-in float vFog;
-uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3;
-uniform bool uHas0, uHas1;
-uniform int uCombine, uBlend;
-uniform float uCombineScale;
-uniform bool uGouraud, uFog, uRoundPoints;
-uniform vec4 uFogColour;
-out vec4 fragColour;
-vec4 layer0(vec2 uv) { return uHas0 ? texture(uTexture0, uv) : vec4(1.0); }
-vec4 layer1(vec2 uv) { return uHas1 ? texture(uTexture1, uv) : vec4(1.0); }
-void main() {
-  if (uRoundPoints && length(gl_PointCoord - vec2(0.5)) > 0.5) discard;
-  vec4 t;
-  if (uCombine == 1) t = mix(layer0(vUv), layer1(vUv), vColour.a);
-  else if (uCombine == 2) t = layer0(vUv) * layer1(vUv) * uCombineScale;
-  else if (uCombine == 3) t = layer0(vUv) + layer1(vUv);
-  else if (uCombine == 4) t = layer0(vUv) * layer1(vUv) * uCombineScale;
-  else if (uCombine == 5) t = layer0(vSphereUv);
-  else if (uCombine == 6) t = layer0(vUv) * layer1(vSphereUv);
-  else t = layer0(vUv);
-  vec4 lit = uGouraud ? vLit : vLitFlat;
-  vec3 highlight = uGouraud ? vSpecular : vSpecularFlat;
-  vec4 c = vec4(lit.rgb * t.rgb + highlight, lit.a * t.a);
-  if (uBlend == 3 && c.a < 0.5) discard;
-  if (uBlend == 4) c.a = vColour.a;
-  if (uFog) c.rgb = mix(uFogColour.rgb, c.rgb, vFog);
-  fragColour = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
-}
-)";
-
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-  }
-  return shader;
-}
 
 GLenum depthFunction(DepthTest test) {
   switch (test) {
@@ -152,16 +51,63 @@ GLint wrapMode(Wrap wrap) {
 
 void setEnabled(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
 
+// A material whose shaders cannot run: its render state, in one unlit magenta.
+DrawState magentaState(const DrawState& material) {
+  DrawState s = material;
+  s.lighting = false;
+  s.vertexColour = VertexColour::None;
+  s.ambient = s.diffuse = s.emissive = Colour{1, 0, 1, 1};
+  s.shininess = 0;
+  s.fog = false;
+  s.combine = Combine::Modulate;
+  if (s.blend == Blend::VertexAlpha || s.blend == Blend::AlphaTest) s.blend = Blend::Opaque;
+  for (TextureSlot& slot : s.slots) slot = TextureSlot{};
+  return s;
+}
+
 }  // namespace
 
 struct GlRenderer::Gpu {
-  GLuint program = 0;
-  std::map<std::string, GLint> uniforms;
+  GLuint program = 0;  // the engine's own stages
+  GLuint current = 0;  // the program in use, whose uniforms at() finds
+  std::map<std::pair<GLuint, std::string>, GLint> uniforms;
   GLint at(const char* name) {
-    auto it = uniforms.find(name);
-    if (it == uniforms.end()) it = uniforms.emplace(name, glGetUniformLocation(program, name)).first;
+    auto key = std::make_pair(current, std::string(name));
+    auto it = uniforms.find(key);
+    if (it == uniforms.end()) it = uniforms.emplace(std::move(key), glGetUniformLocation(current, name)).first;
     return it->second;
   }
+  void use(GLuint name) {
+    glUseProgram(name);
+    current = name;
+  }
+  // What every program of a view takes: set on the engine's program when the view
+  // begins, and on a material's program before each of its draws.
+  struct View {
+    glm::mat4 projection{1.0f};
+    glm::vec3 eye{0.0f};
+    float fogStart = 0, fogEnd = 0;
+    Colour fogColour;
+  } view;
+  void applyView() {
+    glUniformMatrix4fv(at("uProjection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniform3fv(at("uEye"), 1, glm::value_ptr(view.eye));
+    glUniform1f(at("uFogStart"), view.fogStart);
+    glUniform1f(at("uFogEnd"), view.fogEnd);
+    glUniform4f(at("uFogColour"), view.fogColour.r, view.fogColour.g, view.fogColour.b, 1);
+  }
+  // What the engine's stages keep for a program's life: texture units and the light.
+  void prepareProgram() {
+    glUniform1i(at("uTexture0"), 0);
+    glUniform1i(at("uTexture1"), 1);
+    glUniform1i(at("uTexture2"), 2);
+    glUniform1i(at("uTexture3"), 3);
+    glUniform1f(at("uAmbientLight"), kAmbientLight);
+    glUniform1f(at("uLightIntensity"), kLightIntensity);
+    const glm::vec3 light = glm::normalize(glm::vec3(kLightDirection[0], kLightDirection[1], kLightDirection[2]));
+    glUniform3fv(at("uLight"), 1, glm::value_ptr(light));
+  }
+  GlPrograms programs;  // the materials' shaders
 
   struct Buffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -300,8 +246,8 @@ GlRenderer::GlRenderer(int width, int height) : context_(width, height) {
   if (!context_.ok()) return;
   gpu_ = std::make_unique<Gpu>();
   std::string error;
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+  GLuint vs = compileGlStage(GL_VERTEX_SHADER, kFixedVertexStage, error);
+  GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, kFixedPixelStage, error);
   gpu_->program = glCreateProgram();
   glAttachShader(gpu_->program, vs);
   glAttachShader(gpu_->program, fs);
@@ -314,15 +260,8 @@ GlRenderer::GlRenderer(int width, int height) : context_(width, height) {
     gpu_.reset();
     return;
   }
-  glUseProgram(gpu_->program);
-  glUniform1i(gpu_->at("uTexture0"), 0);
-  glUniform1i(gpu_->at("uTexture1"), 1);
-  glUniform1i(gpu_->at("uTexture2"), 2);
-  glUniform1i(gpu_->at("uTexture3"), 3);
-  glUniform1f(gpu_->at("uAmbientLight"), kAmbientLight);
-  glUniform1f(gpu_->at("uLightIntensity"), kLightIntensity);
-  const glm::vec3 light = glm::normalize(glm::vec3(kLightDirection[0], kLightDirection[1], kLightDirection[2]));
-  glUniform3fv(gpu_->at("uLight"), 1, glm::value_ptr(light));
+  gpu_->use(gpu_->program);
+  gpu_->prepareProgram();
   gpu_->anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   GLfloat range[2] = {1, 1};
@@ -360,7 +299,7 @@ Picture GlRenderer::draw(const FramePlan& plan, const ImageSource& images, Notes
     glDeleteTextures(1, &it->second.name);
     gpu_->textures.erase(it);
   }
-  glUseProgram(gpu_->program);
+  gpu_->use(gpu_->program);
   renderTargets(plan, images, notes);
 
   context_.bind();
@@ -429,11 +368,9 @@ void GlRenderer::drawView(const FramePlan& plan, const CameraView& view, const I
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  glUniformMatrix4fv(gpu_->at("uProjection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-  glUniform3fv(gpu_->at("uEye"), 1, glm::value_ptr(view.eye));
-  glUniform1f(gpu_->at("uFogStart"), view.farPlane / 4);
-  glUniform1f(gpu_->at("uFogEnd"), view.farPlane);
-  glUniform4f(gpu_->at("uFogColour"), plan.background.r, plan.background.g, plan.background.b, 1);
+  gpu_->view = {view.projection, view.eye, view.farPlane / 4, view.farPlane, plan.background};
+  gpu_->use(gpu_->program);
+  gpu_->applyView();
 
   // The sky stands around the eye at half the far distance, whatever its radius: it
   // turns with the camera but never comes nearer.
@@ -468,8 +405,29 @@ void GlRenderer::drawView(const FramePlan& plan, const CameraView& view, const I
 
 void GlRenderer::drawItem(const DrawItem& item, const glm::mat4& viewMatrix, const ImageSource& images, Notes& notes,
                           bool intoTarget) {
-  const DrawState& s = item.state;
   Gpu& g = *gpu_;
+  // A material's shaders, or the engine's own stages; a shader that did not compile or
+  // link shows as flat magenta.
+  const GlPrograms::Linked* shaded = nullptr;
+  DrawState magenta;
+  if (item.program != nullptr && item.program->ok()) {
+    shaded = &g.programs.use(*item.program, [&](unsigned name) {
+      g.current = name;
+      g.prepareProgram();
+    });
+    if (shaded->name == 0) {
+      notes.push_back("a material's shaders do not link: " + shaded->error + "; drawn in magenta");
+      shaded = nullptr;
+    }
+  }
+  if (item.program != nullptr && shaded == nullptr) magenta = magentaState(item.state);
+  const DrawState& s = item.program != nullptr && shaded == nullptr ? magenta : item.state;
+  if (shaded != nullptr) {
+    g.current = shaded->name;
+    g.applyView();
+  } else if (g.current != g.program) {
+    g.use(g.program);
+  }
   glUniformMatrix4fv(g.at("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
   glUniformMatrix4fv(g.at("uView"), 1, GL_FALSE, glm::value_ptr(viewMatrix));
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -507,6 +465,21 @@ void GlRenderer::drawItem(const DrawItem& item, const glm::mat4& viewMatrix, con
     glBindTexture(GL_TEXTURE_2D, name ? name : g.white);
     glBindSampler(GLuint(slot), g.sampler(t.sampling, mipmaps));
     if (slot < 2) glUniform1i(g.at(kHas[slot]), name != 0);
+  }
+  if (shaded != nullptr) {
+    // A shader's samplers past the material's four slots read white.
+    for (const auto* stage : {item.program->vertex.get(), item.program->pixel.get()})
+      for (const shaders::Sampler& sampler : stage ? stage->samplers : std::vector<shaders::Sampler>{})
+        if (sampler.slot >= materials::kSlotCount) {
+          glActiveTexture(GLenum(GL_TEXTURE0 + sampler.slot));
+          glBindTexture(GL_TEXTURE_2D, g.white);
+          glBindSampler(GLuint(sampler.slot), g.sampler(Sampling{}, true));
+        }
+    // Behind a material's vertex shader the fixed pixel stage takes its COLOR0 as it is.
+    if (!shaded->fixedVertex) {
+      glUniform1i(g.at("uGouraud"), 1);
+      glUniform1i(g.at("uFog"), 0);
+    }
   }
   glActiveTexture(GL_TEXTURE0);
 

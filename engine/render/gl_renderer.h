@@ -1,4 +1,4 @@
-// The draw layer: takes a FramePlan and draws it with OpenGL 3.3 core into the
+// The draw layer: takes a FramePlan and draws it with OpenGL 4.5 core into the
 // context's framebuffer. It keeps the meshes' buffers and the images' textures
 // between frames and uploads only what changed.
 #pragma once

@@ -26,6 +26,9 @@ void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   SceneFrame frame = planFrame(scene, cache_, gl_.width(), gl_.height());
+  for (CameraView& view : frame.plan.views)
+    for (DrawItem& item : view.items)
+      if (item.hook >= 0 && item.state.usesShader) item.program = hooks.programOf(frame.hooks[size_t(item.hook)]);
   const Clock::time_point planned = Clock::now();
   Notes notes = std::move(frame.plan.notes);
   if (gl_.ok()) {

@@ -381,7 +381,11 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
         error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
         return false;
       }
-      const std::string text = unquote(v);
+      // A file the editor's file dialog chose (a material's shader files) is taken from
+      // the scene's folder, as an action's file parameter is.
+      const std::string_view label = row.label;
+      const bool file = label.size() > 5 && label.substr(label.size() - 5) == " File";
+      const std::string text = file ? resolvePath(unquote(v)) : unquote(v);
       if (text.size() + 1 > row.size) {
         error(value.at, quoted(row.label) + " holds at most " + std::to_string(row.size - 1) + " characters");
         return false;

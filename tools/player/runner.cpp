@@ -880,6 +880,10 @@ class Player {
     });
     if (pictures_)
       for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
+    // What the engines have to say of the materials' shaders they drew with, once each.
+    for (size_t i = 0; i < engines_.size(); ++i)
+      for (std::string& note : engines_[i]->takeNotes())
+        step.notes.push_back(scene_.objects[size_t(sides_[i].object)].name + ": " + note);
     open_.pop_back();
     if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
   }
