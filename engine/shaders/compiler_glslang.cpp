@@ -141,6 +141,13 @@ class StageCompiler {
       out_.problems = problemsOf(program.getInfoLog(), source_.origin);
       return false;
     }
+    // Which samplers name their register: the SPIR-V gives every sampler a binding.
+    if (program.buildReflection())
+      for (int i = 0; i < program.getNumUniformVariables(); ++i) {
+        const glslang::TObjectReflection& u = program.getUniform(i);
+        if (u.getType() != nullptr && u.getType()->getBasicType() == glslang::EbtSampler && u.getBinding() >= 0)
+          registers_[u.name] = u.getBinding();
+      }
     glslang::SpvOptions options;
     options.validate = false;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &options);
@@ -246,25 +253,26 @@ class StageCompiler {
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     constexpr int kSamplerSlots = 16;
     std::vector<bool> taken(kSamplerSlots, false);
+    auto registerOf = [&](const spvc_reflected_resource& s) {
+      auto it = registers_.find(s.name);
+      return it == registers_.end() ? -1 : it->second;
+    };
     for (const auto& s : list)
-      if (spvc_compiler_has_decoration(c, s.id, SpvDecorationBinding)) {
-        const unsigned slot = spvc_compiler_get_decoration(c, s.id, SpvDecorationBinding);
-        if (slot >= unsigned(kSamplerSlots)) problem(std::string("sampler \"") + s.name + "\": register s" + std::to_string(slot) + " is past s15");
-        else taken[slot] = true;
-      }
+      if (const int slot = registerOf(s); slot >= kSamplerSlots)
+        problem(std::string("sampler \"") + s.name + "\": register s" + std::to_string(slot) + " is past s15");
+      else if (slot >= 0)
+        taken[size_t(slot)] = true;
     for (const auto& s : list) {
-      int slot = -1;
-      if (spvc_compiler_has_decoration(c, s.id, SpvDecorationBinding)) {
-        slot = int(spvc_compiler_get_decoration(c, s.id, SpvDecorationBinding));
-      } else {
+      int slot = registerOf(s);
+      if (slot < 0) {
         for (int i = 0; i < kSamplerSlots && slot < 0; ++i)
           if (!taken[size_t(i)]) slot = i, taken[size_t(i)] = true;
         if (slot < 0) {
           problem(std::string("sampler \"") + s.name + "\": no texture slot left");
           continue;
         }
-        spvc_compiler_set_decoration(c, s.id, SpvDecorationBinding, unsigned(slot));
       }
+      spvc_compiler_set_decoration(c, s.id, SpvDecorationBinding, unsigned(slot));
       if (slot < kSamplerSlots) out_.samplers.push_back({s.name, slot});
     }
   }
@@ -435,6 +443,7 @@ class StageCompiler {
   CompiledStage out_;
   std::vector<std::string> seen_;
   std::map<int, std::string> slots_;  // slot -> the interface global it carries
+  std::map<std::string, int> registers_;  // samplers with register(sN) -> N
 };
 
 }  // namespace
