@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/engine/render/bench_nodes.h"
 #include "camera/layout.h"
 #include "engine/recording_engine.h"
 #include "engine/render/renderer.h"
@@ -25,13 +26,7 @@ using namespace ombrix;
 
 constexpr int kWidth = 640, kHeight = 480;
 
-node::NodeSettings placedAt(float x, float y, float z) {
-  node::NodeSettings n{};
-  n.position = {x, y, z};
-  n.scale = {1, 1, 1};
-  n.visible = 1;
-  return n;
-}
+using bench::placedAt;
 
 primitive::PrimitiveEditData shape(primitive::PrimitiveType type, float x, float y, float z) {
   primitive::PrimitiveEditData ed{};
@@ -70,16 +65,7 @@ struct Scene {
     engine->setDrawer(renderer.get());
   }
   void camera(float distance) {
-    camera::CameraEditData cam{};
-    cam.width = kWidth;
-    cam.height = kHeight;
-    cam.node = placedAt(0, distance / 3, -distance);
-    cam.upVector = {0, 1, 0};
-    cam.fieldOfView = 1.2566371f;
-    cam.nearPlane = 1;
-    cam.farPlane = 2000;
-    cam.autoAdd = 1;
-    host.create(host.load(CAMERA_PLUGIN), cam);
+    host.create(host.load(CAMERA_PLUGIN), bench::cameraAt(distance / 3, -distance, kWidth, kHeight));
   }
 };
 
