@@ -52,6 +52,8 @@ const GoldenScene kScenes[] = {
   {"sky",             {1},         false},
   {"transpose",       {1},         false},
   {"water",           {1},         false},
+  {"tinted",          {2, 5},      false},  // the tint sent to a pixel shader
+  {"waving_water",    {2, 5},      false},  // a vertex shader's waves
 };
 // clang-format on
 
