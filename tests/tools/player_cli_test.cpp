@@ -313,3 +313,32 @@ TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
 
 }  // namespace
 }  // namespace ombrix::player
+
+namespace ombrix::player {
+namespace {
+
+// --check compiles the shaders a scene names, a material's file and a text an action
+// loads, and warns of what does not compile at the line that names it, with the
+// shader's own file or text and line.
+TEST_F(PlayerCommandLine, CheckCompilesTheScenesShaders) {
+  write("good.psh", "float4 tint;\nfloat4 main() : COLOR0 { return tint; }\n");
+  write("bad.psh", "float4 tint;\nfloat4 main() : COLOR0\n{\n  return tint * colour;\n}\n");
+  const std::string path = write("shaders.scene",
+                                 "materials cache\n"
+                                 "    material \"good\"\n"
+                                 "        Pixel Shader File = \"good.psh\"\n"
+                                 "    material \"bad\"\n"
+                                 "        Pixel Shader File = \"bad.psh\"\n"
+                                 "        Pixel Shader Compile Target = 2.0\n"
+                                 "at start:\n"
+                                 "    cache: Load Material 0's Shader from string (Vertex: \"float4 main() : POSITION { return p; }\", Pixel: \"\")\n");
+  const Outcome r = run({"--check", path});
+  SCOPED_TRACE(describe({"--check", path}, r));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, path + ":5:9: warning: ps_2_0 pixel shader " + (dir_ / "bad.psh").string() +
+                       ":4: 'colour' : unknown variable\n" + path +
+                       ":8:58: warning: vs_1_1 vertex shader loaded text of material 0:1: 'p' : unknown variable\n");
+}
+
+}  // namespace
+}  // namespace ombrix::player

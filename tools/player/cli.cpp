@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/library.h"
+#include "tools/player/check_shaders.h"
 #include "tools/player/commands.h"
 #include "tools/player/json_trace.h"
 #include "tools/player/object_type.h"
@@ -228,6 +229,11 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
       sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
   const FileReport files = checkSceneFiles(parsed.scene);
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
+  if (options.check) {
+    // The play says the same of a shader when it first draws with it.
+    const std::vector<Diagnostic> shaders = checkShaders(parsed.scene);
+    warnings.insert(warnings.end(), shaders.begin(), shaders.end());
+  }
   sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
   JsonTrace json(out, name, warnings);
