@@ -92,7 +92,9 @@ const ShaderCase kCases[] = {
      "{\n"
      "  return tint * colour;\n"
      "}\n",
-     "", "", "ps_1_1 pixel shader %DIR%/case.psh:4: 'colour' : unknown variable; drawn in magenta"},
+     // The engine still asks for the constants of a material it draws in magenta.
+     "", "    cache: Set Pixel Shader Constant (One Float) (\"tint\": 1)\n",
+     "ps_1_1 pixel shader %DIR%/case.psh:4: 'colour' : unknown variable; drawn in magenta"},
     {"missing_entry", nullptr,
      "float4 main() : COLOR0\n"
      "{\n"
@@ -178,6 +180,9 @@ TEST_P(Shaders, DrawAsTheirGoldenAndSayWhatWentWrong) {
   const std::string dir = tempDir(c.name);
   std::string trace;
   ASSERT_EQ(play(writeScene(c, dir), dir + "/pictures", trace), 0) << trace;
+  if (*c.constants) {
+    EXPECT_NE(trace.find("ShaderConstant floats="), std::string::npos) << trace;  // the callback ran
+  }
   const std::vector<std::string> notes = shaderNotes(trace);
   if (c.note == nullptr) {
     EXPECT_TRUE(notes.empty()) << trace;
@@ -201,16 +206,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Shaders, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ShaderCase>& info) { return std::string(info.param.name); });
 
 // The colour a pixel shader returns is the constant the game sent with command 41, and
-// a new value sent later is drawn.
+// a new value sent later is drawn; a name the shader lacks is said once, not every draw.
 TEST(ShaderConstants, APixelConstantSentWithCommand41IsDrawn) {
   const ShaderCase tinted = {"tint", nullptr, "float4 tint;\nfloat4 main() : COLOR0\n{\n  return tint;\n}\n", "",
                              "    cache: Set Pixel Shader Constant (Three Floats) (\"tint\": 1, 0.5, 0)\n"
-                             "    cache: Set Pixel Shader Constant (One Float) (\"tint\": frame / 4)\n",
+                             "    cache: Set Pixel Shader Constant (One Float) (\"tint\": frame / 4)\n"
+                             "    cache: Set Pixel Shader Constant (One Float) (\"tnt\": 1)\n",
                              nullptr};
   const std::string dir = tempDir("tint");
   std::string trace;
   ASSERT_EQ(play(writeScene(tinted, dir), dir + "/pictures", trace), 0) << trace;
-  EXPECT_TRUE(shaderNotes(trace).empty()) << trace;
+  EXPECT_EQ(shaderNotes(trace),
+            std::vector<std::string>{"note: scene: material 0 \"case\": the pixel shader has no constant \"tnt\""});
   Picture picture;
   std::string error;
   ASSERT_TRUE(readPng(dir + "/pictures/scene-0003.png", picture, error)) << error;
