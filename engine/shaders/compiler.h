@@ -1,8 +1,7 @@
 // The engine's shader compiler: a vertex or pixel shader in the platform's shading
 // language (shader models 1.1 to 3.0) turned into GLSL 4.50 that the draw layer links,
 // with what the engine needs to know of it: its constants (name, place and shape in its
-// stage's constant block), its samplers' texture slots and the semantics of its inputs
-// and outputs. Errors come back as data, with the file (or the loaded text) and line.
+// stage's constant block) and its samplers' texture slots. Errors come back as data, with the file (or the loaded text) and line.
 //
 // The stages' interfaces are rewritten so that any vertex stage links with any pixel
 // stage by semantic (semantics.h): the vertex stage's outputs become float4 slots, the
@@ -66,7 +65,6 @@ struct CompiledStage {
   std::vector<Constant> constants;
   uint32_t constantBytes = 0;  // the size of the stage's constant block (0: none)
   std::vector<Sampler> samplers;
-  std::vector<std::string> inputs, outputs;  // semantics, as "TEXCOORD0"
   bool ok() const { return problems.empty(); }
 };
 

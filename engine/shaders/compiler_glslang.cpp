@@ -73,13 +73,11 @@ struct Cross {
   }
 };
 
-std::vector<spvc_reflected_resource> resourcesOf(spvc_compiler compiler, spvc_resources resources,
-                                                 spvc_resource_type type) {
+std::vector<spvc_reflected_resource> resourcesOf(spvc_resources resources, spvc_resource_type type) {
   const spvc_reflected_resource* list = nullptr;
   size_t count = 0;
   spvc_resources_get_resource_list_for_type(resources, type, &list, &count);
   return std::vector<spvc_reflected_resource>(list, list + count);
-  (void)compiler;
 }
 
 std::string semanticOf(spvc_compiler compiler, SpvId id) {
@@ -192,7 +190,7 @@ class StageCompiler {
 
   // The stage's loose constants: one block, which is renamed for its stage.
   void constantsOf(spvc_compiler c, spvc_resources resources) {
-    const auto blocks = resourcesOf(c, resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER);
+    const auto blocks = resourcesOf(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER);
     if (blocks.size() > 1) problem("constant buffers (cbuffer) are not part of shader models 1 to 3: declare constants at global scope");
     for (const spvc_reflected_resource& block : blocks) {
       const bool vertex = source_.stage == Stage::Vertex;
@@ -246,10 +244,10 @@ class StageCompiler {
   // A sampler with register(sN) reads slot N; the others take the free slots in
   // declaration order.
   void samplersOf(spvc_compiler c, spvc_resources resources) {
-    if (!resourcesOf(c, resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE).empty() ||
-        !resourcesOf(c, resources, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS).empty())
+    if (!resourcesOf(resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE).empty() ||
+        !resourcesOf(resources, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS).empty())
       problem("separate textures and sampler states are not part of shader models 1 to 3: use sampler2D and tex2D");
-    auto list = resourcesOf(c, resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE);
+    auto list = resourcesOf(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     constexpr int kSamplerSlots = 16;
     std::vector<bool> taken(kSamplerSlots, false);
@@ -302,7 +300,7 @@ class StageCompiler {
 
   void vertexInputs(spvc_compiler c, spvc_resources resources) {
     seen_.clear();
-    for (const auto& r : resourcesOf(c, resources, SPVC_RESOURCE_TYPE_STAGE_INPUT)) {
+    for (const auto& r : resourcesOf(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT)) {
       if (builtin(c, r.id) || arrayed(c, r)) continue;
       const Semantic s = parseSemantic(semanticOf(c, r.id));
       const std::optional<int> attribute = attributeOf(s);
@@ -312,14 +310,13 @@ class StageCompiler {
       }
       if (!unique(s, std::string("vertex input \"") + r.name + "\"")) continue;
       spvc_compiler_set_decoration(c, r.id, SpvDecorationLocation, unsigned(*attribute));
-      out_.inputs.push_back(s.text());
     }
   }
 
   void vertexOutputs(spvc_compiler c, spvc_resources resources) {
     seen_.clear();
     bool position = false;
-    for (const auto& r : resourcesOf(c, resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT)) {
+    for (const auto& r : resourcesOf(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT)) {
       if (builtin(c, r.id)) {
         position = position || spvc_compiler_get_decoration(c, r.id, SpvDecorationBuiltIn) == SpvBuiltInPosition;
         continue;
@@ -328,7 +325,6 @@ class StageCompiler {
       const Semantic s = parseSemantic(semanticOf(c, r.id));
       const std::string what = std::string("vertex output \"") + r.name + "\"";
       if (!unique(s, what)) continue;
-      out_.outputs.push_back(s.text());
       if (s.usage == "POSITION" && s.index == 0) {
         makeBuiltin(c, r.id, SpvBuiltInPosition);
         position = true;
@@ -346,12 +342,11 @@ class StageCompiler {
 
   void pixelInputs(spvc_compiler c, spvc_resources resources) {
     seen_.clear();
-    for (const auto& r : resourcesOf(c, resources, SPVC_RESOURCE_TYPE_STAGE_INPUT)) {
+    for (const auto& r : resourcesOf(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT)) {
       if (builtin(c, r.id) || arrayed(c, r)) continue;
       const Semantic s = parseSemantic(semanticOf(c, r.id));
       const std::string what = std::string("pixel input \"") + r.name + "\"";
       if (!unique(s, what)) continue;
-      out_.inputs.push_back(s.text());
       if ((s.usage == "VPOS" || s.usage == "POSITION") && s.index == 0) {
         makeBuiltin(c, r.id, SpvBuiltInFragCoord);
       } else if (s.usage == "VFACE") {
@@ -367,12 +362,11 @@ class StageCompiler {
 
   void pixelOutputs(spvc_compiler c, spvc_resources resources) {
     seen_.clear();
-    for (const auto& r : resourcesOf(c, resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT)) {
+    for (const auto& r : resourcesOf(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT)) {
       if (builtin(c, r.id)) continue;
       const Semantic s = parseSemantic(semanticOf(c, r.id));
       const std::string what = std::string("pixel output \"") + r.name + "\"";
       if (!unique(s, what)) continue;
-      out_.outputs.push_back(s.text());
       if (s.usage == "COLOR" && s.index >= 0 && s.index <= 3)
         spvc_compiler_set_decoration(c, r.id, SpvDecorationLocation, unsigned(s.index));
       else if (s.usage == "DEPTH" && s.index == 0)
