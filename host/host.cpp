@@ -303,6 +303,8 @@ Call Host::expression(const void* object, int number, std::vector<Param> params,
   return impl_->run(CallKind::Expression, object, number, params, {}, word, false);
 }
 
+void Host::failNextResultText(bool fail) { impl_->failResultText = fail; }
+
 Call Host::compare(const void* object, int number, Comparison comparison, Param operand, std::vector<Param> params,
                    Words words) {
   Call call = impl_->run(CallKind::Condition, object, number, params, words, 0, false);

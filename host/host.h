@@ -285,6 +285,9 @@ class Host {
   // ACEs, with parameters served in order through the host's fetch routines.
   Call action(const void* object, int number, std::vector<Param> params = {}, Words words = {});
   Call condition(const void* object, int number, std::vector<Param> params = {}, Words words = {});
+  // The next AllocResultText call returns null, as a host out of memory does; the calls
+  // after it succeed. failNextResultText(false) takes the failure back unused.
+  void failNextResultText(bool fail = true);
   // Runs the comparison condition, then compares its result with the operand (a
   // number, or an expression evaluated after the routine returned).
   Call compare(const void* object, int number, Comparison comparison, Param operand,
