@@ -104,8 +104,13 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
   runData->objectNumber = static_cast<int16_t>(slot);
   runData->runHeader = header.get();
   runData->creationNumber = nextCreation++;
-  runData->x = at.x;
-  runData->y = at.y;
+  // A header field the host left for CreateRunObject shows when the plug-in forgets it.
+  if (kind.placesItself()) {
+    runData->x = runData->y = runData->width = runData->height = Host::kUnplaced;
+  } else {
+    runData->x = at.x;
+    runData->y = at.y;
+  }
   freeSlot->object = runData;
   ++header->objectCount;
   ObjectRecord& rec = objects[runData];
