@@ -551,7 +551,8 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
     const float nx = 2.0f * (float(mouse_->first - v.x) + 0.5f) / float(v.width) - 1.0f;
     const float ny = 1.0f - 2.0f * (float(mouse_->second - v.y) + 0.5f) / float(v.height);
     const glm::mat4 inverse = glm::inverse(scene_.projectionMatrix(cameraNode) * scene_.viewMatrix(cameraNode));
-    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, -1, 1);
+    // Depth runs 0..1 from the near plane to the far one (docs/conventions.md).
+    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, 0, 1);
     glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
     const glm::vec3 origin = glm::vec3(nearPoint) / nearPoint.w;
     const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - origin;

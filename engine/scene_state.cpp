@@ -284,6 +284,8 @@ glm::mat4 SceneState::viewMatrix(const Node& camera) const {
   return finite(view) ? view : glm::mat4(1);
 }
 
+// The platform's perspective projection (docs/conventions.md): left-handed, row vectors,
+// depth clipped to 0..1, so element 10 is f / (f - n), 11 is 1 and 14 is -n f / (f - n).
 // Settings that give no projection are replaced: a field of view outside (0, pi) by
 // pi / 2.5, an aspect ratio that is not positive by the viewport's, a near plane that is
 // not positive by 1, a far plane not beyond the near one by near + 1000.
@@ -296,11 +298,11 @@ glm::mat4 SceneState::projectionMatrix(const Node& camera) const {
   if (!std::isfinite(aspect) || !(aspect > 0)) aspect = v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f;
   const float nearPlane = std::isfinite(c.nearPlane) && c.nearPlane > 0 ? c.nearPlane : 1.0f;
   const float farPlane = std::isfinite(c.farPlane) && c.farPlane > nearPlane ? c.farPlane : nearPlane + 1000.0f;
-  const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearPlane, farPlane);
+  const glm::mat4 projection = glm::perspectiveLH_ZO(fov, aspect, nearPlane, farPlane);
   // Extremes that are numbers but overflow (a field of view of 1e-30, an aspect ratio
   // of 1e-40) get the projection of the default settings.
   if (finite(projection)) return projection;
-  return glm::perspectiveLH_NO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
+  return glm::perspectiveLH_ZO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
 }
 
 Viewport SceneState::viewport(const Node& camera) const {

@@ -38,7 +38,8 @@ Mesh built(const SceneState::Node& n, Notes& notes, Mesh (*make)(const SceneStat
   return mesh;
 }
 
-// The far plane of a perspective matrix of the engine's (left-handed, depth -1..1).
+// The far plane of a perspective matrix of the engine's (left-handed, depth 0..1:
+// element 10 is f / (f - n), element 14 is -n f / (f - n)).
 float farPlaneOf(const glm::mat4& p) {
   const float a = p[2][2], b = p[3][2];
   const float far = a != 1 ? -b / (a - 1) : 1000.0f;
