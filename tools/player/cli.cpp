@@ -18,6 +18,7 @@
 #include "tools/player/parser.h"
 #include "tools/player/report.h"
 #include "tools/player/runner.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 #include "tools/player/trace.h"
 
@@ -135,12 +136,19 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
         out << "  [" << row.label << "]\n";
         continue;
       }
+      // What to write, then what the setting means, the values that work and where it starts.
+      const SettingFacts f = settingFacts(*t, row);
       out << "  " << row.label << " = " << kindText(row.kind);
       for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
-      for (const InitialValue& v : t->initial)
-        if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
+      if (!f.unit.empty()) out << " (" << f.unit << ")";
       out << "\n";
+      const std::string values = row.choices.empty() ? f.values() : f.range;
+      for (const std::string& line : {f.meaning, values.empty() ? values : "values: " + values, "starts at " + f.start})
+        if (!line.empty()) out << "      " << line << "\n";
     }
+    if (t->stored != nullptr)
+      out << "  (a new " << t->stored->word << " starts where one added at run time does: the player's choice for the "
+          << "editor's, which nothing documents)\n";
     // Initial values of fields no row of the editor shows, once per field.
     for (size_t i = 0; i < t->initial.size(); ++i) {
       const InitialValue& v = t->initial[i];
@@ -149,10 +157,6 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
       if (!shownAbove && (i == 0 || std::string_view(t->initial[i - 1].setting) != v.setting))
         out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
     }
-    if (t->stored != nullptr)
-      out << "  (each new " << t->stored->word << " starts with the values the editor gives a new one)\n";
-    else if (!t->properties.empty())
-      out << "  (every setting not marked 'starts at' starts at 0)\n";
     for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
       const auto& aces = acesOf(*t, kind);
       if (aces.empty()) continue;

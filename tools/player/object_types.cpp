@@ -8,6 +8,8 @@
 
 #include "node/layout.h"
 #include "tools/player/object_type.h"
+#include "tools/player/setting_about.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
@@ -43,12 +45,15 @@ constexpr EngineView nodeView(size_t nodeOffset, size_t engineOffset, int32_t ta
                     int32_t(nodeOffset + offsetof(node::NodeState, scale)), target, int32_t(engineOffset)};
 }
 
-// One initial value of an EditData field, typed from the field itself.
-#define OMBRIX_INITIAL(T, field, value, setting, shown)                                                         \
+// One initial value of an EditData field, typed from the field itself: the player's
+// choice, or (OMBRIX_EDITOR_INITIAL) the editor's documented one.
+#define OMBRIX_INITIAL_BY(by, T, field, value, setting, shown)                                                  \
   InitialValue {                                                                                                \
     uint32_t(offsetof(T, field)), detail::fieldTypeOf<std::remove_cvref_t<decltype(std::declval<T&>().field)>>(), \
-        double(value), setting, shown                                                                           \
+        double(value), setting, shown, StartedBy::by                                                            \
   }
+#define OMBRIX_INITIAL(...) OMBRIX_INITIAL_BY(Player, __VA_ARGS__)
+#define OMBRIX_EDITOR_INITIAL(...) OMBRIX_INITIAL_BY(Editor, __VA_ARGS__)
 // A node starts visible at scale 1.
 #define OMBRIX_NODE_INITIAL(T, visibleLabel)                  \
   OMBRIX_INITIAL(T, node.scale.x, 1, "Scale X", "1"),         \
@@ -98,7 +103,8 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible", out);
   if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
-    out.push_back({"Radius", "is a sphere of radius 0 (Radius = 0): it has no size to draw"});
+    out.push_back({"Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
+                                 "): it has no size to draw"});
   return out;
 }
 
@@ -107,7 +113,7 @@ const ObjectType kPrimitive{"primitive", TypeOrigin::Plugin, "ombrix_primitive.s
                             int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
                             int32_t(offsetof(primitive::PrimitiveRunData, node)),
                             nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine)),
-                            -1, -1, {}, nullptr, nullptr, {}, kPrimitiveInitial, primitiveUndrawable};
+                            -1, -1, {}, nullptr, nullptr, {}, kPrimitiveInitial, primitiveUndrawable, about::kPrimitive};
 #endif
 #ifdef OMBRIX_PLAYER_WATER
 constexpr InitialValue kWaterInitial[] = {OMBRIX_NODE_INITIAL(water::WaterEditData, "Visible")};
@@ -119,21 +125,25 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
+// The editor's one explanation on the water's sheet.
+constexpr SettingNote kWaterNotes[] = {{0x80009, water::kWaveSpacingExplanation}};
+static_assert(water::kProperties[8].id == 0x80009 && water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
+
 const ObjectType kWater{"water", TypeOrigin::Plugin, "ombrix_water.so", sizeof(water::WaterEditData),
                         water::kProperties, water::kRunDataFields, &water::registry,
                         int32_t(offsetof(water::WaterRunData, nodeHandle)), int32_t(offsetof(water::WaterRunData, node)),
                         nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine)),
-                        -1, -1, {}, nullptr, nullptr, {}, kWaterInitial, waterUndrawable};
+                        -1, -1, {}, nullptr, nullptr, kWaterNotes, kWaterInitial, waterUndrawable, about::kWater};
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
 // The editor's documented initial values of a new camera; it stores the field of view in
 // radians.
 constexpr InitialValue kCameraInitial[] = {
-  OMBRIX_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
-                 "72 degrees, stored as 1.2566371 radians"),
-  OMBRIX_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
-  OMBRIX_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1"),
-  OMBRIX_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
+                        "72 degrees, stored as 1.2566371 radians"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1 world unit"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000 world units"),
   OMBRIX_NODE_INITIAL(camera::CameraEditData, "Visible/Render"),
 };
 static_assert(writable(kCameraInitial));
@@ -143,8 +153,9 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + formatNumber(e.nearPlane) + " and Far Clipping Plane " +
-                                              formatNumber(e.farPlane) + ": nothing lies between them to draw"});
+    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                              " and Far Clipping Plane " + quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
+                                              ": nothing lies between them to draw"});
   return out;
 }
 
@@ -156,7 +167,7 @@ const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeo
                                   int32_t(offsetof(camera::CameraRunData, target))),
                          int32_t(offsetof(camera::CameraEditData, width)),
                          int32_t(offsetof(camera::CameraEditData, height)),
-                         {}, nullptr, nullptr, {}, kCameraInitial, cameraUndrawable};
+                         {}, nullptr, nullptr, {}, kCameraInitial, cameraUndrawable, about::kCamera};
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 // The information texts of the sky's three tables.
@@ -174,10 +185,10 @@ constexpr auto kSkyNotes = skyNotes();
 // The editor's documented initial values of a new sky dome; the sky starts visible at
 // scale 1 as a node does (its scale has no row in the editor).
 constexpr InitialValue kSkyInitial[] = {
-  OMBRIX_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16"),
-  OMBRIX_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8"),
-  OMBRIX_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
-  OMBRIX_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
   OMBRIX_INITIAL(sky::SkyEditData, visible, 1, "Visible", "on"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.x, 1, "scale", "1, 1, 1"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.y, 1, "scale", "1, 1, 1"),
@@ -197,7 +208,7 @@ const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::Sk
                       sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
                       EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
                                  int32_t(offsetof(sky::SkyRunData, engine))},
-                      -1, -1, {}, nullptr, nullptr, kSkyNotes, kSkyInitial, skyUndrawable};
+                      -1, -1, {}, nullptr, nullptr, kSkyNotes, kSkyInitial, skyUndrawable, about::kSky};
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run
@@ -246,7 +257,7 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
 
 const ObjectType kMaterials{"materials", TypeOrigin::Plugin, "ombrix_materials.so", sizeof(materials::MaterialsEditData),
                             materials::kProperties, materials::kRunDataFields, &materials::registry, -1, -1, {}, -1, -1,
-                            kMaterialListBases, &kStoredMaterials, cacheMaterials, kMaterialNotes};
+                            kMaterialListBases, &kStoredMaterials, cacheMaterials, kMaterialNotes, {}, nullptr, about::kMaterials};
 #endif
 
 const ObjectType* const kTypes[] = {

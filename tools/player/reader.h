@@ -173,7 +173,6 @@ class Parser {
   const PropertyRow* findRow(const ObjectType& type, Source label);
   static std::string unknownSettingMessage(const ObjectType& type, std::string_view label);
   static std::string unquote(std::string_view text);
-  static int listBase(const ObjectType& type, const PropertyRow& row);
   bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope);
   bool storeNumber(uint8_t* field, const PropertyRow& row, double v, Source value);
 

@@ -60,17 +60,6 @@ constexpr ShownField kShownFields[] = {
 };
 constexpr size_t kShownTextLength = 40;  // longer texts are cut, with "..."
 
-// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
-std::string colourText(uint32_t v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "#";
-  for (const uint32_t byte : {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF}) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
-}
-
 // The initial display size the host has until a scene gives one.
 constexpr int32_t kDefaultDisplayWidth = 640;
 constexpr int32_t kDefaultDisplayHeight = 480;
