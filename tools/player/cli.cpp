@@ -129,7 +129,7 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
     if (t->stored != nullptr)
       out << "  " << t->stored->word << " [\"NAME\"]    a new stored " << t->stored->word
           << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
-    if (t->editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+    if (t->editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor, in pixels)\n";
     if (t->origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
     for (const PropertyRow& row : t->properties) {
       if (row.kind == PropertyKind::Group) {

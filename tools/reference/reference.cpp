@@ -26,6 +26,10 @@ constexpr std::string_view kStartsAt =
     "object has in the scene player: the editor's initial value where the action prompts document it (the "
     "editor's), otherwise the player's choice (the player's).";
 
+// For the types that keep their rectangle in the frame editor.
+constexpr std::string_view kRectangle =
+    "The object's rectangle in the frame editor, its width and height in pixels, has no row in the editor's sheet";
+
 constexpr AceKind kKinds[] = {AceKind::Condition, AceKind::Action, AceKind::Expression};
 
 const char* kindHeading(AceKind kind) {
@@ -111,6 +115,7 @@ std::string markdownPage(const ObjectType& t) {
     o << "These settings belong to one stored " << t.stored->word
       << "; the editor adds one at a time (a label under several headings is written `Heading / Label` in a scene), "
          "and the player starts a new one where one added at run time starts.\n\n";
+  if (t.editWidthOffset >= 0) o << kRectangle << " (`size W x H` in a scene).\n\n";
   o << kStartsAt << "\n\n";
   const bool notes = !t.notes.empty();
   o << "| setting | kind | unit | choices or range | starts at | what it means |" << (notes ? " the editor's note |" : "")
@@ -255,6 +260,7 @@ std::string htmlPage(std::span<const ObjectType* const> types) {
     if (t->stored != nullptr)
       o << "<p>These settings belong to one stored " << t->stored->word
         << "; the editor adds one at a time, and the player starts a new one where one added at run time starts.</p>\n";
+    if (t->editWidthOffset >= 0) o << "<p>" << html(kRectangle) << ".</p>\n";
     o << "<p>" << html(kStartsAt) << "</p>\n";
     const bool notes = !t->notes.empty();
     o << "<table class=\"settings\"><tr><th>setting</th><th>kind</th><th>unit</th><th>choices or range</th>"
