@@ -53,14 +53,14 @@ constexpr ExpressionRow kExpressions[] = {
 };
 AceRegistry gRegistry(kConditions, kActions, kExpressions);
 
-const ObjectType kGizmo{"gizmo", player::TypeOrigin::Plugin, "ombrix_gizmo.so", sizeof(WidgetEdit), kRows, {},
-                        &gRegistry, -1, -1, {}, -1, -1, {}, nullptr, nullptr, kNotes, kInitial, nullptr, kAbout};
+const ObjectType kGizmo{.name = "gizmo", .pluginFile = "ombrix_gizmo.so", .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows, .aces = &gRegistry, .notes = kNotes, .initial = kInitial, .about = kAbout};
 // A setting without a meaning, and a meaning for a label no setting has.
 constexpr player::SettingAbout kStaleAbout[] = {{"Sise", "How big."}};
-const ObjectType kBlank{"blank", player::TypeOrigin::Plugin, "ombrix_blank.so", sizeof(WidgetEdit), kRows, {},
-                        nullptr, -1, -1, {}, -1, -1, {}, nullptr, nullptr, {}, {}, nullptr, kStaleAbout};
+const ObjectType kBlank{.name = "blank", .pluginFile = "ombrix_blank.so", .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows, .about = kStaleAbout};
 // Types that are no plug-in get no page.
-const ObjectType kEngineLike{"engine", player::TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kEngineLike{.name = "engine", .origin = player::TypeOrigin::Engine};
 const ObjectType* const kTypes[] = {&kEngineLike, &kGizmo};
 
 std::string pageText(const std::string& name) {

@@ -125,7 +125,7 @@ inline constexpr SettingAbout kCamera[] = {
    "degrees (\"Set Field of View to %0\") and \"FOV(\" gives degrees.",
    &units::kRadians, "more than 0 and less than pi (180 degrees): the reference engine draws others at pi / 2.5"},
   {"Aspect Ratio", "The picture's width divided by its height: 4 / 3 is 1.3333334.", &units::kAspect,
-   "more than 0: the reference engine takes its viewport's for 0 or less"},
+   "more than 0: the reference engine takes the camera rectangle's for 0 or less"},
   {"Near Clipping Plane", "How far before the camera the engine begins to draw.", &units::kWorldUnits,
    "more than 0 and less than the far plane: the reference engine takes 1 for 0 or less"},
   {"Far Clipping Plane", "How far before the camera the engine stops drawing.", &units::kWorldUnits,
