@@ -115,8 +115,6 @@ void listAnswers(std::ostream& out) {
   }
 }
 
-// A type's settings: the rows of its editor, their starting values, and what else its
-// declaration takes.
 // One row of a type's sheet: what to write, then what the setting means, the values
 // that work and where it starts.
 void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& out) {
@@ -134,6 +132,7 @@ void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& o
     if (!line.empty()) out << "      " << line << "\n";
 }
 
+// A type's settings: the rows of its editor, and what else its declaration takes.
 void listSettings(const ObjectType& type, std::ostream& out) {
   if (type.origin == TypeOrigin::Engine) listAnswers(out);
   if (type.origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";

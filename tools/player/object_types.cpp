@@ -131,7 +131,8 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
 
 // The editor's one explanation on the water's sheet.
 constexpr SettingNote kWaterNotes[] = {{0x80009, water::kWaveSpacingExplanation}};
-static_assert(water::kProperties[8].id == 0x80009 && water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
+static_assert(water::kProperties[8].id == 0x80009 &&
+              water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
 
 const ObjectType kWater = engineNode(
     {.name = "water", .pluginFile = "ombrix_water.so", .editDataSize = sizeof(water::WaterEditData),
@@ -158,8 +159,10 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
-                                              " and Far Clipping Plane " + quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
+    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " +
+                                              quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                              " and Far Clipping Plane " +
+                                              quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
                                               ": nothing lies between them to draw"});
   return out;
 }
