@@ -95,7 +95,7 @@ TEST_F(PlayerCommandLine, HelpVersionAndListsExitZeroOnStandardOutput) {
       {{"--list=Camera"}, "camera settings:"},
       // A setting with its unit, what it means, the values that work and where it starts.
       {{"--list", "camera"},
-       "  Field of View = decimal number (radians)\n      How wide the camera sees, top to bottom, in radians"},
+       "  Field of View = decimal number (radians)\n      How wide the camera sees, in radians (72 degrees are 1.2566371)"},
       {{"--list", "camera"},
        "      values: more than 0 and less than pi (180 degrees): the reference engine draws others at pi / 2.5\n"
        "      starts at 72 degrees, stored as 1.2566371 radians (the editor's)\n"},

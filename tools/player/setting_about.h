@@ -123,8 +123,8 @@ inline constexpr SettingAbout kCamera[] = {
                    &units::kDirection,
                    "not 0, 0, 0 and not along the view: the reference engine takes +Y (or +Z) then"),
   {"Field of View",
-   "How wide the camera sees, top to bottom, in radians: 72 degrees are 1.2566371 radians. The actions take "
-   "degrees (\"Set Field of View to %0\") and \"FOV(\" gives degrees.",
+   "How wide the camera sees, in radians (72 degrees are 1.2566371), top to bottom in the reference engine. The "
+   "actions take degrees (\"Set Field of View to %0\") and \"FOV(\" gives degrees.",
    &units::kRadians, "more than 0 and less than pi (180 degrees): the reference engine draws others at pi / 2.5"},
   {"Aspect Ratio", "The picture's width divided by its height: 4 / 3 is 1.3333334.", &units::kAspect,
    "more than 0: the reference engine takes the camera rectangle's for 0 or less"},
