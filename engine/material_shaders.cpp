@@ -60,7 +60,8 @@ std::optional<shaders::StageRequest> MaterialShaders::request(shaders::Stage sta
   std::string why;
   const std::string* contents = fileText(file, why);
   if (contents == nullptr) {
-    problems.push_back("cannot read the " + std::string(shaders::stageName(stage)) + " shader file \"" + file + "\": " + why);
+    problems.push_back("cannot read the " + std::string(shaders::stageName(stage)) + " shader file \"" + file +
+                       "\": " + why);
     return std::nullopt;
   }
   q.source.text = *contents;
@@ -68,7 +69,8 @@ std::optional<shaders::StageRequest> MaterialShaders::request(shaders::Stage sta
   return q;
 }
 
-shaders::Program* MaterialShaders::find(const materials::MaterialRecord& record, int32_t index, const std::string& label) {
+shaders::Program* MaterialShaders::find(const materials::MaterialRecord& record, int32_t index,
+                                        const std::string& label) {
   std::vector<std::string> problems;
   auto vertex = request(shaders::Stage::Vertex, record, index, problems);
   auto pixel = request(shaders::Stage::Pixel, record, index, problems);
@@ -102,11 +104,13 @@ void MaterialShaders::drawing(int32_t context, const materials::MaterialRecord* 
   contexts_[context] = {find(*record, index, label), label};
 }
 
-void MaterialShaders::setConstant(int32_t context, bool pixel, const std::string& name, const std::vector<float>& values) {
+void MaterialShaders::setConstant(int32_t context, bool pixel, const std::string& name,
+                                  const std::vector<float>& values) {
   auto it = contexts_.find(context);
   if (it == contexts_.end() || it->second.program == nullptr || !it->second.program->ok()) return;
-  const std::string why = shaders::ProgramLibrary::write(*it->second.program, pixel ? shaders::Stage::Pixel : shaders::Stage::Vertex,
-                                                         name, values.data(), int(values.size()));
+  const std::string why =
+      shaders::ProgramLibrary::write(*it->second.program, pixel ? shaders::Stage::Pixel : shaders::Stage::Vertex, name,
+                                     values.data(), int(values.size()));
   if (!why.empty()) note(it->second.material + ": " + why);
 }
 

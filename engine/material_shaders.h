@@ -40,8 +40,8 @@ class MaterialShaders {
     std::string material;  // how notes name it
   };
   shaders::Program* find(const materials::MaterialRecord& record, int32_t index, const std::string& label);
-  std::optional<shaders::StageRequest> request(shaders::Stage stage, const materials::MaterialRecord& record, int32_t index,
-                                               std::vector<std::string>& problems);
+  std::optional<shaders::StageRequest> request(shaders::Stage stage, const materials::MaterialRecord& record,
+                                               int32_t index, std::vector<std::string>& problems);
   const std::string* fileText(const std::string& path, std::string& why);
   void note(std::string text);
 

@@ -49,7 +49,7 @@ struct Constant {
   int rows = 1, columns = 1;  // as the shader declares it: float4x4: 4 x 4, float3: 1 x 3
   int elements = 0;           // an array's length; 0: not an array
   uint32_t arrayStride = 0, matrixStride = 0;
-  bool columnMajor = true;    // a matrix kept column by column (the language's default)
+  bool columnMajor = true;  // a matrix kept column by column (the language's default)
   int floats() const { return rows * columns * (elements > 0 ? elements : 1); }
 };
 

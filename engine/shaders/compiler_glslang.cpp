@@ -124,7 +124,8 @@ class StageCompiler {
     shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
     shader.setEnvTargetHlslFunctionality1();  // the semantics stay in the SPIR-V
-    const auto messages = EShMessages(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules | EShMsgHlslLegalization);
+    const auto messages =
+        EShMessages(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules | EShMsgHlslLegalization);
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
       out_.problems = problemsOf(shader.getInfoLog(), source_.origin);
       return false;
@@ -191,7 +192,8 @@ class StageCompiler {
   // The stage's loose constants: one block, which is renamed for its stage.
   void constantsOf(spvc_compiler c, spvc_resources resources) {
     const auto blocks = resourcesOf(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER);
-    if (blocks.size() > 1) problem("constant buffers (cbuffer) are not part of shader models 1 to 3: declare constants at global scope");
+    if (blocks.size() > 1)
+      problem("constant buffers (cbuffer) are not part of shader models 1 to 3: declare constants at global scope");
     for (const spvc_reflected_resource& block : blocks) {
       const bool vertex = source_.stage == Stage::Vertex;
       spvc_compiler_set_name(c, block.base_type_id, vertex ? "VertexConstants" : "PixelConstants");
@@ -258,8 +260,7 @@ class StageCompiler {
     for (const auto& s : list)
       if (const int slot = registerOf(s); slot >= kSamplerSlots)
         problem(std::string("sampler \"") + s.name + "\": register s" + std::to_string(slot) + " is past s15");
-      else if (slot >= 0)
-        taken[size_t(slot)] = true;
+      else if (slot >= 0) taken[size_t(slot)] = true;
     for (const auto& s : list) {
       int slot = registerOf(s);
       if (slot < 0) {
@@ -284,7 +285,8 @@ class StageCompiler {
 
   bool arrayed(spvc_compiler c, const spvc_reflected_resource& r) {
     if (spvc_type_get_num_array_dimensions(spvc_compiler_get_type_handle(c, r.type_id)) == 0) return false;
-    problem(std::string("\"") + r.name + "\": arrays between the stages are not supported; give each element a semantic");
+    problem(std::string("\"") + r.name +
+            "\": arrays between the stages are not supported; give each element a semantic");
     return true;
   }
 
@@ -369,10 +371,8 @@ class StageCompiler {
       if (!unique(s, what)) continue;
       if (s.usage == "COLOR" && s.index >= 0 && s.index <= 3)
         spvc_compiler_set_decoration(c, r.id, SpvDecorationLocation, unsigned(s.index));
-      else if (s.usage == "DEPTH" && s.index == 0)
-        makeBuiltin(c, r.id, SpvBuiltInFragDepth);
-      else
-        problem(what + ": semantic " + s.text() + " is no pixel output (COLOR0 to COLOR3, DEPTH)");
+      else if (s.usage == "DEPTH" && s.index == 0) makeBuiltin(c, r.id, SpvBuiltInFragDepth);
+      else problem(what + ": semantic " + s.text() + " is no pixel output (COLOR0 to COLOR3, DEPTH)");
     }
   }
 
@@ -410,7 +410,8 @@ class StageCompiler {
     std::ostringstream out;
     out << body.str() << '\n';
     if (source_.stage == Stage::Vertex) {
-      for (int slot = 0; slot < kSlots; ++slot) out << "layout(location = " << slot << ") out vec4 ombrix_slot" << slot << ";\n";
+      for (int slot = 0; slot < kSlots; ++slot)
+        out << "layout(location = " << slot << ") out vec4 ombrix_slot" << slot << ";\n";
       out << "void main()\n{\n    " << kUserMain << "();\n";
       for (int slot = 0; slot < kSlots; ++slot) {
         auto it = slots_.find(slot);
@@ -421,7 +422,8 @@ class StageCompiler {
         out << "    ombrix_slot" << slot << " = " << value << ";\n";
       }
     } else {
-      for (const auto& [slot, name] : slots_) out << "layout(location = " << slot << ") in vec4 ombrix_slot" << slot << ";\n";
+      for (const auto& [slot, name] : slots_)
+        out << "layout(location = " << slot << ") in vec4 ombrix_slot" << slot << ";\n";
       out << "void main()\n{\n";
       for (const auto& [slot, name] : slots_) {
         const std::string& type = types[name];
@@ -436,7 +438,7 @@ class StageCompiler {
   const Source& source_;
   CompiledStage out_;
   std::vector<std::string> seen_;
-  std::map<int, std::string> slots_;  // slot -> the interface global it carries
+  std::map<int, std::string> slots_;      // slot -> the interface global it carries
   std::map<std::string, int> registers_;  // samplers with register(sN) -> N
 };
 

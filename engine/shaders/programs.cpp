@@ -6,7 +6,6 @@
 namespace ombrix::shaders {
 namespace {
 
-
 std::string shapeOf(const Constant& k) {
   std::string base = k.kind == Constant::Kind::Float ? "float" : k.kind == Constant::Kind::Int ? "int" : "bool";
   if (k.rows > 1) base += std::to_string(k.rows) + "x" + std::to_string(k.columns);
@@ -32,7 +31,8 @@ void put(std::vector<uint8_t>& bytes, uint32_t at, const Constant& k, float valu
 std::string targetName(Stage stage, int16_t target) {
   static const char* const kVertex[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_3_0"};
   static const char* const kPixel[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"};
-  if (stage == Stage::Vertex) return target >= 0 && target < 4 ? kVertex[target] : "vs target " + std::to_string(target);
+  if (stage == Stage::Vertex)
+    return target >= 0 && target < 4 ? kVertex[target] : "vs target " + std::to_string(target);
   return target >= 0 && target < 8 ? kPixel[target] : "ps target " + std::to_string(target);
 }
 
@@ -71,7 +71,8 @@ Program& ProgramLibrary::program(const std::optional<StageRequest>& vertex, cons
   return *it->second;
 }
 
-std::string ProgramLibrary::write(Program& program, Stage stage, const std::string& name, const float* floats, int count) {
+std::string ProgramLibrary::write(Program& program, Stage stage, const std::string& name, const float* floats,
+                                  int count) {
   const CompiledStage* s = (stage == Stage::Vertex ? program.vertex : program.pixel).get();
   const std::string which = std::string("the ") + stageName(stage) + " shader";
   if (s == nullptr) return "the material has no " + std::string(stageName(stage)) + " shader";
@@ -85,15 +86,16 @@ std::string ProgramLibrary::write(Program& program, Stage stage, const std::stri
   if (k->elements == 0) fits = matrix ? count == perElement : count >= 1 && count <= k->columns;
   else fits = count >= 1 && count <= k->floats();
   if (!fits || floats == nullptr)
-    return "\"" + name + "\" is a " + shapeOf(*k) + ": " + std::to_string(count) + (count == 1 ? " float does" : " floats do") +
-           " not fit";
+    return "\"" + name + "\" is a " + shapeOf(*k) + ": " + std::to_string(count) +
+           (count == 1 ? " float does" : " floats do") + " not fit";
   std::vector<uint8_t>& bytes = stage == Stage::Vertex ? program.vertexConstants : program.pixelConstants;
   for (int i = 0; i < count; ++i) {
     const int element = i / perElement, within = i % perElement;
     const int row = within / k->columns, column = within % k->columns;
     uint32_t at = k->offset + uint32_t(element) * k->arrayStride;
-    if (matrix) at += k->columnMajor ? uint32_t(column) * k->matrixStride + uint32_t(row) * 4
-                                     : uint32_t(row) * k->matrixStride + uint32_t(column) * 4;
+    if (matrix)
+      at += k->columnMajor ? uint32_t(column) * k->matrixStride + uint32_t(row) * 4
+                           : uint32_t(row) * k->matrixStride + uint32_t(column) * 4;
     else at += uint32_t(column) * 4;
     put(bytes, at, *k, floats[i]);
   }

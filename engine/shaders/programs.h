@@ -28,11 +28,11 @@ struct StageRequest {
 std::string targetName(Stage stage, int16_t target);
 
 struct Program {
-  std::shared_ptr<const CompiledStage> vertex, pixel;  // null: the engine's own stage
-  std::vector<Problem> problems;  // of either stage; not empty: the program is not drawn
+  std::shared_ptr<const CompiledStage> vertex, pixel;    // null: the engine's own stage
+  std::vector<Problem> problems;                         // of either stage; not empty: the program is not drawn
   std::vector<uint8_t> vertexConstants, pixelConstants;  // the blocks' bytes, as sent
-  uint64_t revision = 0;  // grows with every constant written
-  uint64_t id = 0;        // unique in the process
+  uint64_t revision = 0;                                 // grows with every constant written
+  uint64_t id = 0;                                       // unique in the process
   bool ok() const { return problems.empty(); }
 };
 

@@ -24,9 +24,15 @@ std::optional<int> attributeOf(const Semantic& s) {
   };
   // The mesh's four, then the inputs a mesh of the engine has no data for.
   static constexpr Row kRows[] = {
-      {"POSITION", 0, kAttrPosition}, {"NORMAL", 0, kAttrNormal},   {"TEXCOORD", 0, kAttrTexcoord0},
-      {"COLOR", 0, kAttrColour0},     {"COLOR", 1, 4},              {"TANGENT", 0, 5},
-      {"BINORMAL", 0, 6},             {"BLENDWEIGHT", 0, 7},        {"BLENDINDICES", 0, 8},
+      {"POSITION", 0, kAttrPosition},
+      {"NORMAL", 0, kAttrNormal},
+      {"TEXCOORD", 0, kAttrTexcoord0},
+      {"COLOR", 0, kAttrColour0},
+      {"COLOR", 1, 4},
+      {"TANGENT", 0, 5},
+      {"BINORMAL", 0, 6},
+      {"BLENDWEIGHT", 0, 7},
+      {"BLENDINDICES", 0, 8},
       {"PSIZE", 0, 9},
   };
   for (const Row& r : kRows)

@@ -52,7 +52,8 @@ TEST(ShaderCompiler, SamplersWithoutARegisterTakeTheFreeSlotsInOrder) {
 // A program of one pixel stage with these constants.
 Program& programOf(ProgramLibrary& library, const char* constants) {
   static std::vector<std::string> texts;  // the sources outlive the requests
-  texts.push_back(std::string(constants) + "\nfloat4 main() : COLOR0 { return colour + weights[0].x + spin[0].x + count; }\n");
+  texts.push_back(std::string(constants) +
+                  "\nfloat4 main() : COLOR0 { return colour + weights[0].x + spin[0].x + count; }\n");
   StageRequest request{pixel(texts.back().c_str()), 4};
   return library.program(std::nullopt, request);
 }

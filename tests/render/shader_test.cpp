@@ -33,7 +33,7 @@ struct ShaderCase {
 
 // The view and projection a vertex shader needs, from the camera, as the platform's
 // matrices (row vectors): mul(mul(p, View), Projection).
-#define OMBRIX_CAMERA_MATRICES                                                             \
+#define OMBRIX_CAMERA_MATRICES                                                                      \
   "    cache: Set Vertex Shader Constant using a String (Matrix) (\"View\": main: ViewMatrix$())\n" \
   "    cache: Set Vertex Shader Constant using a String (Matrix) (\"Projection\": main: ProjectionMatrix$())\n"
 
@@ -65,8 +65,7 @@ const ShaderCase kCases[] = {
      "  return o;\n"
      "}\n",
      nullptr, "",
-     "    cache: Set Vertex Shader Constant using a String (Matrix) (\"Offset\": \"1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0.5,0,1\")\n"
-     OMBRIX_CAMERA_MATRICES,
+     "    cache: Set Vertex Shader Constant using a String (Matrix) (\"Offset\": \"1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0.5,0,1\")\n" OMBRIX_CAMERA_MATRICES,
      nullptr},
     // The vertex output's members in another order than the pixel input's.
     {"reordered_struct",
@@ -142,8 +141,8 @@ std::string writeScene(const ShaderCase& c, const std::string& dir) {
 
 // Plays the scene with the picture of frame 3 into `dir`; the trace and the status.
 int play(const std::string& scene, const std::string& dir, std::string& trace) {
-  const std::vector<std::string> args = {"ombrix-player", "--plugins", OMBRIX_PLUGINS, "--render", dir,
-                                         "--render-frames", "3", scene};
+  const std::vector<std::string> args = {"ombrix-player",   "--plugins", OMBRIX_PLUGINS, "--render", dir,
+                                         "--render-frames", "3",         scene};
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in;
@@ -169,7 +168,8 @@ std::vector<std::string> shaderNotes(const std::string& trace) {
   std::vector<std::string> notes;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);)
-    if (const size_t at = line.find("note: scene: material 0 \"case\""); at != std::string::npos) notes.push_back(line.substr(at));
+    if (const size_t at = line.find("note: scene: material 0 \"case\""); at != std::string::npos)
+      notes.push_back(line.substr(at));
   return notes;
 }
 
@@ -208,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Shaders, ::testing::ValuesIn(kCases),
 // The colour a pixel shader returns is the constant the game sent with command 41, and
 // a new value sent later is drawn; a name the shader lacks is said once, not every draw.
 TEST(ShaderConstants, APixelConstantSentWithCommand41IsDrawn) {
-  const ShaderCase tinted = {"tint", nullptr, "float4 tint;\nfloat4 main() : COLOR0\n{\n  return tint;\n}\n", "",
+  const ShaderCase tinted = {"tint",
+                             nullptr,
+                             "float4 tint;\nfloat4 main() : COLOR0\n{\n  return tint;\n}\n",
+                             "",
                              "    cache: Set Pixel Shader Constant (Three Floats) (\"tint\": 1, 0.5, 0)\n"
                              "    cache: Set Pixel Shader Constant (One Float) (\"tint\": frame / 4)\n"
                              "    cache: Set Pixel Shader Constant (One Float) (\"tnt\": 1)\n",

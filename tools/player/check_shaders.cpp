@@ -33,7 +33,8 @@ class Checker {
       for (const Statement& st : e.body)
         if (st.kind == Statement::Kind::Call && isCache(st.call.object)) loaded(st.call);
     if (!shaders::compilerAvailable() && named_)
-      warnings_.push_back({{}, "the scene's shaders are not compiled: this build compiles no shaders (the Linux build does)"});
+      warnings_.push_back(
+          {{}, "the scene's shaders are not compiled: this build compiles no shaders (the Linux build does)"});
     return std::move(warnings_);
   }
 
@@ -47,7 +48,8 @@ class Checker {
     if (o.editData.size() < offsetof(materials::MaterialsEditData, records)) return nullptr;
     const auto* ed = reinterpret_cast<const materials::MaterialsEditData*>(o.editData.data());
     if (index < 0 || index >= ed->count ||
-        o.editData.size() < offsetof(materials::MaterialsEditData, records) + size_t(index + 1) * sizeof(materials::MaterialRecord))
+        o.editData.size() <
+            offsetof(materials::MaterialsEditData, records) + size_t(index + 1) * sizeof(materials::MaterialRecord))
       return nullptr;
     return &ed->records[index];
   }
@@ -114,7 +116,8 @@ class Checker {
   void loaded(const Call& call) {
     if (call.kind != AceKind::Action || call.args.empty()) return;
     std::optional<int32_t> index;
-    if (call.args[0].value != nullptr && call.args[0].value->op == Expr::Op::Number) index = int32_t(call.args[0].value->number);
+    if (call.args[0].value != nullptr && call.args[0].value->op == Expr::Op::Number)
+      index = int32_t(call.args[0].value->number);
     const materials::MaterialRecord* r = index ? record(scene_.objects[size_t(call.object)], *index) : nullptr;
     if (call.number == kLoadStrings && call.args.size() == 3) {
       const std::string origin = "loaded text of material " + (index ? std::to_string(*index) : std::string("?"));

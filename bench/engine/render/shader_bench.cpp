@@ -47,8 +47,9 @@ float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0
 void ShaderCompile(benchmark::State& state) {
   for (auto _ : state) {
     shaders::ProgramLibrary library;
-    const shaders::Program& p = library.program(shaders::StageRequest{{shaders::Stage::Vertex, kWave, "main", "wave.vsh"}, 3},
-                                                shaders::StageRequest{{shaders::Stage::Pixel, kTint, "main", "tint.psh"}, 7});
+    const shaders::Program& p =
+        library.program(shaders::StageRequest{{shaders::Stage::Vertex, kWave, "main", "wave.vsh"}, 3},
+                        shaders::StageRequest{{shaders::Stage::Pixel, kTint, "main", "tint.psh"}, 7});
     if (!p.ok()) state.SkipWithError(p.problems.front().text().c_str());
     benchmark::DoNotOptimize(p.vertex->glsl.data());
   }
@@ -91,8 +92,7 @@ void ShaderFrame(benchmark::State& state) {
   }
   host.create(host.load(CAMERA_PLUGIN), bench::cameraAt(0, -30, kWidth, kHeight));
   host.frame();  // the nodes join the engine
-  for (void* cube : cubes)
-    host.action(cube, kLoadMaterialAt, {host::Param::expression(cache, kGetMaterial, {0}), 0});
+  for (void* cube : cubes) host.action(cube, kLoadMaterialAt, {host::Param::expression(cache, kGetMaterial, {0}), 0});
   for (int i = 0; i < 3; ++i) host.frame();  // the shader is compiled and linked
 
   double engineSeconds = 0, drawSeconds = 0;

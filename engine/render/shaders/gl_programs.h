@@ -20,8 +20,8 @@ class GlPrograms {
     unsigned name = 0;  // 0: did not link (error says why)
     std::string error;
     bool fixedVertex = false, fixedPixel = false;  // the engine's stage stands in
-    unsigned vertexBlock = 0, pixelBlock = 0;     // uniform buffers, 0 when the stage has none
-    uint64_t uploaded = ~uint64_t(0);             // the constants' revision on the GPU
+    unsigned vertexBlock = 0, pixelBlock = 0;      // uniform buffers, 0 when the stage has none
+    uint64_t uploaded = ~uint64_t(0);              // the constants' revision on the GPU
   };
 
   GlPrograms() = default;
@@ -49,7 +49,7 @@ class GlPrograms {
   void bind(const Linked& l);
   void upload(const shaders::Program& program, Linked& l);
 
-  std::map<uint64_t, Linked> programs_;  // by the engine program's id
+  std::map<uint64_t, Linked> programs_;        // by the engine program's id
   unsigned fixedVertex_ = 0, fixedPixel_ = 0;  // shader objects, compiled at the first link
   size_t links_ = 0;
 };
