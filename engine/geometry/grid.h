@@ -20,7 +20,7 @@ namespace ombrix::geometry {
 
 class Grid {
  public:
-  static constexpr int64_t kWideCells = 64;
+  static constexpr double kWideCells = 64;
 
   // Places item `id` (small numbers: they index a table) with its world box, or moves it
   // there; an empty or non-finite box takes it out.
@@ -77,14 +77,15 @@ class Grid {
   }
 
  private:
-  static constexpr int64_t kQueryCells = 4096;
+  static constexpr double kQueryCells = 4096;
   static constexpr int32_t kLimit = 1 << 20;  // cell indices are kept within +-kLimit
 
   struct Cells {
     int32_t low[3];
     int32_t high[3];
-    int64_t count() const {
-      return int64_t(high[0] - low[0] + 1) * int64_t(high[1] - low[1] + 1) * int64_t(high[2] - low[2] + 1);
+    // In a double: three spans of 2^21 cells would overflow 64 bits.
+    double count() const {
+      return double(high[0] - low[0] + 1) * double(high[1] - low[1] + 1) * double(high[2] - low[2] + 1);
     }
   };
   struct Entry {

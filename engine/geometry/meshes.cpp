@@ -1,6 +1,7 @@
 #include "engine/geometry/meshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -199,6 +200,11 @@ std::string number(float value) {
 }
 
 }  // namespace
+
+uint64_t newMeshId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
 
 MeshPart Mesh::part(int32_t slot) const {
   if (parts.empty()) return slot == 0 ? MeshPart{0, uint32_t(indices.size())} : MeshPart{};

@@ -50,6 +50,10 @@ struct Mesh {
   bool empty() const { return indices.empty(); }
 };
 
+// A number for a mesh's build, unique in the process: a draw layer keys what it uploaded
+// on it, whichever cache the mesh came from.
+uint64_t newMeshId();
+
 // What a generator had to change or leave out, for the trace ("sphere radius 0:
 // nothing to draw", "tesselation -3 raised to 3").
 using Notes = std::vector<std::string>;
