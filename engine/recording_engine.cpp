@@ -35,7 +35,6 @@ void copyVec(float (&to)[3], const Vec3& from) {
 }
 
 Vec3 toVec(glm::vec3 v) { return {v.x, v.y, v.z}; }
-ombrix::Vec3 toRecord(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 
 void writeFloats(EngineReply& reply, glm::vec3 v) {
@@ -392,7 +391,7 @@ void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* target
                            glm::degrees(std::atan2(d.y, d.x)));
   node.rotation = rotation;
   scene_.touch(node);
-  state->rotation = toRecord(rotation);
+  state->rotation = toVec(rotation);
 }
 
 // Commands 40 and 41: the floats are copied during the call (their address is the
@@ -545,7 +544,7 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
       });
   }
   camera.pickFixedValue = hit ? hit->node->fixedValue : 0;
-  camera.pickPoint = toRecord(hit ? hit->point : glm::vec3(0));
+  camera.pickPoint = toVec(hit ? hit->point : glm::vec3(0));
   std::memset(camera.pickName, 0, sizeof camera.pickName);
   if (hit) std::memcpy(camera.pickName, hit->node->name.data(), std::min(hit->node->name.size(), sizeof camera.pickName - 1));
   note("pick by " + cameraNode.name + ": " +

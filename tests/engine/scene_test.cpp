@@ -15,8 +15,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/routines.h"
 #include "engine/geometry/scene_geometry.h"
 #include "engine/recording_engine.h"
 #include "host/host.h"
