@@ -548,7 +548,9 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
   std::memset(camera.pickName, 0, sizeof camera.pickName);
   if (hit) std::memcpy(camera.pickName, hit->node->name.data(), std::min(hit->node->name.size(), sizeof camera.pickName - 1));
   note("pick by " + cameraNode.name + ": " +
-       (hit ? hit->node->name + " at " + numbers(hit->point) + ", " + number(hit->distance) + " away" : "nothing"));
+       (hit ? hit->node->name + " at " + numbers(hit->point) + ", " +
+                  number(glm::length(hit->point - SceneState::absolutePosition(cameraNode))) + " from the eye"
+            : "nothing"));
 }
 
 // Frames per second: the play's frame rate; triangles: those drawn in the last frame.

@@ -339,7 +339,7 @@ TEST_F(EngineScene, CollisionsMeetTheTrianglesOfOtherNodes) {
     ASSERT_EQ(found.size(), k.touched.size());
     for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].otherFixedValue, fv(made[size_t(k.touched[i])]));
     if (!found.empty()) {
-      const engine::Vec3 l = found[0].location;
+      const auto l = found[0].location;
       expectNear({l.x, l.y, l.z}, k.location, 2e-3f);
     }
     for (PrimitiveRunData* p : made) host.destroy(p);
