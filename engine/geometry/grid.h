@@ -116,7 +116,20 @@ class Grid {
   Box bounds_;           // around every box placed since the cells were last laid out
   std::vector<Entry> entries_;
   std::vector<uint32_t> wide_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  // A cell's key mixed down to the hash's width: the standard hash of a 64-bit key on a
+  // 32-bit target keeps its low half only, which would put every cell of a column into
+  // one bucket.
+  struct CellHash {
+    size_t operator()(uint64_t key) const {
+      key ^= key >> 33;
+      key *= 0xff51afd7ed558ccdULL;
+      key ^= key >> 33;
+      key *= 0xc4ceb9fe1a85ec53ULL;
+      key ^= key >> 33;
+      return size_t(key);
+    }
+  };
+  std::unordered_map<uint64_t, std::vector<uint32_t>, CellHash> cells_;
   mutable std::vector<uint32_t> stamps_;
   mutable uint32_t stamp_ = 0;
 };
