@@ -363,7 +363,6 @@ int64_t SceneState::triangleCount(const Node& n) {
   return total;
 }
 
-void SceneState::localBounds(const Node& n, glm::vec3& low, glm::vec3& high) { kindInfo(n).bounds(n, low, high); }
 
 namespace {
 

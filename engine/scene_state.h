@@ -3,12 +3,14 @@
 //
 // How a renderer reads it. The scene knows nothing of a drawing API. A renderer gets
 // the engine's `const SceneState&` (RecordingEngine::scene()) and registers once as the
-// engine's FrameDrawer (RecordingEngine::setDrawer). In every frame's
-// processing the engine composes the scene, runs collisions and picking, then calls
-// FrameDrawer::drawFrame(scene, draws) once; the drawer walks `scene.cameraStack()` in
-// order and, for each camera, `scene.drawList(camera)`: it calls `draws.beforeDraw(item)`
-// right before it draws an item (the engine calls the material cache's shader-constants
-// callback there) and draws the item's node with the item's material. Without a drawer
+// engine's FrameDrawer (RecordingEngine::setDrawer). In every frame's handler the
+// engine composes the scene and runs collisions and picking; in the display step, after
+// the frame's events, it calls FrameDrawer::drawFrame(scene, draws) once; the drawer
+// walks `scene.cameraStack()` in order and, for each camera, `scene.drawList(camera)`
+// (the nodes the camera's culling keeps): it calls `draws.beforeDraw(item)` right before
+// it draws an item (the engine calls the material cache's shader-constants callback
+// there) and draws the item's node with the item's material, its mesh taken from
+// `scene.geometry()`, the same the picks and collisions hit. Without a drawer
 // the engine walks the same lists itself, so the callbacks and the statistics are the
 // same with and without pictures.
 //
@@ -247,8 +249,6 @@ class SceneState {
   static MeshCounts meshCounts(const Node& node);
   static int64_t triangleCount(const Node& node);          // of the whole mesh
   static int32_t materialSlotCount(const Node& node);      // parts of the mesh
-  // The node's mesh bounds in its own coordinates (unscaled).
-  static void localBounds(const Node& node, glm::vec3& low, glm::vec3& high);
   // What a camera draws in a frame: the sky first, then every truly visible node that
   // draws and that its culling mode keeps for this camera (docs/engine.md), one item per
   // material slot of the mesh.
