@@ -388,11 +388,6 @@ bool keeps(const geometry::Frustum& frustum, geometry::SceneGeometry& geometry, 
 
 }  // namespace
 
-bool SceneState::inView(const Node& node, const Node& camera) const {
-  if (!kindInfo(node).materialSlots) return true;
-  return keeps(geometry::Frustum(projectionMatrix(camera) * viewMatrix(camera)), *geometry_, node);
-}
-
 std::vector<SceneState::DrawItem> SceneState::drawList(const Node& camera) const {
   std::vector<DrawItem> items;
   for (const auto& n : nodes_)

@@ -253,8 +253,6 @@ class SceneState {
   // draws and that its culling mode keeps for this camera (docs/engine.md), one item per
   // material slot of the mesh.
   std::vector<DrawItem> drawList(const Node& camera) const;
-  // Whether the node's culling mode keeps it for the camera (the sky: always).
-  bool inView(const Node& node, const Node& camera) const;
 
   // ---- geometry -----------------------------------------------------------------------------
   // The nodes' meshes, bounds and the broad phase (engine/geometry/scene_geometry.h): a
