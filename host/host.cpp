@@ -152,16 +152,29 @@ int32_t Host::Impl::raiseEvent(void* runData, int32_t condition, int32_t zero) {
   auto& header = *static_cast<HostHeader*>(runData);
   const size_t index = events.size();
   events.push_back({runData, condition, zero, 0});
+  if (eventDepth >= Host::kMaxEventDepth) {
+    // An event that raises itself again would recurse until the stack is gone: past a
+    // depth no game reaches, the host runs no handler and the routine goes on.
+    events[index].refused = true;
+    if (!tooDeep) {
+      tooDeep = events[index];
+      error("RaiseEvent(" + std::to_string(condition) + ") of " + describe(runData) + ": events raised inside events reach " +
+            std::to_string(Host::kMaxEventDepth) + " deep; the host runs no handler for it");
+    }
+    return 0;
+  }
   // Copied: a handler may register further handlers.
   auto found = handlers.find({runData, condition});
   const std::vector<std::function<void()>> run =
       found == handlers.end() ? std::vector<std::function<void()>>{} : found->second;
   const uint16_t before = header.flags & kRaisingEvent;
   ++rec->busy;
+  ++eventDepth;
   header.flags |= kRaisingEvent;
   for (const auto& handler : run) handler();
   // Nested events of the same object keep the bit set for the outer one.
   header.flags = static_cast<uint16_t>((header.flags & ~kRaisingEvent) | before);
+  --eventDepth;
   --record(runData)->busy;
   events[index].handlersRun = static_cast<int>(run.size());
   return 0;
@@ -345,6 +358,7 @@ void Host::onEventIfTrue(const void* object, int32_t condition, std::vector<Para
 void Host::clearEventHandlers() { impl_->handlers.clear(); }
 const std::vector<RaisedEvent>& Host::events() const { return impl_->events; }
 void Host::clearEvents() { impl_->events.clear(); }
+const std::optional<RaisedEvent>& Host::tooDeepEvent() const { return impl_->tooDeep; }
 
 RunHeader& Host::runHeader() { return *impl_->header; }
 HostServices& Host::services() { return impl_->services; }

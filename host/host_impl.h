@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -112,6 +113,8 @@ struct Host::Impl {
 
   std::map<std::pair<const void*, int32_t>, std::vector<std::function<void()>>> handlers;
   std::vector<RaisedEvent> events;
+  int eventDepth = 0;                   // RaiseEvent calls now running
+  std::optional<RaisedEvent> tooDeep;  // the first event refused for its depth
 
   std::vector<std::string> errors;
   std::function<void(const std::string&)> errorHandler;

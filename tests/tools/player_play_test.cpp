@@ -2,6 +2,7 @@
 // named through the record's table, the commands it sent with readable fields, or no
 // effect), nested events, and how failed expects end a play.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -304,7 +305,46 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
     "t.scene:10:55: warning: cannot load \"gone.vs\" (a shader): there is no such file; the action will do nothing with it",
   };
   EXPECT_EQ(warnings, expected);
+
+  // A FIFO is no regular file: refused at once, never waited on, named by the setting
+  // or by the action's parameter.
+  ASSERT_EQ(mkfifo((dir + "/fifo.png").c_str(), 0600), 0);
+  const ParseResult fifoSetting = parseScene("sky heaven\n    Top = \"fifo.png\"\n", dir + "/t.scene", knownTypes());
+  ASSERT_EQ(fifoSetting.errors.size(), 1u);
+  EXPECT_EQ(fifoSetting.errors[0].message, "cannot load \"fifo.png\": it is not a regular file");
+  Played fifo;
+  play("sky heaven\nat start:\n    heaven: Load Top Image from \"fifo.png\"\n", fifo, dir + "/t.scene");
+  EXPECT_EQ(fifo.status, 0) << fifo.errors;
+  EXPECT_NE(fifo.trace.text().find("cannot load \"fifo.png\": it is not a regular file"), std::string::npos) << fifo.trace.text();
   std::filesystem::remove_all(dir);
+}
+
+// An event that makes its object raise it again (here a collision event that changes
+// the radius, which reports the collisions again) ends at the host's depth bound: the
+// play stops with status 2 and names the object, the condition and the event's line.
+TEST(PlayerPlay, AnEventThatRaisesItselfWithoutEndStopsThePlay) {
+  Played p;
+  play("engine scene\n"
+       "primitive probe\n"
+       "    Use Collisions = on\n"
+       "    Auto Add to Engine = on\n"
+       "primitive left\n"
+       "    Auto Add to Engine = on\n"
+       "at start:\n"
+       "    collisions probe = left\n"
+       "on frame 1:\n"
+       "    probe: Set Collision X Radius to 2\n"
+       "on frame 2:\n"
+       "    probe: Set Y Coordinate to 1\n"
+       "when probe : Has collided with a node:\n"
+       "    probe: Set Collision X Radius to probe: CollisionXRadius() + 1\n",
+       p);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_NE(p.errors.find("t.scene:13:1: error: \"probe : Has collided with a node\" (condition 10 of probe) is raised again "
+                          "inside its own events without end"),
+            std::string::npos)
+      << p.errors;
+  EXPECT_EQ(p.trace.text().find("frame 2"), std::string::npos) << "the play went on";
 }
 
 TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {

@@ -144,6 +144,11 @@ bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std:
     error(value.at, quoted(name) + " is a folder, not an image file");
     return false;
   }
+  // A pipe or a device would hold the play until something writes to it.
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error(value.at, "cannot load " + std::string(v) + ": it is not a regular file");
+    return false;
+  }
   if (!std::ifstream(path, std::ios::binary)) {
     error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
     return false;

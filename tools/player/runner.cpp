@@ -186,6 +186,8 @@ std::string unreadable(const std::string& path) {
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) return "there is no such file";
   if (std::filesystem::is_directory(status)) return "it is a folder";
+  // A pipe or a device would hold the play until something writes to it.
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
   if (!std::ifstream(path, std::ios::binary)) return "it cannot be read";
   return {};
 }
@@ -308,6 +310,7 @@ class Player {
       }
     runEvents(Event::Trigger::Start, start.steps);
     sink_.phase(start);
+    if (endless(errors)) return 2;
 
     Progress progress(options_.progress, frames);
     for (frame_ = 1; frame_ <= frames; ++frame_) {
@@ -318,6 +321,7 @@ class Player {
       // A warning or a failed expect goes to the same terminal: not after the progress.
       if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
       sink_.phase(phase);
+      if (endless(errors)) return 2;
       // A picture that cannot be written stops the pictures, not the play.
       if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
       // What the host keeps of a frame is in the trace now.
@@ -331,6 +335,7 @@ class Player {
     Phase end{"end", frames, {}};
     runEvents(Event::Trigger::End, end.steps);
     sink_.phase(end);
+    if (endless(errors)) return 2;
     sink_.final(finalState());
 
     Phase teardown{"teardown", frames, {}};
@@ -346,6 +351,34 @@ class Player {
   }
 
  private:
+  // An event that raises itself again inside its own steps: the host stopped it at its
+  // depth bound, the step under way has returned, and the play ends there.
+  bool endless(std::vector<Diagnostic>& errors) const {
+    const std::optional<host::RaisedEvent>& deep = host_.tooDeepEvent();
+    if (!deep) return false;
+    Loc at;
+    std::string object = "an object";
+    std::string text;
+    for (const Live& l : live_) {
+      if (l.destroyed || l.runData != deep->object) continue;
+      const int index = int(indexOf(l));
+      object = l.decl->name;
+      const AceDescriptor* ace = aceOf(*l.decl->type, AceKind::Condition, deep->condition);
+      text = fillText(*l.decl->type, AceKind::Condition, deep->condition, l.decl->name,
+                      std::vector<std::string>(ace != nullptr ? ace->paramTypes.size() : 0, "..."));
+      for (const Event& e : scene_.events)
+        if (e.trigger == Event::Trigger::Raised && e.condition.object == index && e.condition.number == deep->condition) {
+          at = e.at;
+          break;
+        }
+    }
+    errors.push_back({at, "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
+                              ") is raised again inside its own events without end: the host stops events raised inside "
+                              "events at " + std::to_string(host::Host::kMaxEventDepth) +
+                              " deep, and the play ends (let the event change nothing that makes the object raise it again)"});
+    return true;
+  }
+
   static host::Host::Options hostOptions(const Scene& scene) {
     return {.capacity = scene.maxObjects > 0 ? scene.maxObjects : host::Host::kDefaultCapacity};
   }
@@ -893,6 +926,7 @@ class Player {
   void runEvents(Event::Trigger trigger, std::vector<Step>& into) {
     for (const Event& e : scene_.events) {
       if (e.trigger != trigger || (trigger == Event::Trigger::Frames && !onFrame(e))) continue;
+      if (host_.tooDeepEvent()) return;
       runBody(e, into);
     }
   }
@@ -902,7 +936,7 @@ class Player {
   void runBody(const Event& e, std::vector<Step>& into) {
     for (const Statement& st : e.body) {
       const bool keepGoing = statement(st, into);
-      if (!keepGoing) break;
+      if (!keepGoing || host_.tooDeepEvent()) break;
     }
   }
 
