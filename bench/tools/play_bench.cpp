@@ -59,6 +59,28 @@ void LongPlayOfTwoHundredNodes(benchmark::State& state) {
 }
 BENCHMARK(LongPlayOfTwoHundredNodes)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Condition lines in the host's own form, without 'name:' ("Z position of p5 >= 3"):
+// the reader finds the object by the name the text holds, so reading grows with the
+// lines, not with lines times objects. Scale 1 is 2,500 objects and 500 lines.
+std::string namedConditions(int scale) {
+  const int objects = 2500 * scale, lines = 500 * scale;
+  std::string text = "max objects " + std::to_string(objects + 1) + "\nengine scene\n";
+  for (int i = 0; i < objects; ++i) text += "primitive p" + std::to_string(i) + "\n";
+  text += "on frame 1:\n";
+  for (int i = 0; i < lines; ++i) text += "    Z position of p" + std::to_string(i * 5 % objects) + " >= 3\n";
+  return text;
+}
+
+void ReadConditionLinesThatNameTheirObject(benchmark::State& state) {
+  const std::string text = namedConditions(int(state.range(0)));
+  for (auto _ : state) {
+    const ParseResult parsed = parseScene(text, "named.scene", knownTypes());
+    if (!parsed.errors.empty()) state.SkipWithError(formatDiagnostic("named.scene", parsed.errors[0]).c_str());
+    benchmark::DoNotOptimize(parsed.scene.events.size());
+  }
+}
+BENCHMARK(ReadConditionLinesThatNameTheirObject)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

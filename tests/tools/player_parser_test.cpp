@@ -159,6 +159,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     {"w : Is visible",                             0, AceKind::Condition,  0, {}},
     {"v: Is visible",                              1, AceKind::Condition,  0, {}},
     {"X position of v >= 3",                       1, AceKind::Condition,  1, {">= 3"}},
+    {"x POSITION of V >= 3",                       1, AceKind::Condition,  1, {">= 3"}},  // names too, without case
     {"w: X position of w <> 3",                    0, AceKind::Condition,  1, {"<> 3"}},
     {"w : Has loaded material: 5 at 0",            0, AceKind::Condition,  3, {"5", "0"}},
     {"w: XPosition()",                             0, AceKind::Expression, 0, {}},

@@ -207,9 +207,9 @@ void Parser::declareObjects() {
       error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
       continue;
     }
-    if (scene_.findObject(object.name) >= 0) {
+    if (findObject(object.name) >= 0) {
       error(s.locAt(pos), "object " + quoted(object.name) + " is declared twice (first at line " +
-                              std::to_string(scene_.objects[size_t(scene_.findObject(object.name))].at.line) + ")");
+                              std::to_string(scene_.objects[size_t(findObject(object.name))].at.line) + ")");
       continue;
     }
     pos = skipSpaces(s.text, pos + nameLength);
@@ -241,8 +241,35 @@ void Parser::declareObjects() {
       put(object.editData.data() + type->editHeightOffset, int16_t(object.height));
     }
     objectBlocks_.push_back(&b);
+    const int index = int(scene_.objects.size());
+    byName_.emplace(object.name, index);
+    std::string lower = object.name;
+    for (char& c : lower) c = lowerChar(c);
+    byLowerName_[lower].push_back(index);
+    longestName_ = std::max(longestName_, lower.size());
     scene_.objects.push_back(std::move(object));
   }
+}
+
+int Parser::findObject(std::string_view name) const {
+  const auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? -1 : it->second;
+}
+
+std::vector<int> Parser::objectsNamedIn(std::string_view text) const {
+  std::string lower(text);
+  for (char& c : lower) c = lowerChar(c);
+  std::vector<int> out;
+  for (size_t begin = 0; begin < lower.size(); ++begin) {
+    if (!isWordChar(lower[begin])) continue;
+    for (size_t end = begin + 1; end <= lower.size() && end - begin <= longestName_ && isWordChar(lower[end - 1]); ++end) {
+      const auto it = byLowerName_.find(lower.substr(begin, end - begin));
+      if (it != byLowerName_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 // Where the word stands alone in the text, from `from` on (npos: nowhere).

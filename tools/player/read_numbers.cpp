@@ -310,7 +310,7 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
   if (word == "fixed" && after < t.size() && t[after] == '(') {
     const size_t close = closingParen(t, after);
     const Source inside = s.sub(after + 1, close - after - 1).trimmed();
-    const int object = scene_.findObject(inside.text);
+    const int object = findObject(inside.text);
     if (object < 0) {
       errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
       return {};
@@ -320,7 +320,7 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     e->object = object;
     return {std::move(e), ValueType::Number};
   }
-  const int object = scene_.findObject(word);
+  const int object = findObject(word);
   if (after < t.size() && t[after] == ':') {
     if (object < 0) {
       errors.push_back({at, unknownObject(word)});

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/player/object_type.h"
@@ -141,6 +142,11 @@ class Parser {
   static bool isSceneWord(std::string_view word);
   static bool isEventWord(std::string_view word);
   void declareObjects();
+  // The object of that name (-1: none), and the objects whose names stand in a text as
+  // a display text that names its object holds them (a run of word characters, without
+  // regard to case): both looked up in tables made as the objects are declared.
+  int findObject(std::string_view name) const;
+  std::vector<int> objectsNamedIn(std::string_view text) const;
   static size_t findWord(std::string_view text, size_t from, std::string_view word);
   void parseBlock(const Block& b);
   void parseFrames(const Block& b);
@@ -222,6 +228,9 @@ class Parser {
   Scene scene_;
   std::vector<Block> blocks_;
   std::vector<const Block*> objectBlocks_;  // parallel to scene_.objects
+  std::unordered_map<std::string, int> byName_;                    // name -> object
+  std::unordered_map<std::string, std::vector<int>> byLowerName_;  // name in lower case -> objects
+  size_t longestName_ = 0;
   Errors errors_;
   Errors scratch_;  // errors of readings tried quietly
   int depth_ = 0;
