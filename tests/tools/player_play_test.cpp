@@ -316,6 +316,33 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   play("sky heaven\nat start:\n    heaven: Load Top Image from \"fifo.png\"\n", fifo, dir + "/t.scene");
   EXPECT_EQ(fifo.status, 0) << fifo.errors;
   EXPECT_NE(fifo.trace.text().find("cannot load \"fifo.png\": it is not a regular file"), std::string::npos) << fifo.trace.text();
+
+  // Past the play's image budget ('image budget 1', in MiB), an editor's image stops the
+  // play and an action's load gets a note, each with the size and the budget. A BMP of
+  // 640 x 480 takes 1.2 MiB decoded.
+  {
+    std::string bmp(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = char(v >> (8 * i)); };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, 54 + 640 * 480 * 3), put32(10, 54), put32(14, 40), put32(18, 640), put32(22, 480);
+    bmp[26] = 1, bmp[28] = 24;
+    bmp += std::string(640 * 480 * 3, '\x40');
+    std::ofstream(dir + "/wide.bmp", std::ios::binary) << bmp;
+  }
+  const std::string budgetError =
+      ": error: cannot read 'wide.bmp' as an image: decoded, its 640 x 480 pixels would take 1.2 MiB, past the play's image "
+      "budget of 1 MiB (0 bytes held)\n";
+  Played overBudget;
+  play("image budget 1\nsky heaven\n    Top = \"wide.bmp\"\n", overBudget, dir + "/t.scene");
+  EXPECT_EQ(overBudget.status, 2);
+  EXPECT_EQ(overBudget.errors, dir + "/t.scene:3:11" + budgetError);
+  Played loadOverBudget;
+  play("image budget 1\nsky heaven\nat start:\n    heaven: Load Top Image from \"wide.bmp\"\n", loadOverBudget, dir + "/t.scene");
+  EXPECT_EQ(loadOverBudget.status, 0) << loadOverBudget.errors;
+  EXPECT_NE(loadOverBudget.trace.text().find("note: cannot load \"wide.bmp\": decoded, its 640 x 480 pixels would take 1.2 MiB, "
+                                             "past the play's image budget of 1 MiB"),
+            std::string::npos)
+      << loadOverBudget.trace.text();
   std::filesystem::remove_all(dir);
 }
 
@@ -403,6 +430,15 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   };
   const std::string examples = OMBRIX_TEST_EXAMPLES;
   const std::string text = "\"" + examples + "/showcase.scene\"";
+  // A 2-byte binary file (a cut UTF-8 sequence at its end is no text), and a GIF of 27
+  // bytes whose screen claims 8192 x 8192.
+  char folder[] = "/tmp/ombrix-player-notes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string binary = "\"" + std::string(folder) + "/two.png\"";
+  std::ofstream(std::string(folder) + "/two.png", std::ios::binary) << std::string("\xE2\x82", 2);
+  const std::string claims = "\"" + std::string(folder) + "/claims.gif\"";
+  std::ofstream(std::string(folder) + "/claims.gif", std::ios::binary)
+      << std::string("GIF89a\x00\x20\x00\x20\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01", 27);
   const Case cases[] = {
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
@@ -427,11 +463,18 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
     // files that cannot be loaded
     {"on frame 1:", "heaven: Load Top Image from \"missing.png\"", {"cannot load \"missing.png\": there is no such file"}},
     {"on frame 1:", "heaven: Load Top Image from " + text,   {"cannot load " + text + ": it holds text, not an image"}},
+    {"on frame 1:", "heaven: Load Top Image from " + binary, {"cannot load " + binary + ": it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)"}},
+    {"on frame 1:", "heaven: Load Top Image from " + claims, {"cannot load " + claims + ": it is damaged: its header claims 8192 x 8192 pixels, more than its 27 bytes can hold"}},
+    {"on frame 1:", "heaven: Load Top Image from \"" + examples + "/images/dome.png\"", {}},
     {"on frame 1:", "cache: Load Material 0's Vertex Shader from file: \"gone.vs\"", {"cannot load \"gone.vs\": there is no such file"}},
     // values changed on the way in
-    {"on frame 1:", "cube: Set Primitive Type: 9",           {"9 is outside the choices the row lists (0 to 3): the routine clamps it"}},
+    // a choice past the row's prompt: what the routine stored, nothing when it kept it
+    {"on frame 1:", "cube: Set Primitive Type: 9",           {"9: the routine stored 4"}},
+    {"on frame 1:", "cube: Set Primitive Type: 6",           {"6: the routine stored 4"}},
+    {"on frame 1:", "cube: Set Primitive Type: 4",           {}},
     {"on frame 1:", "cube: Set visibility to 7",
-     {"7 is neither 0 nor 1: the routine takes any value but 0 as 1", "no setting changed; the engine re-reads the same values"}},
+     {"no setting changed: cube already holds the value given; the engine re-reads the same values"}},
+    {"on frame 1:", "cube: Hide",                            {}},
     {"on frame 1:", "cube: Set Automatic Culling mode to 4294967296",
      {"4294967296 does not fit in a 32-bit integer: the routine gets 2147483647"}, "cube: Set Automatic Culling mode to 2147483647"},
     {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
@@ -451,6 +494,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
     ASSERT_NE(step, nullptr) << p.trace.text();
     EXPECT_EQ(step->notes, c.notes) << p.trace.text();
   }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {

@@ -29,6 +29,7 @@ namespace {
 struct Options {
   std::string scene;  // empty: the default scene; "-": standard input
   int frames = 0;     // 0: the scene's own count
+  int imageBudget = 0;  // MiB; 0: the scene's
   std::string pluginsDir;
   bool quiet = false;
   bool json = false;
@@ -49,6 +50,11 @@ void addOptions(CLI::App& app, Options& o) {
                  "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxFrames).description(""));
+  app.add_option("--image-budget", o.imageBudget,
+                 "the MiB the play's decoded images may take together, 1 to " + std::to_string(kMaxImageBudget) +
+                     " (default: the scene's 'image budget', or " + std::to_string(kDefaultImageBudget) + ")")
+      ->type_name("MIB")
+      ->check(CLI::Range(1, kMaxImageBudget).description(""));
   // The last one given counts: `./ombrix play` gives the build's folder before the
   // author's options.
   app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
@@ -240,6 +246,7 @@ int playChecked(const Options& options, const PlayerDefaults& defaults, const Sc
   PlayOptions playOptions;
   playOptions.pluginsDir = options.pluginsDir;
   playOptions.frames = options.frames;
+  playOptions.imageBudget = options.imageBudget;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
   // Not between the lines of a trace that goes to the terminal too.

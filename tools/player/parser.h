@@ -26,6 +26,9 @@ struct ParseResult {
 inline constexpr size_t kMaxLineLength = 4096;
 inline constexpr size_t kMaxErrors = 40;
 inline constexpr int kMaxFrames = 100000;
+// The play's image budget in MiB: 1 GiB unless the scene or the command line sets it.
+inline constexpr int kDefaultImageBudget = 1024;
+inline constexpr int kMaxImageBudget = 1 << 20;
 // The most objects 'max objects N' lets a frame hold.
 inline constexpr int kMaxObjectsLimit = 100000;
 // Most stored records (materials) one object's EditData takes.

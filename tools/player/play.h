@@ -40,8 +40,14 @@ std::string hex(uint32_t v);
 // The display text with the object's name and the parameters put in.
 std::string fillText(const ObjectType& type, AceKind kind, int number, const std::string& name,
                      const std::vector<std::string>& values);
+// Why a file cannot be opened for reading ("there is no such file", "it is not a
+// regular file"), or an empty text; found without opening anything but a regular file.
+std::string unreadable(const std::string& path);
+// Why image load number `load` of the host's filters failed, as the load itself said
+// (a text file told as such), or an empty text when it decoded.
+std::string loadProblem(const std::string& path, int32_t load);
 // Why the host's image filters cannot read an image file, or an empty text when they
-// read it (decoded into `surface`).
+// read it (decoded into `surface`): the load's own reason.
 std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
@@ -94,6 +100,7 @@ struct CallParams {
 // What the routine fetched of a call's parameters.
 struct Fetched {
   std::vector<std::optional<int32_t>> integers;  // the ones fetched as integers
+  int32_t loadsBefore = 0;                       // the image loads made before the call
   bool changedOnTheWay = false;                  // a value was saturated or clamped
 };
 
@@ -217,8 +224,9 @@ class Player {
   // ---- notes (notes.cpp) --------------------------------------------------------------
   void explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step);
   std::string whyNothingSent(const Live& l) const;
-  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given);
-  std::vector<std::string> fileNotes(const Call& call);
+  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
+                                               const std::vector<FieldChange>& changes);
+  std::vector<std::string> fileNotes(const Call& call, int32_t loadsBefore);
   const Live* byFixedValue(int32_t fixed) const;
   std::vector<std::string> whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers);
   static bool onlyUpdates(const Step& step);

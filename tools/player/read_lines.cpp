@@ -164,7 +164,9 @@ std::string Parser::unknownObject(std::string_view name) const { return "unknown
 
 // Lines of the whole scene: the frame count, the host's window and display, the frame's
 // maximum number of objects.
-bool Parser::isSceneWord(std::string_view word) { return word == "window" || word == "display" || word == "max"; }
+bool Parser::isSceneWord(std::string_view word) {
+  return word == "window" || word == "display" || word == "max" || word == "image";
+}
 
 bool Parser::isEventWord(std::string_view word) {
   return word == "at" || word == "on" || word == "every" || word == "when" || word == "frames";
@@ -310,6 +312,10 @@ void Parser::parseBlock(const Block& b) {
     parseMaxObjects(b);
     return;
   }
+  if (word == "image") {
+    parseImageBudget(b);
+    return;
+  }
   if (isSceneWord(word)) {
     parseScreen(b, word);
     return;
@@ -357,6 +363,32 @@ void Parser::parseMaxObjects(const Block& b) {
   scene_.maxObjects = n;
   scene_.maxObjectsAt = s.at;
   if (!b.body.empty()) error(b.body[0].source().at, "'max objects N' takes no indented lines");
+}
+
+// "image budget N": the most MiB the play's decoded images may take together.
+void Parser::parseImageBudget(const Block& b) {
+  const Source s = b.header.source();
+  const Source rest = s.sub(5).trimmed();
+  if (!startsWithWord(rest.text, "budget")) {
+    error(rest.at, "expected 'image budget N' (the MiB the play's decoded images may take), found " + quoted(s.text));
+    return;
+  }
+  Source count = rest.sub(6).trimmed();
+  if (count.text.size() > 3 && equalsIgnoreCase(count.text.substr(count.text.size() - 3), "MiB"))
+    count = count.sub(0, count.text.size() - 3).trimmed();
+  int32_t n = 0;
+  if (!readWhole(count, n)) return;
+  if (n < 1 || n > kMaxImageBudget) {
+    error(count.at, "the image budget is 1 to " + std::to_string(kMaxImageBudget) + " MiB, not " + quoted(count.text));
+    return;
+  }
+  if (scene_.imageBudget != 0) {
+    error(s.at, "'image budget' is given twice (first at line " + std::to_string(scene_.imageBudgetAt.line) + ")");
+    return;
+  }
+  scene_.imageBudget = n;
+  scene_.imageBudgetAt = s.at;
+  if (!b.body.empty()) error(b.body[0].source().at, "'image budget N' takes no indented lines");
 }
 
 // Every object of a scene needs a place in the frame: the first one past the frame's

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
@@ -85,6 +86,11 @@ bool Player::prepare(std::vector<Diagnostic>& errors) {
     errors.push_back({{}, e.what()});
     return false;
   }
+  // The image budget is the process's, as the display size is: every play sets it.
+  const int budget = options_.imageBudget > 0 ? options_.imageBudget
+                     : scene_.imageBudget > 0  ? scene_.imageBudget
+                                               : kDefaultImageBudget;
+  ombrix_hsvc2_set_image_budget(uint64_t(budget) << 20);
   if (!loadImageFiles(errors)) return false;
   if (!options_.renderDir.empty()) {
     std::string reason;

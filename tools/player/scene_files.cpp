@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
 namespace {
+
+}  // namespace
 
 // Why a file cannot be opened for reading ("there is no such file"), or an empty text.
 std::string unreadable(const std::string& path) {
@@ -20,6 +23,8 @@ std::string unreadable(const std::string& path) {
   return {};
 }
 
+namespace {
+
 // Whether a file's first bytes read as text (letters, digits, blanks, UTF-8).
 bool holdsText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,7 +37,8 @@ bool holdsText(const std::string& path) {
     uint32_t codePoint = 0;
     if (c >= 0x80) {
       const size_t n = utf8Sequence(head, i, codePoint);
-      if (n == 0 && i + 4 < head.size()) return false;  // a sequence cut by the end of the buffer is text
+      // A sequence cut by the end of the buffer is text, where the file goes on past it.
+      if (n == 0 && (i + 4 < head.size() || head.size() < sizeof buffer)) return false;
       i += n > 0 ? n - 1 : 0;
     } else if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
       return false;
@@ -43,13 +49,21 @@ bool holdsText(const std::string& path) {
 
 }  // namespace
 
-// Why the host's image filters cannot read an image file, or an empty text when they
-// read it (decoded into `surface`).
+std::string loadProblem(const std::string& path, int32_t load) {
+  static const std::string kNoImage = "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+  const char* said = ombrix_hsvc2_load_problem(load);
+  const std::string why = said != nullptr ? said : std::string();
+  if (said != nullptr && why.empty()) return {};
+  // The filters know no format in it: a text file is told as such.
+  if (why.empty() || why.starts_with("it is no image")) return holdsText(path) ? "it holds text, not an image" : kNoImage;
+  return why;
+}
+
 std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface) {
   if (std::string why = unreadable(path); !why.empty()) return why;
+  const int32_t load = ombrix_hsvc2_load_count();
   if (images::loadImageFile(services, surface.get(), path.c_str(), 0) != 0) return {};
-  if (holdsText(path)) return "it holds text, not an image";
-  return "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+  return ombrix_hsvc2_load_count() > load ? loadProblem(path, load) : "it cannot be read";
 }
 
 // An image the editor stores that the play cannot start without.
