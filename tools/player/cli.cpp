@@ -136,7 +136,7 @@ void listSettings(const ObjectType& type, std::ostream& out) {
       continue;
     }
     out << "  " << row.label << " = " << kindText(row.kind);
-    for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+    for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << trim(row.choices[i]) << "'";
     for (const InitialValue& v : type.initial)
       if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
     out << "\n";
