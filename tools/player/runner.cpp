@@ -95,7 +95,8 @@ bool Player::prepare(std::vector<Diagnostic>& errors) {
   if (!options_.renderDir.empty()) {
     std::string reason;
     const bool window = scene_.window.at.line != 0;
-    pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
+    const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
+    pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
                                window ? scene_.window.height : kDefaultDisplayHeight, reason);
     if (!pictures_) {
       errors.push_back({{}, reason});
