@@ -293,9 +293,20 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
     return 2;
   }
   const ParseResult parsed = parseScene(*source, name, knownTypes());
-  for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
   if (!parsed.errors.empty()) {
-    if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
+    std::vector<Diagnostic> errors = parsed.errors;
+    // --check reports every problem: the image files of the scene that could be named
+    // are read too, so that a missing file does not hide an unreadable one.
+    if (options.check) try {
+        host::library::loadServices(options.pluginsDir);
+        const FileReport files = checkSceneFiles(parsed.scene);
+        errors.insert(errors.end(), files.errors.begin(), files.errors.end());
+        sortByPlace(errors);
+      } catch (const std::exception&) {
+        // Without the host services the files go unread; the scene's errors stand.
+      }
+    for (const Diagnostic& d : errors) err << formatDiagnostic(name, d) << "\n";
+    if (options.json) JsonTrace(out, name, {}).failed(errors);
     return 2;
   }
   // The host services come first, from the plug-in folder: they decode the scene's
