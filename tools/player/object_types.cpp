@@ -6,8 +6,11 @@
 #include <cstring>
 #include <span>
 
+#include "engine/node_kinds.h"
 #include "node/layout.h"
 #include "tools/player/object_type.h"
+#include "tools/player/setting_about.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
@@ -36,19 +39,25 @@
 namespace ombrix::player {
 namespace {
 
-// A node's transform, as the engine last read it from the node's NodeState block.
-constexpr EngineView nodeView(size_t nodeOffset, size_t engineOffset, int32_t target = -1) {
-  return EngineView{int32_t(nodeOffset + offsetof(node::NodeState, position)),
-                    int32_t(nodeOffset + offsetof(node::NodeState, rotation)),
-                    int32_t(nodeOffset + offsetof(node::NodeState, scale)), target, int32_t(engineOffset)};
+// A type whose objects are nodes of the engine's kind `kind`: where their handle and
+// NodeState block sit is the kind's.
+ObjectType engineNode(ObjectType type, engine::NodeKind kind) {
+  const engine::NodeKindInfo& k = engine::kindInfo(kind);
+  type.engineKind = &k;
+  type.handleOffset = k.handleOffset;
+  type.nodeOffset = k.stateOffset;
+  return type;
 }
 
-// One initial value of an EditData field, typed from the field itself.
-#define OMBRIX_INITIAL(T, field, value, setting, shown)                                                         \
+// One initial value of an EditData field, typed from the field itself: the player's
+// choice, or (OMBRIX_EDITOR_INITIAL) the editor's documented one.
+#define OMBRIX_INITIAL_BY(by, T, field, value, setting, shown)                                                  \
   InitialValue {                                                                                                \
     uint32_t(offsetof(T, field)), detail::fieldTypeOf<std::remove_cvref_t<decltype(std::declval<T&>().field)>>(), \
-        double(value), setting, shown                                                                           \
+        double(value), setting, shown, StartedBy::by                                                            \
   }
+#define OMBRIX_INITIAL(...) OMBRIX_INITIAL_BY(Player, __VA_ARGS__)
+#define OMBRIX_EDITOR_INITIAL(...) OMBRIX_INITIAL_BY(Editor, __VA_ARGS__)
 // A node starts visible at scale 1.
 #define OMBRIX_NODE_INITIAL(T, visibleLabel)                  \
   OMBRIX_INITIAL(T, node.scale.x, 1, "Scale X", "1"),         \
@@ -82,12 +91,12 @@ void nodeUndrawable(const node::NodeSettings& n, const char* visibleLabel, std::
 }
 
 // The recording engine, made by the player; it has no settings and no ACEs.
-const ObjectType kEngine{"engine", TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kEngine{.name = "engine", .origin = TypeOrigin::Engine};
 // One of the host's own objects with nothing special: what "Add to Ombrix Engine (%0)"
 // refuses when it is not given an engine.
-const ObjectType kPlain{"object", TypeOrigin::Plain, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kPlain{.name = "object", .origin = TypeOrigin::Plain};
 // The host's Surface object: its images are read from files ("image" lines).
-const ObjectType kSurface{"surface", TypeOrigin::Surface, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kSurface{.name = "surface", .origin = TypeOrigin::Surface};
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
 constexpr InitialValue kPrimitiveInitial[] = {OMBRIX_NODE_INITIAL(primitive::PrimitiveEditData, "Visible")};
@@ -98,16 +107,17 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible", out);
   if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
-    out.push_back({"Radius", "is a sphere of radius 0 (Radius = 0): it has no size to draw"});
+    out.push_back({"Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
+                                 "): it has no size to draw"});
   return out;
 }
 
-const ObjectType kPrimitive{"primitive", TypeOrigin::Plugin, "ombrix_primitive.so", sizeof(primitive::PrimitiveEditData),
-                            primitive::kProperties, primitive::kRunDataFields, &primitive::registry,
-                            int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
-                            int32_t(offsetof(primitive::PrimitiveRunData, node)),
-                            nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine)),
-                            -1, -1, {}, nullptr, nullptr, {}, kPrimitiveInitial, primitiveUndrawable};
+const ObjectType kPrimitive = engineNode(
+    {.name = "primitive", .pluginFile = "ombrix_primitive.so", .editDataSize = sizeof(primitive::PrimitiveEditData),
+     .properties = primitive::kProperties, .runFields = primitive::kRunDataFields, .aces = &primitive::registry,
+     .view = {int32_t(offsetof(primitive::PrimitiveRunData, engine))}, .initial = kPrimitiveInitial,
+     .undrawable = primitiveUndrawable, .about = about::kPrimitive},
+    engine::NodeKind::Primitive);
 #endif
 #ifdef OMBRIX_PLAYER_WATER
 constexpr InitialValue kWaterInitial[] = {OMBRIX_NODE_INITIAL(water::WaterEditData, "Visible")};
@@ -119,21 +129,26 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
-const ObjectType kWater{"water", TypeOrigin::Plugin, "ombrix_water.so", sizeof(water::WaterEditData),
-                        water::kProperties, water::kRunDataFields, &water::registry,
-                        int32_t(offsetof(water::WaterRunData, nodeHandle)), int32_t(offsetof(water::WaterRunData, node)),
-                        nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine)),
-                        -1, -1, {}, nullptr, nullptr, {}, kWaterInitial, waterUndrawable};
+// The editor's one explanation on the water's sheet.
+constexpr SettingNote kWaterNotes[] = {{0x80009, water::kWaveSpacingExplanation}};
+static_assert(water::kProperties[8].id == 0x80009 && water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
+
+const ObjectType kWater = engineNode(
+    {.name = "water", .pluginFile = "ombrix_water.so", .editDataSize = sizeof(water::WaterEditData),
+     .properties = water::kProperties, .runFields = water::kRunDataFields, .aces = &water::registry,
+     .view = {int32_t(offsetof(water::WaterRunData, engine))}, .notes = kWaterNotes, .initial = kWaterInitial,
+     .undrawable = waterUndrawable, .about = about::kWater},
+    engine::NodeKind::Water);
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
 // The editor's documented initial values of a new camera; it stores the field of view in
 // radians.
 constexpr InitialValue kCameraInitial[] = {
-  OMBRIX_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
-                 "72 degrees, stored as 1.2566371 radians"),
-  OMBRIX_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
-  OMBRIX_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1"),
-  OMBRIX_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
+                        "72 degrees, stored as 1.2566371 radians"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1 world unit"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000 world units"),
   OMBRIX_NODE_INITIAL(camera::CameraEditData, "Visible/Render"),
 };
 static_assert(writable(kCameraInitial));
@@ -143,20 +158,20 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + formatNumber(e.nearPlane) + " and Far Clipping Plane " +
-                                              formatNumber(e.farPlane) + ": nothing lies between them to draw"});
+    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                              " and Far Clipping Plane " + quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
+                                              ": nothing lies between them to draw"});
   return out;
 }
 
-const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeof(camera::CameraEditData),
-                         camera::kProperties, camera::kCameraRunDataFields, &camera::registry(),
-                         int32_t(offsetof(camera::CameraRunData, nodeHandle)),
-                         int32_t(offsetof(camera::CameraRunData, node)),
-                         nodeView(offsetof(camera::CameraRunData, node), offsetof(camera::CameraRunData, engine),
-                                  int32_t(offsetof(camera::CameraRunData, target))),
-                         int32_t(offsetof(camera::CameraEditData, width)),
-                         int32_t(offsetof(camera::CameraEditData, height)),
-                         {}, nullptr, nullptr, {}, kCameraInitial, cameraUndrawable};
+const ObjectType kCamera = engineNode(
+    {.name = "camera", .pluginFile = "ombrix_camera.so", .editDataSize = sizeof(camera::CameraEditData),
+     .properties = camera::kProperties, .runFields = camera::kCameraRunDataFields, .aces = &camera::registry(),
+     .view = {int32_t(offsetof(camera::CameraRunData, engine))},
+     .editWidthOffset = int32_t(offsetof(camera::CameraEditData, width)),
+     .editHeightOffset = int32_t(offsetof(camera::CameraEditData, height)), .initial = kCameraInitial,
+     .undrawable = cameraUndrawable, .about = about::kCamera},
+    engine::NodeKind::Camera);
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 // The information texts of the sky's three tables.
@@ -174,10 +189,10 @@ constexpr auto kSkyNotes = skyNotes();
 // The editor's documented initial values of a new sky dome; the sky starts visible at
 // scale 1 as a node does (its scale has no row in the editor).
 constexpr InitialValue kSkyInitial[] = {
-  OMBRIX_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16"),
-  OMBRIX_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8"),
-  OMBRIX_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
-  OMBRIX_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
   OMBRIX_INITIAL(sky::SkyEditData, visible, 1, "Visible", "on"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.x, 1, "scale", "1, 1, 1"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.y, 1, "scale", "1, 1, 1"),
@@ -193,11 +208,12 @@ std::vector<Undrawable> skyUndrawable(std::span<const uint8_t> editData) {
 
 // The sky is no node of the node core: the engine holds it by its handle, and keeps
 // only its rotation and scale.
-const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::SkyEditData), sky::kProperties,
-                      sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
-                      EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
-                                 int32_t(offsetof(sky::SkyRunData, engine))},
-                      -1, -1, {}, nullptr, nullptr, kSkyNotes, kSkyInitial, skyUndrawable};
+const ObjectType kSky = engineNode(
+    {.name = "sky", .pluginFile = "ombrix_sky.so", .editDataSize = sizeof(sky::SkyEditData),
+     .properties = sky::kProperties, .runFields = sky::kSkyRunDataFields, .aces = &sky::registry,
+     .view = {int32_t(offsetof(sky::SkyRunData, engine))}, .notes = kSkyNotes, .initial = kSkyInitial,
+     .undrawable = skyUndrawable, .about = about::kSky},
+    engine::NodeKind::Sky);
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run
@@ -244,9 +260,11 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
   return out;
 }
 
-const ObjectType kMaterials{"materials", TypeOrigin::Plugin, "ombrix_materials.so", sizeof(materials::MaterialsEditData),
-                            materials::kProperties, materials::kRunDataFields, &materials::registry, -1, -1, {}, -1, -1,
-                            kMaterialListBases, &kStoredMaterials, cacheMaterials, kMaterialNotes};
+const ObjectType kMaterials{.name = "materials", .pluginFile = "ombrix_materials.so",
+                            .editDataSize = sizeof(materials::MaterialsEditData), .properties = materials::kProperties,
+                            .runFields = materials::kRunDataFields, .aces = &materials::registry,
+                            .listBases = kMaterialListBases, .stored = &kStoredMaterials,
+                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes, .about = about::kMaterials};
 #endif
 
 const ObjectType* const kTypes[] = {

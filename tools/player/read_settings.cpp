@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "tools/player/commands.h"
+#include "tools/player/setting_facts.h"
 
 namespace ombrix::player::reader {
 
@@ -314,13 +315,6 @@ std::string Parser::unquote(std::string_view text) {
   return std::string(text);
 }
 
-// The stored number of a list's choice: its position, plus the list's base.
-int Parser::listBase(const ObjectType& type, const PropertyRow& row) {
-  for (const ListBase& b : type.listBases)
-    if (b.choices == row.choices.data()) return b.base;
-  return 0;
-}
-
 // Writes the value into the row's field, `base` bytes into the EditData (a stored
 // record's place; 0 for the object's own fields).
 bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope) {
@@ -379,7 +373,7 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
   // A choice in single quotes, as --list shows it, is read as one in double quotes.
   const std::string choice =
       v.size() >= 2 && v.front() == '\'' && v.back() == '\'' ? std::string(v.substr(1, v.size() - 2)) : unquote(v);
-  const double first = listBase(*object.type, row);
+  const double first = listBaseOf(*object.type, row);
   for (size_t i = 0; i < row.choices.size(); ++i)
     if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
   if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&
