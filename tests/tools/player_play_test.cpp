@@ -643,33 +643,94 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
 
 // Settings that leave an object nothing to draw are warned of, at the line that set them
 // (or at the declaration when the object starts so), also by --check.
-TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
+// Each warning names the setting, its line and value, why it is suspicious and what was
+// probably meant; a 'quiet KIND' line silences its kind (listed apart).
+TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
+  constexpr const char* kUp = "    Up Vector Position Y = 1\n";
   struct Case {
-    const char* scene;
+    std::string scene;
     std::vector<std::string> warnings;
+    std::vector<std::string> silenced = {};
   } cases[] = {
     {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
-    {"water lake\n    Scale Y = 0\n", {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
+    {"water lake\n    Scale Y = 0\n    Tile Count X = 2\n    Tile Count Y = 2\n",
+     {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
     {"primitive ball\n    Primitive Type = Sphere\n",
      {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0 world units): it has no size to draw"}},
-    {"camera eye\n    Near Clipping Plane = 2000\n",
+    {std::string("camera eye\n    Near Clipping Plane = 2000\n") + kUp,
      {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 world units and Far Clipping Plane 2000 world units: nothing lies between them to draw"}},
     // The unit after 1 is the singular one.
-    {"camera eye\n    Far Clipping Plane = 0.5\n",
+    {std::string("camera eye\n    Far Clipping Plane = 0.5\n") + kUp,
      {"t.scene:1:1: warning: 'eye' has Near Clipping Plane 1 world unit and Far Clipping Plane 0.5 world units: nothing lies between them to draw"}},
-    {"camera eye\n    Visible/Render = off\nsky s\n    Visible = off\n",
+    {std::string("camera eye\n    Visible/Render = off\n") + kUp + "sky s\n    Visible = off\n",
      {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
-      "t.scene:4:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
-    {"primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\nsky s\nwater lake\n", {}},
+      "t.scene:5:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
+    // degrees typed into the radians field, and a view of nothing
+    {std::string("camera eye\n") + kUp + "    Field of View = 60\n",
+     {"t.scene:3:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+      "camera sees: did you mean 60 degrees = 1.0471976?"}},
+    {std::string("camera eye\n") + kUp + "    Field of View = -1\n",
+     {"t.scene:3:5: warning: 'eye' has a Field of View of -1 radians (Field of View = -1): a camera sees nothing through a "
+      "view of 0 or less; did you mean 72 degrees = 1.2566371, the editor's?"}},
+    // an up vector the camera cannot use: none (the player starts it at 0, 0, 0), or along the view
+    {"camera eye\n",
+     {"t.scene:1:1: warning: 'eye' has the up vector 0, 0, 0 (Up Vector Position X, Y, Z): a camera needs a direction that "
+      "is up in its picture; did you mean 0, 1, 0?"}},
+    {"camera eye\n    Target Z = 5\n    Up Vector Position Z = -2\n",
+     {"t.scene:3:5: warning: 'eye' has the up vector 0, 0, -2, which lies along its view (from 0, 0, 0 to its target 0, 0, 5): "
+      "its picture has no up; did you mean 0, 1, 0?"}},
+    {std::string("camera eye size 320 x 320\n") + kUp,
+     {"t.scene:1:1: warning: 'eye' has Aspect Ratio = 1.3333334, which differs from its 320 x 320 rectangle's 1: its picture "
+      "is stretched; did you mean 1?"}},
+    {std::string("camera eye size 320 x 240\n") + kUp, {}},
+    {std::string("camera eye\n") + kUp + "    Near Clipping Plane = 0\n",
+     {"t.scene:3:5: warning: 'eye' has Near Clipping Plane = 0 world units: the near plane must lie before the camera; did "
+      "you mean 1 world unit, the editor's?"}},
+    // a colour the vertex colours replace
+    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n",
+     {"t.scene:3:9: warning: 'cache' material 0 has a Diffuse Colour, but its vertex colours replace the diffuse colour "
+      "(Vertex Colour Material = Diffuse), so the colour never shows; did you mean Vertex Colour Material = None?"}},
+    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n        Vertex Colour Material = None\n", {}},
+    // objects that can never show
+    {"water lake\n    Tile Count X = 4\n",
+     {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
+      "Tile Count Y = 1 or more?"}},
+    {"engine scene\nprimitive ball\n",
+     {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
+      "adds it; did you mean Auto Add to Engine = on?"}},
+    {"engine scene\nprimitive ball\non frame 1:\n    ball: Add to Ombrix Engine (scene)\n", {}},
+    // silenced, and told apart
+    {std::string("quiet fov\ncamera eye\n") + kUp + "    Field of View = 60\n", {},
+     {"t.scene:4:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+      "camera sees: did you mean 60 degrees = 1.0471976?"}},
+    {std::string("primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\n") + kUp +
+         "sky s\nwater lake\n    Tile Count X = 1\n    Tile Count Y = 1\n",
+     {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const ParseResult parsed = parseScene(c.scene, "t.scene", knownTypes());
     ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
-    std::vector<std::string> warnings;
-    for (const Diagnostic& d : sceneWarnings(parsed.scene, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    std::vector<std::string> warnings, silenced;
+    std::vector<Diagnostic> quiet;
+    for (const Diagnostic& d : sceneWarnings(parsed.scene, 1, false, &quiet)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    for (const Diagnostic& d : quiet) silenced.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(silenced, c.silenced);
   }
+  // Pictures asked of an engine when the scene has no camera.
+  const ParseResult blind = parseScene("engine scene\nprimitive ball\n    Auto Add to Engine = on\n", "t.scene", knownTypes());
+  ASSERT_TRUE(blind.errors.empty());
+  EXPECT_TRUE(sceneWarnings(blind.scene, 1).empty());
+  const std::vector<Diagnostic> drawn = sceneWarnings(blind.scene, 1, true);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(formatDiagnostic("t.scene", drawn[0], "warning"),
+            "t.scene:1:1: warning: 'scene' is asked for pictures, but the scene has no camera: an engine draws only through "
+            "the cameras of its stack; did you mean to add a camera with Auto Add to Engine = on?");
+  // A kind no warning has is an error that lists them.
+  const ParseResult unknown = parseScene("quiet loud\n", "t.scene", knownTypes());
+  ASSERT_EQ(unknown.errors.size(), 1u);
+  EXPECT_NE(unknown.errors[0].message.find("unknown kind of warning 'loud'; 'quiet' takes one of 'visible', "), std::string::npos);
 }
 
 // An event of a triggered condition that nothing in the scene can raise is warned of, as
@@ -683,12 +744,12 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
   } cases[] = {
     {"primitive cube\n" + when,
      {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
-    {"engine scene\nprimitive cube\n" + when,
+    {"engine scene\nprimitive cube\n" + when + "quiet engine\n",
      {"t.scene:3:1: warning: 'when cube : Has collided with a node:' never runs: cube's \"Use Collisions\" is never on, and only a node with collisions on raises it"}},
     {"materials cache\nwhen cache : On Set Shader Constants for Material 0:\n    cache: Remove Material 0\n",
      {"t.scene:2:1: warning: 'when cache : On Set Shader Constants for Material 0:' never runs: the scene has no engine, and only an engine makes cache raise it"}},
-    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when, {}},
-    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when, {}},
+    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when + "quiet engine\n", {}},
+    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when + "quiet engine\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

@@ -187,6 +187,8 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
     out << "object types:";
     for (const ObjectType* t : knownTypes()) out << " " << t->name;
     out << "\n(ombrix-player --list TYPE lists a type's settings and ACEs)\n";
+    out << "warnings a scene line 'quiet KIND' silences:\n";
+    for (const WarningKind& k : kWarningKinds) out << "  quiet " << k.word << "    " << k.about << "\n";
     return 0;
   }
   for (const ObjectType* t : knownTypes()) {
@@ -327,13 +329,14 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
     if (options.json) JsonTrace(out, name, {}).failed({missing});
     return 2;
   }
-  std::vector<Diagnostic> warnings =
-      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
+  std::vector<Diagnostic> silenced;
+  std::vector<Diagnostic> warnings = sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay(),
+                                                   !options.renderDir.empty(), &silenced);
   const FileReport files = checkSceneFiles(parsed.scene);
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
   sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
-  JsonTrace json(out, name, warnings);
+  JsonTrace json(out, name, warnings, silenced);
   if (options.check && !files.errors.empty()) {
     // What the play would stop at, every one of them.
     for (const Diagnostic& d : files.errors) err << formatDiagnostic(name, d) << "\n";

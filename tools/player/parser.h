@@ -46,8 +46,12 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::
 
 // What a scene that reads well asks for and a play of `frames` frames never does: an
 // event whose first frame comes after the last one (its expect lines would go
-// unchecked), a scene without objects.
-std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames);
+// unchecked), a scene without objects, settings that leave an object nothing to draw or
+// that are almost surely not what was meant, objects that can never show (with
+// `pictures`: an engine asked for pictures without a camera). The kinds the scene's
+// 'quiet KIND' lines name go to `silenced` instead (when given).
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures = false,
+                                      std::vector<Diagnostic>* silenced = nullptr);
 // In the order of the file (stable: what one line gives keeps its order).
 void sortByPlace(std::vector<Diagnostic>& diagnostics);
 

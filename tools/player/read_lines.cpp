@@ -165,7 +165,7 @@ std::string Parser::unknownObject(std::string_view name) const { return "unknown
 // Lines of the whole scene: the frame count, the host's window and display, the frame's
 // maximum number of objects.
 bool Parser::isSceneWord(std::string_view word) {
-  return word == "window" || word == "display" || word == "max" || word == "image";
+  return word == "window" || word == "display" || word == "max" || word == "image" || word == "quiet";
 }
 
 bool Parser::isEventWord(std::string_view word) {
@@ -316,6 +316,10 @@ void Parser::parseBlock(const Block& b) {
     parseImageBudget(b);
     return;
   }
+  if (word == "quiet") {
+    parseQuiet(b);
+    return;
+  }
   if (isSceneWord(word)) {
     parseScreen(b, word);
     return;
@@ -363,6 +367,22 @@ void Parser::parseMaxObjects(const Block& b) {
   scene_.maxObjects = n;
   scene_.maxObjectsAt = s.at;
   if (!b.body.empty()) error(b.body[0].source().at, "'max objects N' takes no indented lines");
+}
+
+// "quiet KIND": the scene's warnings of that kind are not told (--json lists them apart).
+void Parser::parseQuiet(const Block& b) {
+  const Source s = b.header.source();
+  const Source kind = s.sub(5).trimmed();
+  const auto known = std::find_if(std::begin(kWarningKinds), std::end(kWarningKinds),
+                                  [&](const WarningKind& k) { return k.word == kind.text; });
+  if (known == std::end(kWarningKinds)) {
+    std::string kinds;
+    for (const WarningKind& k : kWarningKinds) kinds += (kinds.empty() ? "" : ", ") + quoted(k.word);
+    error(kind.at, "unknown kind of warning " + quoted(kind.text) + "; 'quiet' takes one of " + kinds);
+    return;
+  }
+  scene_.quiet.emplace_back(kind.text);
+  if (!b.body.empty()) error(b.body[0].source().at, "'quiet KIND' takes no indented lines");
 }
 
 // "image budget N": the most MiB the play's decoded images may take together.

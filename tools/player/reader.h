@@ -156,6 +156,7 @@ class Parser {
   void parseScreen(const Block& b, std::string_view word);
   void parseMaxObjects(const Block& b);
   void parseImageBudget(const Block& b);
+  void parseQuiet(const Block& b);
   void checkCapacity();
 
   // Numbers, sizes and positions, and values with their arithmetic (read_numbers.cpp).
