@@ -60,9 +60,9 @@ void* SceneState::handleAddress(const Node& node) const {
 
 SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t fixedValue, EngineCommand code,
                                     UpdateCallback callback) {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
+  const auto it = byRunData_.find(runData);
   Node* node;
-  if (it == nodes_.end()) {
+  if (it == byRunData_.end()) {
     const int32_t handle = assignHandles_ ? nextHandle_++ : 0;
     nodes_.push_back(std::make_unique<Node>());
     node = nodes_.back().get();
@@ -75,15 +75,21 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
     const NodeKindInfo* kind = kindOfUpdate(code);
     node->kind = kind != nullptr ? kind->kind : NodeKind::Primitive;
     node->fixedValue = fixedValue;
+    byRunData_[runData] = node;
+    byRecord_[node->record] = node;
+    if (handle != 0) byHandle_[handle] = node;
   } else {
-    node = it->get();
+    node = it->second;
   }
   ++node->updates;
   node->updateCommand = code;
   // The primitive's per-frame update carries no callback; the one it registered stays.
   if (callback != nullptr) node->callback = callback;
   if (assignHandles_) {
-    if (node->handle == 0) node->record->handle = node->handle = nextHandle_++;
+    if (node->handle == 0) {
+      node->record->handle = node->handle = nextHandle_++;
+      byHandle_[node->handle] = node;
+    }
     if (void* field = handleAddress(*node)) std::memcpy(field, &node->handle, sizeof node->handle);
   }
   return *node;
@@ -108,26 +114,36 @@ bool SceneState::remove(int32_t handle) {
 }
 
 bool SceneState::forget(const void* runData) {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
-  if (it == nodes_.end()) return false;
-  (*it)->record->runData = nullptr;
+  const auto found = byRunData_.find(runData);
+  if (found == byRunData_.end()) return false;
+  Node* gone = found->second;
+  byRunData_.erase(found);
+  byHandle_.erase(gone->handle);
+  byRecord_.erase(gone->record);
+  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.get() == gone; });
+  gone->record->runData = nullptr;
   ++generation_;
-  const Node* gone = it->get();
-  for (auto& n : nodes_)
-    if (n->parent == gone) n->parent = nullptr;
+  if (parented_)
+    for (auto& n : nodes_)
+      if (n->parent == gone) n->parent = nullptr;
   nodes_.erase(it);
   return true;
 }
 
 const SceneState::Node* SceneState::find(const void* runData) const {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
-  return it == nodes_.end() ? nullptr : it->get();
+  const auto it = byRunData_.find(runData);
+  return it == byRunData_.end() ? nullptr : it->second;
 }
 
 const SceneState::Node* SceneState::findByHandle(int32_t handle) const {
   if (handle == 0) return nullptr;
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->handle == handle; });
-  return it == nodes_.end() ? nullptr : it->get();
+  const auto it = byHandle_.find(handle);
+  return it == byHandle_.end() ? nullptr : it->second;
+}
+
+const SceneState::Node* SceneState::findByRecord(const void* record) const {
+  const auto it = byRecord_.find(record);
+  return it == byRecord_.end() ? nullptr : it->second;
 }
 
 SceneState::Node* SceneState::findMutable(const void* runData) { return const_cast<Node*>(find(runData)); }
@@ -159,6 +175,7 @@ bool SceneState::setParent(Node& node, const Node* parent) {
   for (const Node* at = parent; at != nullptr && steps <= nodes_.size(); at = at->parent, ++steps)
     if (at == &node) return false;
   node.parent = parent;
+  parented_ = true;
   return true;
 }
 

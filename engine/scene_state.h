@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -183,6 +184,8 @@ class SceneState {
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;
+  // The node whose engine record (Node::record) lies at that address, or null.
+  const Node* findByRecord(const void* record) const;
   Node* findMutable(const void* runData);
   Node* findByHandleMutable(int32_t handle);
   std::vector<const Node*> nodes() const;  // in the order they joined
@@ -261,6 +264,12 @@ class SceneState {
   void* handleAddress(const Node& node) const;
 
   std::vector<std::unique_ptr<Node>> nodes_;
+  // The nodes by their RunData, handle and record: a scene of thousands of nodes finds
+  // one without walking them all.
+  std::unordered_map<const void*, Node*> byRunData_;
+  std::unordered_map<int32_t, Node*> byHandle_;
+  std::unordered_map<const void*, Node*> byRecord_;
+  bool parented_ = false;  // a node has had a parent: a node that leaves is looked for among the parents
   std::map<uint32_t, HandleLocator> byIdentifier_;
   std::map<const void*, HandleLocator> byObject_;
   std::map<int32_t, std::unique_ptr<EngineNodeRecord>> records_;

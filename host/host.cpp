@@ -76,7 +76,10 @@ void Host::Impl::error(std::string message) {
 
 HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at,
                                int32_t sizeOverride) {
-  auto freeSlot = std::find_if(list.begin(), list.end(), [](const ObjectSlot& s) { return s.object == nullptr; });
+  // No slot before freeFrom is free: a frame of thousands of objects is filled without
+  // walking the taken slots again for each one.
+  auto freeSlot = std::find_if(list.begin() + std::ptrdiff_t(std::min(freeFrom, list.size())), list.end(),
+                               [](const ObjectSlot& s) { return s.object == nullptr; });
   if (freeSlot == list.end()) {
     error("cannot create " + kind.name() + ": the object list is full (the frame holds at most " +
           std::to_string(list.size()) + " objects)");
@@ -101,6 +104,7 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
 
   const int32_t slot = static_cast<int32_t>(freeSlot - list.begin());
   used = std::max(used, static_cast<size_t>(slot) + 1);
+  freeFrom = static_cast<size_t>(slot) + 1;
   runData->objectNumber = static_cast<int16_t>(slot);
   runData->runHeader = header.get();
   runData->creationNumber = nextCreation++;
@@ -140,9 +144,10 @@ void Host::Impl::destroy(const void* object) {
   rec = record(object);
   if (result != 0) error("DestroyRunObject of " + describe(object) + " returned " + std::to_string(result));
   list[static_cast<size_t>(rec->slot)].object = nullptr;
+  freeFrom = std::min(freeFrom, static_cast<size_t>(rec->slot));
   --header->objectCount;
-  for (auto it = handlers.begin(); it != handlers.end();)
-    it = it->first.first == object ? handlers.erase(it) : std::next(it);
+  // The object's handlers are one run of the map, ordered by object first.
+  handlers.erase(handlers.lower_bound({object, INT32_MIN}), handlers.upper_bound({object, INT32_MAX}));
   objects.erase(object);
   std::free(runData);
 }

@@ -94,6 +94,7 @@ struct Host::Impl {
   std::unique_ptr<RunHeader> header;
   std::vector<ObjectSlot> list;  // sized once: slot addresses never move
   size_t used = 0;               // slots past this one were never taken: walks stop here
+  size_t freeFrom = 0;           // no slot before this one is free
   std::span<ObjectSlot> taken() { return {list.data(), used}; }
   std::unordered_map<const void*, ObjectRecord> objects;
   std::vector<std::unique_ptr<Plugin>> plugins;

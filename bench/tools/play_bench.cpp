@@ -59,6 +59,28 @@ void LongPlayOfTwoHundredNodes(benchmark::State& state) {
 }
 BENCHMARK(LongPlayOfTwoHundredNodes)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// N cubes that join one engine at the first frame, one frame played: the start of a
+// large play. Each node's own walk of the object list for an engine stays (it is the
+// plug-ins'); the host's, the engine's and the trace's lookups are indexed.
+void StartOfCubesJoiningOneEngine(benchmark::State& state) {
+  const int cubes = int(state.range(0));
+  std::string text = "max objects " + std::to_string(cubes + 1) + "\nframes 1\nengine scene\n";
+  for (int i = 0; i < cubes; ++i) text += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n";
+  const ParseResult parsed = parseScene(text, "start.scene", knownTypes());
+  if (!parsed.errors.empty()) {
+    state.SkipWithError(formatDiagnostic("start.scene", parsed.errors[0]).c_str());
+    return;
+  }
+  PlayOptions options;
+  options.pluginsDir = OMBRIX_BENCH_PLUGINS;
+  for (auto _ : state) {
+    Discard sink;
+    std::vector<Diagnostic> errors;
+    if (playScene(parsed.scene, options, sink, errors) != 0) state.SkipWithError("the play failed");
+  }
+}
+BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Condition lines in the host's own form, without 'name:' ("Z position of p5 >= 3"):
 // the reader finds the object by the name the text holds, so reading grows with the
 // lines, not with lines times objects. Scale 1 is 2,500 objects and 500 lines.

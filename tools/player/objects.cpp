@@ -59,8 +59,13 @@ bool Player::create(int index, std::vector<Step>& into) {
     createError_ = host_.errors().empty() ? std::string() : host_.errors().back();
   } else {
     l.fixed = host_.fixedValue(l.runData);
+    l.size = host_.runDataSize(l.runData);
     l.label = o.name + "#" + std::to_string(l.runData->objectNumber);
     step.object = l.label;
+  }
+  if (!l.destroyed) {
+    liveByAddress_[uint32_t(reinterpret_cast<uintptr_t>(l.runData))] = live_.size();
+    if (o.type->ownedRecords != nullptr) owners_.push_back(live_.size());
   }
   live_.push_back(l);
   if (!l.destroyed && o.type->origin == TypeOrigin::Plugin) created(index, l, step);

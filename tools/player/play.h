@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct Live {
   HostHeader* runData = nullptr;
   engine::RecordingEngine* engine = nullptr;  // engines only
   int32_t fixed = 0;
+  int32_t size = 0;  // of the RunData
   bool destroyed = false;
   std::string label;  // "cube#1"
 };
@@ -132,6 +134,8 @@ class Player {
   std::vector<OwnedSnapshot> ownedSnapshot(const Live& l);
   std::vector<FieldChange> ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const;
   const ObjectType* typeOfRunData(const void* runData) const;
+  // The live object whose RunData lies at that address, or null.
+  const Live* liveAt(uint32_t address) const;
   std::string nameOfAddress(uint32_t address) const;
   std::string shownValue(const FieldInfo& f, const uint8_t* p) const;
   AddressNamer namer() const;
@@ -245,6 +249,9 @@ class Player {
   // Surface object's stay while it lives.
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
+  std::unordered_map<uint32_t, size_t> liveByAddress_;  // RunData address -> index into live_
+  std::unordered_map<int32_t, size_t> handleOwners_;  // node handle -> the object last updated with it
+  std::vector<size_t> owners_;  // the objects that keep records outside their RunData (ownedRecords)
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
   std::string createError_;  // why the host refused an object

@@ -206,6 +206,7 @@ void Parser::declareObject(Block& b) {
   }
   objectBlocks_.push_back(&b);
   const int index = int(scene_.objects.size());
+  objectOfBlock_[&b] = size_t(index);
   byName_.emplace(object.name, index);
   std::string lower = object.name;
   for (char& c : lower) c = lowerChar(c);
@@ -328,8 +329,7 @@ void Parser::parseBlock(const Block& b) {
     parseEvent(b);
     return;
   }
-  for (size_t i = 0; i < objectBlocks_.size(); ++i)
-    if (objectBlocks_[i] == &b) parseSettings(scene_.objects[i], b);
+  if (const auto it = objectOfBlock_.find(&b); it != objectOfBlock_.end()) parseSettings(scene_.objects[it->second], b);
 }
 
 void Parser::parseFrames(const Block& b) {

@@ -245,6 +245,7 @@ class Parser {
   Scene scene_;
   std::vector<Block> blocks_;
   std::vector<const Block*> objectBlocks_;  // parallel to scene_.objects
+  std::unordered_map<const Block*, size_t> objectOfBlock_;          // a declaration's block -> its object
   std::unordered_map<std::string, int> byName_;                    // name -> object
   std::unordered_map<std::string, std::vector<int>> byLowerName_;  // name in lower case -> objects
   size_t longestName_ = 0;
