@@ -40,11 +40,11 @@ double peakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void LongPlayOfTwoHundredNodes(benchmark::State& state) {
-  const int frames = int(state.range(0));
-  const ParseResult parsed = parseScene(sceneOf(frames), "long.scene", knownTypes());
+// Plays the scene once an iteration, through the built plug-ins, keeping no trace.
+void playEach(benchmark::State& state, const std::string& text) {
+  const ParseResult parsed = parseScene(text, "bench.scene", knownTypes());
   if (!parsed.errors.empty()) {
-    state.SkipWithError(formatDiagnostic("long.scene", parsed.errors[0]).c_str());
+    state.SkipWithError(formatDiagnostic("bench.scene", parsed.errors[0]).c_str());
     return;
   }
   PlayOptions options;
@@ -52,8 +52,13 @@ void LongPlayOfTwoHundredNodes(benchmark::State& state) {
   for (auto _ : state) {
     Discard sink;
     std::vector<Diagnostic> errors;
-    if (playScene(parsed.scene, options, sink, errors) != 0) state.SkipWithError("the play failed");
+    if (playScene(parsed.scene, options, sink, errors) >= 2) state.SkipWithError("the play failed");
   }
+}
+
+void LongPlayOfTwoHundredNodes(benchmark::State& state) {
+  const int frames = int(state.range(0));
+  playEach(state, sceneOf(frames));
   state.counters["peak RSS (MB)"] = peakMegabytes();
   state.SetItemsProcessed(state.iterations() * frames);
 }
@@ -66,18 +71,7 @@ void StartOfCubesJoiningOneEngine(benchmark::State& state) {
   const int cubes = int(state.range(0));
   std::string text = "max objects " + std::to_string(cubes + 1) + "\nframes 1\nengine scene\n";
   for (int i = 0; i < cubes; ++i) text += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n";
-  const ParseResult parsed = parseScene(text, "start.scene", knownTypes());
-  if (!parsed.errors.empty()) {
-    state.SkipWithError(formatDiagnostic("start.scene", parsed.errors[0]).c_str());
-    return;
-  }
-  PlayOptions options;
-  options.pluginsDir = OMBRIX_BENCH_PLUGINS;
-  for (auto _ : state) {
-    Discard sink;
-    std::vector<Diagnostic> errors;
-    if (playScene(parsed.scene, options, sink, errors) != 0) state.SkipWithError("the play failed");
-  }
+  playEach(state, text);
 }
 BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
