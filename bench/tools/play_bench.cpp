@@ -42,17 +42,17 @@ double peakMegabytes() {
 
 // Plays the scene once an iteration, through the built plug-ins, keeping no trace.
 void playEach(benchmark::State& state, const std::string& text) {
-  const ParseResult parsed = parseScene(text, "bench.scene", knownTypes());
-  if (!parsed.errors.empty()) {
-    state.SkipWithError(formatDiagnostic("bench.scene", parsed.errors[0]).c_str());
+  const Result<Scene> parsed = parseScene(text, "bench.scene", knownTypes());
+  if (!parsed) {
+    state.SkipWithError(formatDiagnostic("bench.scene", parsed.error().errors[0]).c_str());
     return;
   }
   PlayOptions options;
   options.pluginsDir = OMBRIX_BENCH_PLUGINS;
   for (auto _ : state) {
     Discard sink;
-    std::vector<Diagnostic> errors;
-    if (playScene(parsed.scene, options, sink, errors) >= 2) state.SkipWithError("the play failed");
+    const Result<bool> played = playScene(*parsed, options, sink);
+    if (!played) state.SkipWithError("the play failed");
   }
 }
 
@@ -90,9 +90,9 @@ std::string namedConditions(int scale) {
 void ReadConditionLinesThatNameTheirObject(benchmark::State& state) {
   const std::string text = namedConditions(int(state.range(0)));
   for (auto _ : state) {
-    const ParseResult parsed = parseScene(text, "named.scene", knownTypes());
-    if (!parsed.errors.empty()) state.SkipWithError(formatDiagnostic("named.scene", parsed.errors[0]).c_str());
-    benchmark::DoNotOptimize(parsed.scene.events.size());
+    const Result<Scene> parsed = parseScene(text, "named.scene", knownTypes());
+    if (!parsed) state.SkipWithError(formatDiagnostic("named.scene", parsed.error().errors[0]).c_str());
+    else benchmark::DoNotOptimize(parsed->events.size());
   }
 }
 BENCHMARK(ReadConditionLinesThatNameTheirObject)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

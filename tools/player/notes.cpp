@@ -98,10 +98,9 @@ std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore
   int32_t load = loadsBefore;
   for (const Arg& a : call.args) {
     if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
-    std::string problem = unreadable(a.value->text);
-    if (problem.empty() && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count())
-      problem = loadProblem(a.value->text, load++);
-    if (!problem.empty()) out.push_back("cannot load " + a.source + ": " + problem);
+    Result<> loadable = readable(a.value->text);
+    if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count()) loadable = loadOutcome(a.value->text, load++);
+    if (!loadable) out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
   }
   return out;
 }

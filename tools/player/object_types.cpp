@@ -23,8 +23,8 @@
 #include "water/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 #include "sky/layout.h"
@@ -32,7 +32,6 @@
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 #include "materials/layout.h"
-#include "materials/properties.h"
 #include "materials/routines.h"
 #include "materials/tables.h"
 #endif
@@ -138,7 +137,8 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
 
 // The editor's one explanation on the water's sheet.
 constexpr SettingNote kWaterNotes[] = {{0x80009, water::kWaveSpacingExplanation}};
-static_assert(water::kProperties[8].id == 0x80009 && water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
+static_assert(water::kProperties[8].id == 0x80009 &&
+              water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
 
 const ObjectType kWater = engineNode(
     {.name = "water", .pluginFile = "ombrix_water.so", .editDataSize = sizeof(water::WaterEditData),
@@ -207,8 +207,10 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"clipping", "Near Clipping Plane", "has Near Clipping Plane " + quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
-                                              " and Far Clipping Plane " + quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
+    out.push_back({"clipping", "Near Clipping Plane", "has Near Clipping Plane " +
+                                              quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                              " and Far Clipping Plane " +
+                                              quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
                                               ": nothing lies between them to draw"});
   cameraMistakes(e, out);
   return out;

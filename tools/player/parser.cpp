@@ -261,11 +261,11 @@ ValueType resultType(const Scene& scene, const Call& call) {
 
 namespace reader {
 
-ParseResult Parser::run() {
+Result<Scene> Parser::run(Scene* partial) {
   if (isUtf16(text_)) {
     // Every other byte is 0: each line would give an error of its own.
     error({1, 1}, "the scene file is UTF-16 text: save it as UTF-8 (plain text)");
-    return {std::move(scene_), std::move(errors_)};
+    return fail(scene_.file, std::move(errors_));
   }
   splitLines();
   declareObjects();
@@ -282,10 +282,12 @@ ParseResult Parser::run() {
     errors_.resize(kMaxErrors);
     errors_.push_back({errors_.back().at, "too many errors; stopped reading"});
   }
-  ParseResult r;
-  r.scene = std::move(scene_);
-  r.errors = std::move(errors_);
-  return r;
+  if (!errors_.empty()) {
+    std::string file = scene_.file;
+    if (partial != nullptr) *partial = std::move(scene_);
+    return fail(std::move(file), std::move(errors_));
+  }
+  return std::move(scene_);
 }
 
 void Parser::error(Loc at, std::string message) {
@@ -294,8 +296,9 @@ void Parser::error(Loc at, std::string message) {
 
 }  // namespace reader
 
-ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types) {
-  return reader::Parser(text, std::move(file), types).run();
+Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types,
+                         Scene* partial) {
+  return reader::Parser(text, std::move(file), types).run(partial);
 }
 
 }  // namespace ombrix::player

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/recording_engine.h"
+#include "tools/player/result.h"
 
 namespace ombrix::player {
 
@@ -26,11 +27,11 @@ inline std::string pictureName(const std::string& engine, int frame, int lastFra
 class Pictures {
  public:
   virtual ~Pictures() = default;
-  // The folder is made when missing; null with the reason when it cannot be, or when
-  // this build draws no pictures. `frames` empty: every frame.
-  // `lastFrame` is the last frame the play plays.
-  static std::unique_ptr<Pictures> open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
-                                        int height, std::string& reason);
+  // The folder is made when missing; a failure when it cannot be, or when this build
+  // draws no pictures. `frames` empty: every frame; `lastFrame` is the last frame the
+  // play plays.
+  static Result<std::unique_ptr<Pictures>> open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
+                                                int height);
 
   // A new engine of the play; its pictures are named after `name`.
   virtual void attach(engine::RecordingEngine& engine, const std::string& name) = 0;
@@ -38,9 +39,9 @@ class Pictures {
   virtual void beforeFrame(int frame) = 0;
   // What the renderer could not draw in the frame, each said once, for the trace.
   virtual std::vector<std::string> notes() = 0;
-  // After the frame: writes the engines' pictures; false with the reason when a file
-  // cannot be written.
-  virtual bool afterFrame(int frame, std::string& error) = 0;
+  // After the frame: writes the engines' pictures; a failure when a file cannot be
+  // written.
+  virtual Result<> afterFrame(int frame) = 0;
 };
 
 }  // namespace ombrix::player

@@ -39,20 +39,20 @@ std::string hex(uint32_t v);
 // The display text with the object's name and the parameters put in.
 std::string fillText(const ObjectType& type, AceKind kind, int number, const std::string& name,
                      const std::vector<std::string>& values);
-// Why a file cannot be opened for reading ("there is no such file", "it is not a
-// regular file"), or an empty text; found without opening anything but a regular file.
-std::string unreadable(const std::string& path);
-// Why image load number `load` of the host's filters failed, as the load itself said
-// (a text file told as such), or an empty text when it decoded.
-std::string loadProblem(const std::string& path, int32_t load);
-// Why the host's image filters cannot read an image file, or an empty text when they
-// read it (decoded into `surface`): the load's own reason.
-std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface);
+// A file that can be opened for reading, or why not ("there is no such file", "it is not
+// a regular file"); found without opening anything but a regular file.
+Result<> readable(const std::string& path);
+// Whether image load number `load` of the host's filters decoded, or why not, as the
+// load itself said (a text file told as such).
+Result<> loadOutcome(const std::string& path, int32_t load);
+// An image file decoded by the host's image filters into `surface`, or why they cannot
+// read it: the load's own reason.
+Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
-// Why a load cannot read the image or shader file an action is given, or an empty text
-// (also for a parameter that names no file, or one the scene computes).
-std::string fileArgProblem(const HostServices& services, const Arg& a);
+// Whether a load can read the image or shader file an action is given, or why not (a
+// parameter that names no file, or one the scene computes, is loadable).
+Result<> loadableFile(const HostServices& services, const Arg& a);
 
 // A record's bytes as of one moment, for the records an object keeps outside its RunData.
 struct OwnedSnapshot {
@@ -109,7 +109,9 @@ class Player {
   Player(const Scene& scene, const PlayOptions& options, TraceSink& sink)
       : scene_(scene), options_(options), sink_(sink), host_(hostOptions(scene)) {}
 
-  int run(std::vector<Diagnostic>& errors);
+  // Every expect held, or not; a failure when the play cannot start or its pictures
+  // cannot be written.
+  Result<bool> run();
 
  private:
   static host::Host::Options hostOptions(const Scene& scene) {
@@ -117,9 +119,9 @@ class Player {
   }
 
   // ---- objects (objects.cpp) ----------------------------------------------------------
-  void loadPlugins();
-  bool loadImageFiles(std::vector<Diagnostic>& errors);
-  bool create(int index, std::vector<Step>& into);
+  Result<> loadPlugins();
+  Result<> loadImageFiles();
+  Result<> create(int index, std::vector<Step>& into);
   Step createStep(const ObjectDecl& o);
   void handImages(int index, std::vector<uint8_t>& editData, std::vector<void*>& surfaceImages, Step& step);
   void createEngine(int index, host::Placement at, Live& l);
@@ -195,11 +197,11 @@ class Player {
   size_t indexOf(const Live& l) const { return size_t(&l - live_.data()); }
 
   // ---- the play, its frames and events (runner.cpp) -----------------------------------
-  bool prepare(std::vector<Diagnostic>& errors);
-  bool startPhase(std::vector<Diagnostic>& errors);
-  bool playFrames(int frames, std::vector<Diagnostic>& errors);
-  bool finish(int frames, std::vector<Diagnostic>& errors);
-  bool endless(std::vector<Diagnostic>& errors) const;
+  Result<> prepare();
+  Result<> startPhase();
+  Result<> playFrames(int frames);
+  Result<> finish(int frames);
+  Result<> endless() const;
   void handlers(std::vector<Step>& into);
   bool onFrame(const Event& e) const;
   void runEvents(Event::Trigger trigger, std::vector<Step>& into);
@@ -254,7 +256,6 @@ class Player {
   std::vector<size_t> owners_;  // the objects that keep records outside their RunData (ownedRecords)
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
-  std::string createError_;  // why the host refused an object
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
   int frame_ = 0;
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position

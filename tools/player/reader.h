@@ -111,7 +111,7 @@ class Parser {
     if (text_.substr(0, 3) == "\xef\xbb\xbf") text_.remove_prefix(3);
   }
 
-  ParseResult run();
+  Result<Scene> run(Scene* partial = nullptr);
 
  private:
   struct Typed {

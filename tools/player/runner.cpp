@@ -64,74 +64,64 @@ class Progress {
 };
 }  // namespace
 
-int Player::run(std::vector<Diagnostic>& errors) {
-  if (!prepare(errors)) return 2;
+Result<bool> Player::run() {
+  if (Result<> ready = prepare(); !ready) return std::unexpected(std::move(ready.error()));
   const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
   sink_.begin(scene_, frames);
-  if (!startPhase(errors) || !playFrames(frames, errors) || !finish(frames, errors)) return 2;
-  if (!pictureError_.empty()) {
-    errors.push_back({{}, "pictures: " + pictureError_});
-    return 2;
-  }
-  return failures_.empty() ? 0 : 1;
+  if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
+  if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
+  if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
+  if (!pictureError_.empty()) return fail(scene_.file, {}, "pictures: " + pictureError_);
+  return failures_.empty();
 }
 
 // What the play needs before its first object: the plug-ins, the scene's image files,
-// the pictures' folder, the host's display and window. False with the reasons in `errors`.
-bool Player::prepare(std::vector<Diagnostic>& errors) {
+// the pictures' folder, the host's display and window.
+Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
-  try {
-    loadPlugins();
-  } catch (const std::exception& e) {
-    errors.push_back({{}, e.what()});
-    return false;
-  }
+  if (Result<> loaded = loadPlugins(); !loaded) return loaded;
   // The image budget is the process's, as the display size is: every play sets it.
   const int budget = options_.imageBudget > 0 ? options_.imageBudget
                      : scene_.imageBudget > 0  ? scene_.imageBudget
                                                : kDefaultImageBudget;
   ombrix_hsvc2_set_image_budget(uint64_t(budget) << 20);
-  if (!loadImageFiles(errors)) return false;
+  if (Result<> decoded = loadImageFiles(); !decoded) return decoded;
   if (!options_.renderDir.empty()) {
-    std::string reason;
     const bool window = scene_.window.at.line != 0;
     const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
-    pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
-                               window ? scene_.window.height : kDefaultDisplayHeight, reason);
-    if (!pictures_) {
-      errors.push_back({{}, reason});
-      return false;
-    }
+    Result<std::unique_ptr<Pictures>> opened =
+        Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
+                       window ? scene_.window.height : kDefaultDisplayHeight);
+    if (!opened) return fail(scene_.file, std::move(opened.error().errors));
+    pictures_ = std::move(*opened);
   }
   // The display size is the process's: every play sets it.
   host_.setDisplaySize(scene_.display.at.line ? scene_.display.width : kDefaultDisplayWidth,
                        scene_.display.at.line ? scene_.display.height : kDefaultDisplayHeight);
   if (scene_.window.at.line) host_.setClientSize(scene_.window.width, scene_.window.height);
   host_.setWindowStretch(scene_.stretch);
-  return true;
+  return {};
 }
 
 // The start phase: every object created, then the start events.
-bool Player::startPhase(std::vector<Diagnostic>& errors) {
+Result<> Player::startPhase() {
   Phase start{"start", 0, {}};
   for (size_t i = 0; i < scene_.objects.size(); ++i)
-    if (!create(int(i), start.steps)) {
+    if (Result<> created = create(int(i), start.steps); !created) {
       // No object goes missing from a play: one the host refuses ends it.
       sink_.phase(start);
-      errors.push_back({scene_.objects[i].at, "cannot create " + player::quoted(scene_.objects[i].name) + ": " +
-                                                  (createError_.empty() ? "the host refused it" : createError_)});
-      return false;
+      return created;
     }
   runEvents(Event::Trigger::Start, start.steps);
   sink_.phase(start);
-  return !endless(errors);
+  return endless();
 }
 
 // An event that raises itself again inside its own steps: the host stopped it at its
 // depth bound, the step under way has returned, and the play ends there.
-bool Player::endless(std::vector<Diagnostic>& errors) const {
+Result<> Player::endless() const {
   const std::optional<host::RaisedEvent>& deep = host_.tooDeepEvent();
-  if (!deep) return false;
+  if (!deep) return {};
   Loc at;
   std::string object = "an object";
   std::string text;
@@ -148,16 +138,16 @@ bool Player::endless(std::vector<Diagnostic>& errors) const {
         break;
       }
   }
-  errors.push_back({at, "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
-                            ") is raised again inside its own events without end: the host stops events raised inside "
-                            "events at " + std::to_string(host::Host::kMaxEventDepth) +
-                            " deep, and the play ends (let the event change nothing that makes the object raise it again)"});
-  return true;
+  return fail(scene_.file, at,
+              "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
+                  ") is raised again inside its own events without end: the host stops events raised inside events at " +
+                  std::to_string(host::Host::kMaxEventDepth) +
+                  " deep, and the play ends (let the event change nothing that makes the object raise it again)");
 }
 
-// Every frame: the objects' frame handlers, then the frame's events. False when an
-// event looped without end (the reason in `errors`).
-bool Player::playFrames(int frames, std::vector<Diagnostic>& errors) {
+// Every frame: the objects' frame handlers, then the frame's events; the failure of an
+// event that looped without end.
+Result<> Player::playFrames(int frames) {
   Progress progress(options_.progress, frames);
   for (frame_ = 1; frame_ <= frames; ++frame_) {
     Phase phase{"frame " + std::to_string(frame_), frame_, {}};
@@ -167,9 +157,13 @@ bool Player::playFrames(int frames, std::vector<Diagnostic>& errors) {
     // A warning or a failed expect goes to the same terminal: not after the progress.
     if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
     sink_.phase(phase);
-    if (endless(errors)) return false;
+    if (Result<> looped = endless(); !looped) return looped;
     // A picture that cannot be written stops the pictures, not the play.
-    if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
+    if (pictures_ && pictureError_.empty())
+      if (Result<> written = pictures_->afterFrame(frame_); !written) {
+        pictureError_ = written.error().errors.front().message;
+        pictures_->beforeFrame(0);
+      }
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -177,15 +171,15 @@ bool Player::playFrames(int frames, std::vector<Diagnostic>& errors) {
   }
   progress.done();
   frame_ = frames;
-  return true;
+  return {};
 }
 
 // The end events, the final state, and the teardown (the objects destroyed, last first).
-bool Player::finish(int frames, std::vector<Diagnostic>& errors) {
+Result<> Player::finish(int frames) {
   Phase end{"end", frames, {}};
   runEvents(Event::Trigger::End, end.steps);
   sink_.phase(end);
-  if (endless(errors)) return false;
+  if (Result<> looped = endless(); !looped) return looped;
   sink_.final(finalState());
 
   Phase teardown{"teardown", frames, {}};
@@ -193,7 +187,7 @@ bool Player::finish(int frames, std::vector<Diagnostic>& errors) {
     if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
   sink_.phase(teardown);
   sink_.end(calls_, passed_, failures_);
-  return true;
+  return {};
 }
 
 // ---- frames and events ------------------------------------------------------------------
@@ -439,9 +433,9 @@ std::vector<FinalObject> Player::finalState() {
   return out;
 }
 
-int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
+Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink) {
   Player player(scene, options, sink);
-  return player.run(errors);
+  return player.run();
 }
 
 }  // namespace ombrix::player

@@ -13,35 +13,36 @@
 namespace ombrix::player::about {
 
 // The three rows of an X, Y, Z family; `what` is completed by the axis.
-#define OMBRIX_ABOUT_XYZ(label, what, rest, unit, range) \
+#define OMBRIX_ABOUT_XYZ(label, what, rest, unit, range)                                                   \
   SettingAbout{label " X", what "X" rest, unit, range}, SettingAbout{label " Y", what "Y" rest, unit, range}, \
       SettingAbout{label " Z", what "Z" rest, unit, range}
 
 // The node rows of the camera, the primitive and the water; `visible` is the row's label.
-#define OMBRIX_NODE_ABOUT(visible, visibleMeaning)                                                                     \
-  OMBRIX_ABOUT_XYZ("Position", "The node's place on the ", " axis, relative to its parent node (to the world for none).", \
-                   &units::kWorldUnits, nullptr),                                                                      \
-      OMBRIX_ABOUT_XYZ("Rotation", "The node's angle about the ",                                                      \
-                       " axis. The plug-in hands it to the engine unconverted; the reference engine reads degrees "    \
-                       "and turns about X, then Y, then Z.",                                                           \
-                       &units::kDegrees, "any number; 360 is a whole turn"),                                           \
-      OMBRIX_ABOUT_XYZ("Scale", "How many times its own size the node is drawn along ", ".", &units::kFactor,          \
-                       "0 leaves it no size to draw"),                                                                 \
-      SettingAbout{visible, visibleMeaning},                                                                           \
-      SettingAbout{"Automatic Culling",                                                                                \
-                   "How the engine may leave the node out of a picture it does not reach: by its box, its box "        \
-                   "against the view, or its sphere against the view. The reference engine stores it and draws "      \
-                   "every node."},                                                                                     \
-      SettingAbout{"Draw Debug Data",                                                                                  \
-                   "Whether the engine also draws the node's bounding box and axes, and its collision ellipsoid "      \
-                   "when it has a radius."},                                                                           \
-      SettingAbout{"Use Collisions",                                                                                   \
-                   "Whether the engine checks the node's collision ellipsoid against the other nodes after each "      \
-                   "update, so that the node raises its collision conditions."},                                       \
-      OMBRIX_ABOUT_XYZ("Radius", "Half the size of the node's collision ellipsoid along ", ".", &units::kWorldUnits,   \
-                       "more than 0 on every axis: the reference engine finds no collision otherwise"),                         \
-      OMBRIX_ABOUT_XYZ("Translation", "How far the centre of the collision ellipsoid lies from the node's place along ", \
-                       ".", &units::kWorldUnits, nullptr)
+#define OMBRIX_NODE_ABOUT(visible, visibleMeaning)                                                                \
+  OMBRIX_ABOUT_XYZ("Position", "The node's place on the ",                                                        \
+                   " axis, relative to its parent node (to the world for none).", &units::kWorldUnits, nullptr),  \
+      OMBRIX_ABOUT_XYZ("Rotation", "The node's angle about the ",                                                 \
+                       " axis. The plug-in hands it to the engine unconverted; the reference engine reads "       \
+                       "degrees and turns about X, then Y, then Z.",                                              \
+                       &units::kDegrees, "any number; 360 is a whole turn"),                                      \
+      OMBRIX_ABOUT_XYZ("Scale", "How many times its own size the node is drawn along ", ".", &units::kFactor,     \
+                       "0 leaves it no size to draw"),                                                            \
+      SettingAbout{visible, visibleMeaning},                                                                      \
+      SettingAbout{"Automatic Culling",                                                                           \
+                   "How the engine may leave the node out of a picture it does not reach: by its box, its box "   \
+                   "against the view, or its sphere against the view. The reference engine stores it and draws " \
+                   "every node."},                                                                                \
+      SettingAbout{"Draw Debug Data",                                                                             \
+                   "Whether the engine also draws the node's bounding box and axes, and its collision ellipsoid " \
+                   "when it has a radius."},                                                                      \
+      SettingAbout{"Use Collisions",                                                                              \
+                   "Whether the engine checks the node's collision ellipsoid against the other nodes after each " \
+                   "update, so that the node raises its collision conditions."},                                  \
+      OMBRIX_ABOUT_XYZ("Radius", "Half the size of the node's collision ellipsoid along ", ".",                   \
+                       &units::kWorldUnits, "more than 0 on every axis: the reference engine finds no collision " \
+                       "otherwise"),                                                                              \
+      OMBRIX_ABOUT_XYZ("Translation", "How far the centre of the collision ellipsoid lies from the node's place " \
+                       "along ", ".", &units::kWorldUnits, nullptr)
 
 // The sizes of a grid of tiles, the primitive's plane and the water alike.
 #define OMBRIX_GRID_ABOUT(what)                                                                                        \
@@ -55,15 +56,16 @@ namespace ombrix::player::about {
                    "the reference engine takes 1 to 1024"},                                                            \
       SettingAbout{"Texture Repeat Count X", "How many times the texture repeats across the whole " what " along X.",  \
                    &units::kTimes, nullptr},                                                                           \
-      SettingAbout{"Texture Repeat Count Y", "How many times the texture repeats across the whole " what " along its depth.", \
-                   &units::kTimes, nullptr}
+      SettingAbout{"Texture Repeat Count Y",                                                                   \
+                   "How many times the texture repeats across the whole " what " along its depth.", &units::kTimes, \
+                   nullptr}
 
 inline constexpr const char* kNodeVisible =
     "Whether the engine draws the node; a hidden parent node hides its children too.";
 
 inline constexpr SettingAbout kPrimitive[] = {
-  {"Primitive Type", "The shape the engine builds; the editor shows the settings of the chosen shape under it.", nullptr,
-   "\"Set Primitive Type: %0\" clamps to 0 to 4, Cube to Tube: Cylinder and Cone come from the editor only"},
+  {"Primitive Type", "The shape the engine builds; the editor shows the settings of the chosen shape under it.",
+   nullptr, "\"Set Primitive Type: %0\" clamps to 0 to 4, Cube to Tube: Cylinder and Cone come from the editor only"},
   {"Size", "The length of the cube's edges.", &units::kWorldUnits,
    "more than 0: the reference engine draws nothing for 0 or less"},
   {"Radius", "The radius of the sphere.", &units::kWorldUnits,
@@ -121,8 +123,8 @@ inline constexpr SettingAbout kCamera[] = {
                    &units::kDirection,
                    "not 0, 0, 0 and not along the view: the reference engine takes +Y (or +Z) then"),
   {"Field of View",
-   "How wide the camera sees, top to bottom, in radians: 72 degrees are 1.2566371 radians. The actions take "
-   "degrees (\"Set Field of View to %0\") and \"FOV(\" gives degrees.",
+   "How wide the camera sees, in radians (72 degrees are 1.2566371), top to bottom in the reference engine. The "
+   "actions take degrees (\"Set Field of View to %0\") and \"FOV(\" gives degrees.",
    &units::kRadians, "more than 0 and less than pi (180 degrees): the reference engine draws others at pi / 2.5"},
   {"Aspect Ratio", "The picture's width divided by its height: 4 / 3 is 1.3333334.", &units::kAspect,
    "more than 0: the reference engine takes the camera rectangle's for 0 or less"},

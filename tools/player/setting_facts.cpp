@@ -176,7 +176,8 @@ std::vector<std::string> settingsWithoutMeaning(std::span<const ObjectType* cons
     }
     for (const SettingAbout& a : t->about) {
       bool named = false;
-      for (const PropertyRow& row : t->properties) named = named || (namesField(row) && a.label == std::string_view(row.label));
+      for (const PropertyRow& row : t->properties)
+        named = named || (namesField(row) && a.label == std::string_view(row.label));
       if (!named) out.push_back(std::string(t->name) + ": the meaning of '" + a.label + "' names no setting");
     }
   }
