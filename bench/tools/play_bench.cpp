@@ -10,6 +10,7 @@
 
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
+#include "tools/player/text.h"
 #include "tools/player/trace.h"
 
 namespace {
@@ -41,7 +42,7 @@ double peakMegabytes() {
 }
 
 // Plays the scene once an iteration, through the built plug-ins, keeping no trace.
-void playEach(benchmark::State& state, const std::string& text) {
+void playEach(benchmark::State& state, const std::string& text, bool fieldChanges = true) {
   const Result<Scene> parsed = parseScene(text, "bench.scene", knownTypes());
   if (!parsed) {
     state.SkipWithError(formatDiagnostic("bench.scene", parsed.error().errors[0]).c_str());
@@ -49,6 +50,7 @@ void playEach(benchmark::State& state, const std::string& text) {
   }
   PlayOptions options;
   options.pluginsDir = OMBRIX_BENCH_PLUGINS;
+  options.fieldChanges = fieldChanges;
   for (auto _ : state) {
     Discard sink;
     const Result<bool> played = playScene(*parsed, options, sink);
@@ -74,6 +76,26 @@ void StartOfCubesJoiningOneEngine(benchmark::State& state) {
   playEach(state, text);
 }
 BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N still cubes and 100 spheres with collisions, in groups of four that touch (or, with
+// the second argument 0, stand apart), 20 frames, each sphere moved every frame; a quiet
+// play, which looks for no step's changes. The contacts' extra time is the difference of
+// the two plays at the same number of cubes.
+void ContactsAmongStillCubes(benchmark::State& state) {
+  const int cubes = int(state.range(0));
+  const bool touching = state.range(1) != 0;
+  std::string text = "max objects " + std::to_string(cubes + 110) + "\nframes 20\nengine scene\n";
+  for (int i = 0; i < cubes; ++i)
+    text += "primitive c" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Position X = " + std::to_string(1000 + i * 10) + "\n";
+  for (int i = 0; i < 100; ++i)
+    text += "primitive s" + std::to_string(i) +
+            "\n    Use Collisions = on\n    Radius X = 1\n    Radius Y = 1\n    Radius Z = 1\n    Auto Add to Engine = on\n"
+            "    Position X = " + formatNumber(i / 4 * 100 + (i % 4) * (touching ? 0.5 : 10)) + "\n";
+  text += "every frame:\n";
+  for (int i = 0; i < 100; ++i) text += "    s" + std::to_string(i) + ": Set Y Coordinate to frame\n";
+  playEach(state, text, false);
+}
+BENCHMARK(ContactsAmongStillCubes)->Args({250, 1})->Args({250, 0})->Args({4000, 1})->Args({4000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Condition lines in the host's own form, without 'name:' ("Z position of p5 >= 3"):
 // the reader finds the object by the name the text holds, so reading grows with the

@@ -255,6 +255,8 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
   playOptions.renderFrames = options.renderFrames;
   // Not between the lines of a trace that goes to the terminal too.
   if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
+  // Nothing a quiet play prints tells what a step changed.
+  playOptions.fieldChanges = !options.quiet || options.json || !options.report.empty();
   const std::unique_ptr<TraceSink> trace = textTrace(out);
   const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
   TraceSinks sinks;

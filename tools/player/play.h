@@ -183,6 +183,10 @@ class Player {
   // Watches objects while `run` runs; their changes outside raised events.
   template <class Run>
   std::vector<FieldChange> watching(std::vector<size_t> objects, bool named, Run&& run) {
+    if (!options_.fieldChanges) {
+      run();
+      return {};
+    }
     Watch w;
     w.objects = std::move(objects);
     w.named = named;
