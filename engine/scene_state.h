@@ -200,6 +200,8 @@ class SceneState {
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;
+  // The node whose engine record (Node::record) lies at that address, or null.
+  const Node* findByRecord(const void* record) const;
   Node* findMutable(const void* runData);
   Node* findByHandleMutable(int32_t handle);
   std::vector<const Node*> nodes() const;  // in the order they joined
@@ -288,6 +290,7 @@ class SceneState {
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<const void*, Node*> byRunData_;
   std::unordered_map<int32_t, Node*> byHandle_;
+  std::unordered_map<const void*, Node*> byRecord_;
   std::vector<std::unique_ptr<Node>> gone_;
   std::vector<Node*> dirty_;
   std::unique_ptr<geometry::SceneGeometry> geometry_;
