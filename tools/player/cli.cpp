@@ -51,7 +51,7 @@ void addOptions(CLI::App& app, Options& o) {
       ->check(CLI::Range(1, kMaxFrames).description(""));
   // The last one given counts: `./ombrix play` gives the build's folder before the
   // author's options.
-  app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
+  app.add_option("--plugins", o.pluginsDir, "the folder of the plug-ins (default: " + o.pluginsDir + ")")
       ->type_name("DIR")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
@@ -214,10 +214,11 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
     if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
     return 2;
   }
-  // The host services come first, from the plug-in folder: they decode the scene's
-  // image files, and the host simulator's image bank is theirs.
+  // The host services come first, from the player's own folder (never from the
+  // plug-ins': an author's host folder holds the host's real HSVC2.dll): they decode
+  // the scene's image files, and the host simulator's image bank is theirs.
   try {
-    host::library::loadServices(options.pluginsDir);
+    host::library::loadServices(defaults.servicesDir);
   } catch (const std::exception& e) {
     const Diagnostic missing{{}, e.what()};
     err << formatDiagnostic(name, missing) << "\n";
@@ -315,7 +316,13 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   CLI::App app{"Plays a scene file through the host simulator with the built plug-ins and prints what every "
                "action, condition and expression did.",
                "ombrix-player"};
-  app.footer("Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.");
+  std::string footer = "Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.";
+#ifdef _WIN32
+  footer += "\nThe player takes the plug-ins from the folder above its own unless --plugins names another, and loads the "
+            "stand-in host services library HSVC2.dll from its own folder (" + defaults.servicesDir +
+            "): never copy that file into the host.";
+#endif
+  app.footer(footer);
   app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);
   // The same options on every platform: on Windows a scene named by a path that
   // starts with a slash is a scene, not an option written the Windows way.
