@@ -59,7 +59,8 @@ if(TARGET ombrix-player)
           COMPONENT player)
 
   # The pages, and a sample report of the showcase played by the Linux build's player
-  # (the same play: the Windows trace matches it, windows.player_trace_matches_linux).
+  # (the same play: the Windows trace matches it, windows.player_trace_matches_linux),
+  # played from the examples' folder so that the page names the scene alone.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT docs)
   install(CODE "
     set(player \"${OMBRIX_LINUX_BUILD}/tools/player/ombrix-player\")
@@ -69,7 +70,8 @@ if(TARGET ombrix-player)
     endif()
     set(report \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/docs/showcase-report.html\")
     execute_process(COMMAND \"\${player}\" --quiet --plugins \"${OMBRIX_LINUX_BUILD}/plugins\" --report \"\${report}\"
-                            \"${PROJECT_SOURCE_DIR}/examples/showcase.scene\"
+                            showcase.scene
+                    WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}/examples\"
                     RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR \"the sample report could not be played (status \${status}):\\n\${errors}\")

@@ -167,6 +167,7 @@ void expectVersionResource(const std::string& file, const std::string& object) {
 TEST(Deliverables, ShowTheProjectsVersionInTheirFileProperties) {
   for (const Deliverable& d : kDeliverables) expectVersionResource(d.library(), d.object);
   expectVersionResource(Deliverable::fromFolder(OMBRIX_PLAYER_PROGRAM, "player/"), "scene player");
+  expectVersionResource(Deliverable::fromFolder(OMBRIX_PLAYER_SERVICES, "player/"), "stand-in for the host services");
 }
 #endif
 
