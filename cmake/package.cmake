@@ -9,6 +9,7 @@
 # The deliverables come from a build of their own with the -win32 compilers, in
 # deliverables/ of this build; the player and the stand-in from this build.
 #   cmake --build build-windows --target package   writes build-windows/package/<name>.zip
+# (its sample report needs the Linux build's player; windows.package_made makes it too).
 # The build's own plugins/player/ holds what the package's player/ holds (unstripped),
 # so that the player runs alike from either.
 if(OMBRIX_MINGW_THREADS STREQUAL "win32")
@@ -41,11 +42,17 @@ if(TARGET ombrix-player)
   set(chart ${OMBRIX_CHART_DIR})
   set(viewer ${PROJECT_SOURCE_DIR}/tools/player/report)
   set(report_assets ${chart}/uPlot.iife.min.js ${chart}/uPlot.min.css ${viewer}/viewer.js ${viewer}/viewer.css)
+  set(copy_report_assets COMMAND ${CMAKE_COMMAND} -E copy_if_different ${report_assets} ${player_dir}/report)
+  if(NOT EXISTS ${chart}/uPlot.iife.min.js)
+    # The player plays without them; its reports, and the package, need npm ci first.
+    message(WARNING "no chart library in ${chart}: run npm ci in ${PROJECT_SOURCE_DIR} before making the package")
+    set(copy_report_assets "")
+  endif()
   add_custom_target(ombrix_player_folder ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${player_dir}/report
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hsvc2> ${player_dir}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/examples ${player_dir}/examples
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${report_assets} ${player_dir}/report
+    ${copy_report_assets}
     DEPENDS hsvc2
     COMMENT "The player's folder: HSVC2.dll, the examples, the report's assets"
     VERBATIM)

@@ -5,8 +5,7 @@
 #   -DDELIVERABLES="ombrix_camera.dll;..."
 cmake_minimum_required(VERSION 3.25)  # IN_LIST
 if(NOT EXISTS "${ZIP}")
-  message(FATAL_ERROR "no package at ${ZIP}: make it with ./ombrix package "
-                      "(or cmake --build <this build> --target package)")
+  message(FATAL_ERROR "no package at ${ZIP} (the windows.package_made test makes it)")
 endif()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
