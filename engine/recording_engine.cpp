@@ -11,6 +11,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/node_kinds.h"
+
 namespace ombrix::engine {
 
 namespace {
@@ -48,19 +50,9 @@ bool axisOf(int32_t axis, glm::vec3 v, float& out) {
   return true;
 }
 
-const char* kindWord(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Camera: return "camera";
-    case NodeKind::Primitive: return "primitive";
-    case NodeKind::Water: return "water";
-    case NodeKind::Sky: return "sky";
-  }
-  return "node";
-}
-
 // A node whose mesh other nodes can meet and a ray can hit.
 bool solid(const SceneState::Node& n) {
-  return n.read && (n.kind == NodeKind::Primitive || n.kind == NodeKind::Water);
+  return n.read && kindInfo(n).materialSlots;
 }
 
 // The axis-aligned world box of a node's local bounds.
@@ -245,11 +237,11 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
                      reinterpret_cast<UpdateCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(callbackRef))));
     readNode(held);
   };
+  if (const NodeKindInfo* kind = kindOfUpdate(code)) {
+    admit(message.*kind->nodeRef, kind->callbackRef != nullptr ? message.*kind->callbackRef : 0);
+    return;
+  }
   switch (code) {
-    case EngineCommand::UpdateCamera:
-    case EngineCommand::UpdateWater:
-    case EngineCommand::UpdatePrimitive: admit(message.ref92, message.ref88); break;
-    case EngineCommand::UpdateSky: admit(message.ref88, 0); break;
     case EngineCommand::RemoveNode: scene_.remove(message.ref88); break;
     case EngineCommand::ReleaseImage: scene_.releaseImage(message.imageHandle); break;
     case EngineCommand::CheckCollisions: writeCollisions(message, reply, answer); break;
@@ -273,8 +265,8 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
 // statistics, so that what the camera reads right after its update is current.
 void RecordingEngine::readNode(SceneState::Node& node) {
   scene_.read(node, host_.runDataSize(node.runData));
-  if (node.name.empty()) node.name = std::string(kindWord(node.kind)) + " " + std::to_string(node.fixedValue);
-  if (node.kind == NodeKind::Camera && node.read) {
+  if (node.name.empty()) node.name = std::string(kindInfo(node).name) + " " + std::to_string(node.fixedValue);
+  if (kindInfo(node).views && node.read) {
     pick(node);
     writeStatistics(node);
   }
@@ -344,13 +336,13 @@ void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& mess
     case EngineCommand::GetCameraTarget: {
       const SceneState::Node* camera = scene_.find(cameraData);
       if (camera != nullptr) scene_.compose(*camera);
-      if (reply && camera && camera->kind == NodeKind::Camera) writeFloats(*reply, SceneState::cameraTarget(*camera));
+      if (reply && camera && kindInfo(*camera).views) writeFloats(*reply, SceneState::cameraTarget(*camera));
       return;
     }
     case EngineCommand::GetViewMatrix:
     case EngineCommand::GetProjectionMatrix: {
       const SceneState::Node* camera = scene_.findByHandle(message.ref84);
-      if (reply == nullptr || camera == nullptr || camera->kind != NodeKind::Camera) return;
+      if (reply == nullptr || camera == nullptr || !kindInfo(*camera).views) return;
       scene_.compose(*camera);
       std::array<float, 32>& both = matrices_[camera->runData];
       const bool view = code == EngineCommand::GetViewMatrix;
@@ -396,7 +388,8 @@ void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& mess
 // the node's RunData too: the node's next update re-reads them from there.
 void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* targetData) {
   const SceneState::Node* target = targetData ? scene_.find(targetData) : nullptr;
-  if (target == nullptr || node.kind == NodeKind::Sky || !node.read) return;
+  node::NodeState* state = nodeState(node);
+  if (target == nullptr || state == nullptr) return;
   scene_.compose(*target);
   scene_.compose(node);
   glm::vec3 d = SceneState::absolutePosition(*target) - SceneState::absolutePosition(node);
@@ -408,11 +401,7 @@ void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* target
                            glm::degrees(std::atan2(d.y, d.x)));
   node.rotation = rotation;
   scene_.touch();
-  node::NodeState* state = nullptr;
-  if (node.kind == NodeKind::Camera) state = &static_cast<camera::CameraRunData*>(node.runData)->node;
-  if (node.kind == NodeKind::Primitive) state = &static_cast<primitive::PrimitiveRunData*>(node.runData)->node;
-  if (node.kind == NodeKind::Water) state = &static_cast<water::WaterRunData*>(node.runData)->node;
-  if (state != nullptr) state->rotation = toRecord(rotation);
+  state->rotation = toRecord(rotation);
 }
 
 // Commands 40 and 41: the floats are copied during the call (their address is the
@@ -563,7 +552,8 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
     const float nx = 2.0f * (float(mouse_->first - v.x) + 0.5f) / float(v.width) - 1.0f;
     const float ny = 1.0f - 2.0f * (float(mouse_->second - v.y) + 0.5f) / float(v.height);
     const glm::mat4 inverse = glm::inverse(scene_.projectionMatrix(cameraNode) * scene_.viewMatrix(cameraNode));
-    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, -1, 1);
+    // Depth runs 0..1 from the near plane to the far one (docs/conventions.md).
+    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, 0, 1);
     glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
     const glm::vec3 origin = glm::vec3(nearPoint) / nearPoint.w;
     const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - origin;
@@ -651,7 +641,7 @@ void RecordingEngine::processFrame() {
   // looked up again before its call.
   std::vector<const void*> colliding;
   for (const SceneState::Node* n : scene_.nodes()) {
-    if (!n->read || !n->useCollisions || n->callback == nullptr || n->kind == NodeKind::Sky) continue;
+    if (!n->read || !n->useCollisions || n->callback == nullptr || nodeState(*n) == nullptr) continue;
     const glm::vec3 centre = SceneState::absolutePosition(*n) + n->collisionTranslation;
     if (!collisionsOf(n->runData, toVec(centre), toVec(n->collisionRadius)).empty()) colliding.push_back(n->runData);
   }
@@ -662,7 +652,7 @@ void RecordingEngine::processFrame() {
 
   scene_.compose();
   for (const SceneState::Node* n : scene_.nodes())
-    if (n->kind == NodeKind::Camera && n->read) pick(*scene_.findMutable(n->runData));
+    if (kindInfo(*n).views && n->read) pick(*scene_.findMutable(n->runData));
 
   // The collision events may have changed materials: the slots are read right before
   // the draw, from one look at the live caches.
@@ -679,7 +669,7 @@ void RecordingEngine::processFrame() {
   } else {
     for (const void* entry : std::vector<const void*>(scene_.cameraStack())) {
       const SceneState::Node* camera = scene_.find(entry);
-      if (camera == nullptr || camera->kind != NodeKind::Camera || !camera->read) continue;
+      if (camera == nullptr || !kindInfo(*camera).views || !camera->read) continue;
       for (const SceneState::DrawItem& item : scene_.drawList(*camera)) draws.beforeDraw(item);
     }
   }
@@ -688,9 +678,9 @@ void RecordingEngine::processFrame() {
   scene_.clearReleasedImages();
   // The meshes of this frame are built: the primitives' shape flags are taken.
   for (const SceneState::Node* n : scene_.nodes())
-    if (n->kind == NodeKind::Primitive && n->read) static_cast<primitive::PrimitiveRunData*>(n->runData)->shapeChanged = 0;
+    if (const int32_t flag = kindInfo(*n).shapeFlagOffset; flag >= 0 && n->read) static_cast<uint8_t*>(n->runData)[flag] = 0;
   for (const SceneState::Node* n : scene_.nodes())
-    if (n->kind == NodeKind::Camera && n->read) writeStatistics(*scene_.findMutable(n->runData));
+    if (kindInfo(*n).views && n->read) writeStatistics(*scene_.findMutable(n->runData));
   --activity_;
 }
 

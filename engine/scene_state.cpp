@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/node_kinds.h"
+
 namespace ombrix::engine {
 
 namespace {
@@ -27,19 +29,6 @@ bool finite(const glm::mat4& m) {
   return true;
 }
 
-int32_t clampCount(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
-
-// The bounds of the tessellation counts: a mesh of the largest counts stays a few
-// million triangles.
-constexpr int32_t kMaxSegments = 1024;
-constexpr int32_t kMaxSphereSegments = 256;
-constexpr int32_t kMaxTiles = 1024;
-
-template <class Record>
-const Record& as(const void* runData) {
-  return *static_cast<const Record*>(runData);
-}
-
 void readNodeState(SceneState::Node& n, const node::NodeState& s) {
   n.position = vec(s.position);
   n.rotation = vec(s.rotation);
@@ -51,25 +40,6 @@ void readNodeState(SceneState::Node& n, const node::NodeState& s) {
   n.collisionRadius = vec(s.collisionRadius);
   n.collisionTranslation = vec(s.collisionTranslation);
   n.parentFixedValue = s.parent;
-}
-
-int32_t recordSize(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Camera: return sizeof(camera::CameraRunData);
-    case NodeKind::Primitive: return sizeof(primitive::PrimitiveRunData);
-    case NodeKind::Water: return sizeof(water::WaterRunData);
-    case NodeKind::Sky: return sizeof(sky::SkyRunData);
-  }
-  return 0;
-}
-
-NodeKind kindOf(EngineCommand code) {
-  switch (code) {
-    case EngineCommand::UpdateCamera: return NodeKind::Camera;
-    case EngineCommand::UpdateWater: return NodeKind::Water;
-    case EngineCommand::UpdateSky: return NodeKind::Sky;
-    default: return NodeKind::Primitive;
-  }
 }
 
 }  // namespace
@@ -102,7 +72,8 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
     node->record = recordFor(fixedValue);
     node->record->runData = runData;
     node->record->handle = handle;
-    node->kind = kindOf(code);
+    const NodeKindInfo* kind = kindOfUpdate(code);
+    node->kind = kind != nullptr ? kind->kind : NodeKind::Primitive;
     node->fixedValue = fixedValue;
   } else {
     node = it->get();
@@ -120,78 +91,14 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
 
 void SceneState::read(Node& n, int32_t size) {
   ++generation_;
-  n.read = size >= recordSize(n.kind);
+  const NodeKindInfo& kind = kindInfo(n);
+  n.read = size >= kind.runDataSize;
   if (!n.read) return;
   // Without a locator of its own the handle goes into the kind's handle field.
-  if (assignHandles_ && n.handle != 0 && handleAddress(n) == nullptr) {
-    int32_t* field = nullptr;
-    switch (n.kind) {
-      case NodeKind::Camera: field = &static_cast<camera::CameraRunData*>(n.runData)->nodeHandle; break;
-      case NodeKind::Primitive: field = &static_cast<primitive::PrimitiveRunData*>(n.runData)->nodeHandle; break;
-      case NodeKind::Water: field = &static_cast<water::WaterRunData*>(n.runData)->nodeHandle; break;
-      case NodeKind::Sky: field = &static_cast<sky::SkyRunData*>(n.runData)->nodeHandle; break;
-    }
-    *field = n.handle;
-  }
-  switch (n.kind) {
-    case NodeKind::Camera: {
-      const auto& r = as<camera::CameraRunData>(n.runData);
-      readNodeState(n, r.node);
-      n.camera.target = vec(r.target);
-      n.camera.upVector = vec(r.upVector);
-      n.camera.fieldOfView = r.fieldOfView;
-      n.camera.aspectRatio = r.aspectRatio;
-      n.camera.nearPlane = r.nearPlane;
-      n.camera.farPlane = r.farPlane;
-      n.camera.bindTargetAndRotation = r.bindTargetAndRotation != 0;
-      n.camera.lastSet = static_cast<camera::LastSet>(r.lastSet);
-      n.camera.constantPick = r.constantPick != 0;
-      n.viewport = {r.host.x, r.host.y, r.host.width, r.host.height};
-      break;
-    }
-    case NodeKind::Primitive: {
-      const auto& r = as<primitive::PrimitiveRunData>(n.runData);
-      readNodeState(n, r.node);
-      const auto type = static_cast<primitive::PrimitiveType>(r.primitiveType);
-      if (r.shapeChanged != 0 || type != n.shapeType || std::memcmp(&r.shape, &n.shape, sizeof n.shape) != 0 ||
-          n.updates == 1)
-        ++n.shapeRevision;
-      n.shapeType = type;
-      n.shape = r.shape;
-      // The node sets the flag when it changed the shape; the engine clears it in its
-      // frame processing, once the frame's meshes are built.
-      break;
-    }
-    case NodeKind::Water: {
-      const auto& r = as<water::WaterRunData>(n.runData);
-      readNodeState(n, r.node);
-      if (r.meshValid == 0 || std::memcmp(&r.water, &n.water, sizeof n.water) != 0 || n.updates == 1)
-        ++n.shapeRevision;
-      n.water = r.water;
-      break;
-    }
-    case NodeKind::Sky: {
-      const auto& r = as<sky::SkyRunData>(n.runData);
-      n.rotation = vec(r.rotation);
-      n.scale = vec(r.scale);
-      n.visible = r.visible != 0;
-      n.skyType = static_cast<sky::SkyType>(r.type);
-      const uint16_t faces[6] = {r.top, r.bottom, r.left, r.right, r.front, r.back};
-      std::copy(std::begin(faces), std::end(faces), n.skyFaces);
-      n.skyDome = r.dome;
-      if (r.horizontalResolution != n.domeHorizontalResolution || r.verticalResolution != n.domeVerticalResolution ||
-          std::memcmp(&r.textureHeight, &n.domeTextureHeight, sizeof(float)) != 0 ||
-          std::memcmp(&r.spherePart, &n.domeSpherePart, sizeof(float)) != 0 ||
-          std::memcmp(&r.radius, &n.domeRadius, sizeof(float)) != 0 || n.updates == 1)
-        ++n.shapeRevision;
-      n.domeHorizontalResolution = r.horizontalResolution;
-      n.domeVerticalResolution = r.verticalResolution;
-      n.domeTextureHeight = r.textureHeight;
-      n.domeSpherePart = r.spherePart;
-      n.domeRadius = r.radius;
-      break;
-    }
-  }
+  if (assignHandles_ && n.handle != 0 && handleAddress(n) == nullptr)
+    std::memcpy(static_cast<uint8_t*>(n.runData) + kind.handleOffset, &n.handle, sizeof n.handle);
+  if (const node::NodeState* state = nodeState(n)) readNodeState(n, *state);
+  kind.read(n, n.runData);
 }
 
 bool SceneState::remove(int32_t handle) {
@@ -377,6 +284,8 @@ glm::mat4 SceneState::viewMatrix(const Node& camera) const {
   return finite(view) ? view : glm::mat4(1);
 }
 
+// The platform's perspective projection (docs/conventions.md): left-handed, row vectors,
+// depth clipped to 0..1, so element 10 is f / (f - n), 11 is 1 and 14 is -n f / (f - n).
 // Settings that give no projection are replaced: a field of view outside (0, pi) by
 // pi / 2.5, an aspect ratio that is not positive by the viewport's, a near plane that is
 // not positive by 1, a far plane not beyond the near one by near + 1000.
@@ -389,11 +298,11 @@ glm::mat4 SceneState::projectionMatrix(const Node& camera) const {
   if (!std::isfinite(aspect) || !(aspect > 0)) aspect = v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f;
   const float nearPlane = std::isfinite(c.nearPlane) && c.nearPlane > 0 ? c.nearPlane : 1.0f;
   const float farPlane = std::isfinite(c.farPlane) && c.farPlane > nearPlane ? c.farPlane : nearPlane + 1000.0f;
-  const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearPlane, farPlane);
+  const glm::mat4 projection = glm::perspectiveLH_ZO(fov, aspect, nearPlane, farPlane);
   // Extremes that are numbers but overflow (a field of view of 1e-30, an aspect ratio
   // of 1e-40) get the projection of the default settings.
   if (finite(projection)) return projection;
-  return glm::perspectiveLH_NO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
+  return glm::perspectiveLH_ZO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
 }
 
 Viewport SceneState::viewport(const Node& camera) const {
@@ -403,143 +312,35 @@ Viewport SceneState::viewport(const Node& camera) const {
 
 // ---- meshes ---------------------------------------------------------------------------
 
-// Sphere: `segments` around (the polygon count, 4..256), segments / 2 rings (at least
-// 2), a fan at each pole. Cylinder: `segments` sides (3..1024) and two capping fans.
-// Cone: sides and a base fan. Tube: outer and inner walls and two rings. Arrow: a
-// cylinder shaft of the cylinder tessellation and a cone head of the cone tessellation.
-// Plane and water: tiles X by tiles Y (1..1024 each). Dome: horizontal by vertical
-// resolution (3..256, 1..256).
-MeshCounts SceneState::meshCounts(const Node& n) {
-  MeshCounts m;
-  switch (n.kind) {
-    case NodeKind::Camera: break;
-    case NodeKind::Primitive:
-      switch (n.shapeType) {
-        case primitive::PrimitiveType::Sphere:
-          m.segments = clampCount(n.shape.spherePolygonCount, 4, kMaxSphereSegments);
-          m.rings = std::max(2, m.segments / 2);
-          break;
-        case primitive::PrimitiveType::Arrow:
-          m.segments = clampCount(n.shape.cylinderTesselation, 3, kMaxSegments);
-          m.headSegments = clampCount(n.shape.coneTesselation, 3, kMaxSegments);
-          break;
-        case primitive::PrimitiveType::Cylinder:
-        case primitive::PrimitiveType::Tube:
-          m.segments = clampCount(n.shape.cylinderTesselation, 3, kMaxSegments);
-          break;
-        case primitive::PrimitiveType::Cone: m.segments = clampCount(n.shape.coneTesselation, 3, kMaxSegments); break;
-        case primitive::PrimitiveType::Plane:
-          m.segments = clampCount(n.shape.tileCountX, 1, kMaxTiles);
-          m.rings = clampCount(n.shape.tileCountY, 1, kMaxTiles);
-          break;
-        default: break;
-      }
-      break;
-    case NodeKind::Water:
-      m.segments = clampCount(n.water.tileCountX, 1, kMaxTiles);
-      m.rings = clampCount(n.water.tileCountY, 1, kMaxTiles);
-      break;
-    case NodeKind::Sky:
-      if (n.skyType == sky::SkyType::Dome) {
-        m.segments = clampCount(n.domeHorizontalResolution, 3, kMaxSphereSegments);
-        m.rings = clampCount(n.domeVerticalResolution, 1, kMaxSphereSegments);
-      }
-      break;
-  }
-  return m;
-}
+MeshCounts SceneState::meshCounts(const Node& n) { return kindInfo(n).counts(n); }
 
-namespace {
-// Triangles of material slot `slot` of the node's mesh.
-int64_t slotTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t slot) {
-  const int64_t s = m.segments;
-  switch (n.kind) {
-    case NodeKind::Camera: return 0;
-    case NodeKind::Water: return 2 * s * m.rings;
-    case NodeKind::Sky: return n.skyType == sky::SkyType::Dome ? 2 * s * m.rings : 12;
-    case NodeKind::Primitive: break;
-  }
-  switch (n.shapeType) {
-    case primitive::PrimitiveType::Cube: return 12;
-    case primitive::PrimitiveType::Sphere: return 2 * s * (m.rings - 1);
-    case primitive::PrimitiveType::Arrow: return slot == 0 ? 4 * s : 2 * int64_t(m.headSegments);
-    case primitive::PrimitiveType::Plane: return 2 * s * m.rings;
-    case primitive::PrimitiveType::Tube: return 8 * s;
-    case primitive::PrimitiveType::Cylinder: return 4 * s;
-    case primitive::PrimitiveType::Cone: return 2 * s;
-  }
-  return 0;
-}
-}  // namespace
-
-int32_t SceneState::materialSlotCount(const Node& n) {
-  switch (n.kind) {
-    case NodeKind::Primitive: return n.shapeType == primitive::PrimitiveType::Arrow ? 2 : 1;
-    case NodeKind::Water: return 1;
-    default: return 0;
-  }
-}
+int32_t SceneState::materialSlotCount(const Node& n) { return kindInfo(n).slots(n); }
 
 int64_t SceneState::triangleCount(const Node& n) {
-  const MeshCounts m = meshCounts(n);
-  const int32_t slots = std::max(1, materialSlotCount(n));
+  const NodeKindInfo& kind = kindInfo(n);
+  const MeshCounts m = kind.counts(n);
+  const int32_t slots = std::max(1, kind.slots(n));
   int64_t total = 0;
-  for (int32_t i = 0; i < slots; ++i) total += slotTriangles(n, m, i);
+  for (int32_t i = 0; i < slots; ++i) total += kind.triangles(n, m, i);
   return total;
 }
 
-// Cylinders, cones, tubes and arrows stand on the origin along +Y; cubes and spheres are
-// centred on it; planes and water lie in X and Z around it, hills and waves along Y.
-void SceneState::localBounds(const Node& n, glm::vec3& low, glm::vec3& high) {
-  low = high = glm::vec3(0);
-  auto box = [&](float rx, float y0, float y1, float rz) {
-    rx = std::abs(finiteOr(rx, 0));
-    rz = std::abs(finiteOr(rz, 0));
-    y0 = finiteOr(y0, 0);
-    y1 = finiteOr(y1, 0);
-    low = {-rx, std::min(y0, y1), -rz};
-    high = {rx, std::max(y0, y1), rz};
-  };
-  const primitive::ShapeParameters& p = n.shape;
-  if (n.kind == NodeKind::Water) {
-    const MeshCounts m = meshCounts(n);
-    box(m.segments * n.water.tileSizeX / 2, -n.water.waveHeight, n.water.waveHeight, m.rings * n.water.tileSizeY / 2);
-    return;
-  }
-  if (n.kind != NodeKind::Primitive) return;
-  switch (n.shapeType) {
-    case primitive::PrimitiveType::Cube: box(p.cubeSize / 2, -p.cubeSize / 2, p.cubeSize / 2, p.cubeSize / 2); return;
-    case primitive::PrimitiveType::Sphere: box(p.sphereRadius, -p.sphereRadius, p.sphereRadius, p.sphereRadius); return;
-    case primitive::PrimitiveType::Arrow: {
-      const float r = std::max(std::abs(p.cylinderDiameter), std::abs(p.coneDiameter)) / 2;
-      box(r, 0, p.totalHeight, r);
-      return;
-    }
-    case primitive::PrimitiveType::Plane: {
-      const MeshCounts m = meshCounts(n);
-      box(m.segments * p.tileSizeX / 2, 0, p.hillHeight, m.rings * p.tileSizeY / 2);
-      return;
-    }
-    case primitive::PrimitiveType::Tube: box(p.coneDiameter / 2, 0, p.cylinderHeight, p.coneDiameter / 2); return;
-    case primitive::PrimitiveType::Cylinder:
-      box(p.cylinderDiameter / 2, 0, p.cylinderHeight, p.cylinderDiameter / 2);
-      return;
-    case primitive::PrimitiveType::Cone: box(p.coneDiameter / 2, 0, p.totalHeight, p.coneDiameter / 2); return;
-  }
-}
+void SceneState::localBounds(const Node& n, glm::vec3& low, glm::vec3& high) { kindInfo(n).bounds(n, low, high); }
 
 std::vector<SceneState::DrawItem> SceneState::drawList(const Node& camera) const {
   (void)camera;
   std::vector<DrawItem> items;
   for (const auto& n : nodes_)
-    if (n->kind == NodeKind::Sky && n->read && n->trulyVisible) items.push_back({n.get(), -1, nullptr, triangleCount(*n)});
+    if (kindInfo(*n).draws && !kindInfo(*n).materialSlots && n->read && n->trulyVisible)
+      items.push_back({n.get(), -1, nullptr, triangleCount(*n)});
   for (const auto& n : nodes_) {
-    if (n->kind == NodeKind::Sky || n->kind == NodeKind::Camera || !n->read || !n->trulyVisible) continue;
-    const MeshCounts m = meshCounts(*n);
-    for (int32_t slot = 0; slot < materialSlotCount(*n); ++slot) {
+    const NodeKindInfo& kind = kindInfo(*n);
+    if (!kind.draws || !kind.materialSlots || !n->read || !n->trulyVisible) continue;
+    const MeshCounts m = kind.counts(*n);
+    for (int32_t slot = 0; slot < kind.slots(*n); ++slot) {
       const materials::MaterialRecord* material =
           size_t(slot) < n->materials.size() ? n->materials[size_t(slot)].record : nullptr;
-      items.push_back({n.get(), slot, material, slotTriangles(*n, m, slot)});
+      items.push_back({n.get(), slot, material, kind.triangles(*n, m, slot)});
     }
   }
   return items;

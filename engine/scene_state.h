@@ -53,7 +53,8 @@
 
 namespace ombrix::engine {
 
-// The kind of a node, known from the update command that brought it.
+// The kind of a node, known from the update command that brought it; what each kind is
+// (its RunData, its handle, how it is drawn) is its row in node_kinds.h.
 enum class NodeKind : uint8_t { Camera = 0, Primitive = 1, Water = 2, Sky = 3 };
 
 // One material slot of a node's mesh: the handle the node set (0 = none) and the record

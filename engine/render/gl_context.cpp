@@ -73,6 +73,14 @@ GlContext::GlContext(int width, int height, bool multisample)
     return;
   }
 
+  // The engine's projections clip depth to 0..1, as the host's platform does: the
+  // rasteriser is told so once, for every frame this context draws.
+  if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) {
+    fail("the OpenGL driver cannot clip depth to 0..1 (no clip control)");
+    return;
+  }
+  glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   if (samples_ > maxSamples) samples_ = maxSamples > 1 ? maxSamples : 1;

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "engine/node_kinds.h"
+
 namespace ombrix::render {
 namespace {
 
-using engine::NodeKind;
+using engine::kindInfo;
+using engine::Picture;
 using engine::SceneState;
 
 // The mesh slots a node keeps in the cache.
@@ -21,34 +24,9 @@ std::string label(const SceneState::Node& n) {
 // A note for every count the engine had to bring into its bounds, given when the mesh
 // is built.
 void countNotes(const SceneState::Node& n, const engine::MeshCounts& m, Notes& notes) {
-  auto check = [&](const char* what, int32_t setting, int32_t used) {
-    if (setting != used)
-      notes.push_back(label(n) + ": " + what + " " + std::to_string(setting) + " drawn as " + std::to_string(used));
-  };
-  using primitive::PrimitiveType;
-  if (n.kind == NodeKind::Water) {
-    check("tile count x", n.water.tileCountX, m.segments);
-    check("tile count y", n.water.tileCountY, m.rings);
-  } else if (n.kind == NodeKind::Sky) {
-    check("horizontal resolution", n.domeHorizontalResolution, m.segments);
-    check("vertical resolution", n.domeVerticalResolution, m.rings);
-  } else if (n.kind == NodeKind::Primitive) {
-    switch (n.shapeType) {
-      case PrimitiveType::Sphere: check("polygon count", n.shape.spherePolygonCount, m.segments); break;
-      case PrimitiveType::Arrow:
-        check("cylinder tesselation", n.shape.cylinderTesselation, m.segments);
-        check("cone tesselation", n.shape.coneTesselation, m.headSegments);
-        break;
-      case PrimitiveType::Cylinder:
-      case PrimitiveType::Tube: check("tesselation", n.shape.cylinderTesselation, m.segments); break;
-      case PrimitiveType::Cone: check("cone tesselation", n.shape.coneTesselation, m.segments); break;
-      case PrimitiveType::Plane:
-        check("tile count x", n.shape.tileCountX, m.segments);
-        check("tile count y", n.shape.tileCountY, m.rings);
-        break;
-      default: break;
-    }
-  }
+  for (const engine::CountSetting& c : kindInfo(n).countSettings(n, m))
+    if (c.setting != c.used)
+      notes.push_back(label(n) + ": " + c.name + " " + std::to_string(c.setting) + " drawn as " + std::to_string(c.used));
 }
 
 // Notes from a mesh build name the node they are about.
@@ -60,7 +38,8 @@ Mesh built(const SceneState::Node& n, Notes& notes, Mesh (*make)(const SceneStat
   return mesh;
 }
 
-// The far plane of a perspective matrix of the engine's (left-handed, depth -1..1).
+// The far plane of a perspective matrix of the engine's (left-handed, depth 0..1:
+// element 10 is f / (f - n), element 14 is -n f / (f - n)).
 float farPlaneOf(const glm::mat4& p) {
   const float a = p[2][2], b = p[3][2];
   const float far = a != 1 ? -b / (a - 1) : 1000.0f;
@@ -101,7 +80,7 @@ class Planner {
     for (const SceneState::DrawItem& item : scene_.drawList(camera)) {
       const int32_t hook = int32_t(frame_.hooks.size());
       frame_.hooks.push_back(item);
-      if (item.node->kind == NodeKind::Sky) sky(*item.node, hook, v);
+      if (kindInfo(*item.node).picture == Picture::Sky) sky(*item.node, hook, v);
       else node(item, hook, v);
     }
     plan.views.push_back(std::move(v));
@@ -162,7 +141,7 @@ class Planner {
   void node(const SceneState::DrawItem& item, int32_t hook, CameraView& v) {
     const SceneState::Node& n = *item.node;
     const CachedMesh* m = nullptr;
-    if (n.kind == NodeKind::Water) {
+    if (kindInfo(n).picture == Picture::Water) {
       CachedMesh& water = cache_.moving(n.runData, kWater, n.shapeRevision, [&] {
         return built(n, frame_.plan.notes, [](const SceneState::Node& w, Notes& notes) {
           return waterGrid(w.water, SceneState::meshCounts(w), notes);
@@ -228,7 +207,7 @@ SceneFrame planFrame(const SceneState& scene, MeshCache& cache, int width, int h
   const std::vector<const void*>& stack = scene.cameraStack();
   for (size_t i = 0; i < stack.size(); ++i) {
     const SceneState::Node* camera = scene.find(stack[i]);
-    if (camera == nullptr || camera->kind != NodeKind::Camera || !camera->read) {
+    if (camera == nullptr || !kindInfo(*camera).views || !camera->read) {
       planner.note("camera stack entry " + std::to_string(i) + " is no camera of this engine's scene: not drawn");
       continue;
     }

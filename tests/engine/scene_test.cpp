@@ -1,6 +1,8 @@
 // The engine's answers worked out from its scene, asked through the plug-ins' own
 // actions, conditions and expressions in the host simulator: parents composed, nodes
 // meeting, picks, matrices, statistics and the shader-constants callback.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -256,27 +258,103 @@ TEST_F(EngineScene, PickFindsTheNearestNodeUnderTheMouse) {
   }
 }
 
-// The view and projection matrices, read from the address the camera gets: the target
-// lands in the middle of the picture, right stays right and up stays up; settings that
-// give no projection still give finite matrices.
-TEST_F(EngineScene, MatricesProjectAsTheCameraLooks) {
-  CameraRunData& c = camera({0, 2, -10});
+// The platform's conventions (docs/conventions.md), against matrices worked out by hand:
+// sixteen floats in memory order, row vectors, left-handed, depth 0..1; a node's angles in
+// degrees, applied X, then Y, then Z. Settings that give no projection still give finite
+// matrices.
+TEST_F(EngineScene, MatricesFollowThePlatformsConventions) {
+  using Floats = std::array<float, 16>;
+  auto floats = [](const float* at) {
+    Floats f{};
+    std::copy(at, at + 16, f.begin());
+    return f;
+  };
+  auto expectFloats = [](const Floats& got, const Floats& want) {
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 1e-5f) << "element " << i;
+  };
+  CameraRunData& c = camera();
   auto matrix = [&](const char* which) {
     const int32_t address = expr(&c, which).asInt();
     EXPECT_NE(address, 0);
-    return address == 0 ? glm::mat4(0) : glm::make_mat4(fromRef<const float>(address));
+    return address == 0 ? Floats{} : floats(fromRef<const float>(address));
   };
-  const glm::mat4 view = matrix("ViewMatrix(");
-  const glm::mat4 projection = matrix("ProjectionMatrix(");
-  auto ndc = [&](glm::vec3 p) {
-    const glm::vec4 clip = projection * view * glm::vec4(p, 1);
-    return glm::vec3(clip) / clip.w;
+  // h = cot(fov / 2), w = h / aspect; depth: f / (f - n) and -n f / (f - n).
+  const struct {
+    const char* name;
+    glm::vec3 eye, target, up;
+    float fov, aspect, nearPlane, farPlane;
+    Floats view, projection;
+  } cameras[] = {
+      {"along +Z, 90 degrees, 2:1", {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, 1.5707963f, 2, 1, 101,
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1},
+       {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.01f, 1, 0, 0, -1.01f, 0}},
+      {"along -X, 60 degrees, square", {3, 0, 0}, {0, 0, 0}, {0, 1, 0}, 1.0471976f, 1, 0.5f, 10,
+       {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 3, 1},
+       {1.7320508f, 0, 0, 0, 0, 1.7320508f, 0, 0, 0, 0, 10 / 9.5f, 1, 0, 0, -5 / 9.5f, 0}},
+      {"down -Y, up +Z", {0, 5, 0}, {0, 0, 0}, {0, 0, 1}, 1.5707963f, 1, 1, 2,
+       {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 5, 1},
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 1, 0, 0, -2, 0}},
   };
-  expectNear(ndc({0, 0, 0}), {0, 0, ndc({0, 0, 0}).z});
-  EXPECT_GT(ndc({1, 0, 0}).x, 0);
-  EXPECT_GT(ndc({0, 1, 0}).y, ndc({0, 0, 0}).y);
-  const glm::vec3 eye(0, 2, -10);
-  EXPECT_NEAR(ndc(eye + glm::normalize(-eye)).z, -1.0f, 1e-4f);  // one unit ahead: the near plane
+  for (const auto& k : cameras) {
+    SCOPED_TRACE(k.name);
+    c.node.position = {k.eye.x, k.eye.y, k.eye.z};
+    c.target = {k.target.x, k.target.y, k.target.z};
+    c.upVector = {k.up.x, k.up.y, k.up.z};
+    c.fieldOfView = k.fov;
+    c.aspectRatio = k.aspect;
+    c.nearPlane = k.nearPlane;
+    c.farPlane = k.farPlane;
+    camAct(c, "Show");  // the engine reads the camera again
+    const Floats view = matrix("ViewMatrix(");
+    const Floats projection = matrix("ProjectionMatrix(");
+    expectFloats(view, k.view);
+    expectFloats(projection, k.projection);
+    // A row vector through both: the near plane lands at depth 0, the far one at 1.
+    auto depth = [&](float distance) {
+      const glm::vec3 p = k.eye + glm::normalize(k.target - k.eye) * distance;
+      float v[4] = {p.x, p.y, p.z, 1}, e[4] = {}, clip[4] = {};
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) e[col] += v[row] * view[size_t(row * 4 + col)];
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) clip[col] += e[row] * projection[size_t(row * 4 + col)];
+      return clip[2] / clip[3];
+    };
+    EXPECT_NEAR(depth(k.nearPlane), 0.0f, 1e-5f);
+    EXPECT_NEAR(depth(k.farPlane), 1.0f, 1e-5f);
+  }
+
+  // A node's world matrix: scale, then the turns about X, Y and Z, then the position.
+  const struct {
+    const char* name;
+    glm::vec3 rotation;
+    Floats world;  // of a node at 1, 2, 3 scaled by 2
+  } turns[] = {
+      {"X +90 turns +Y to +Z", {90, 0, 0}, {2, 0, 0, 0, 0, 0, 2, 0, 0, -2, 0, 0, 1, 2, 3, 1}},
+      {"Y +90 turns +Z to +X", {0, 90, 0}, {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 1, 2, 3, 1}},
+      {"Z +90 turns +X to +Y", {0, 0, 90}, {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1}},
+      {"X first, then Y: +Y ends on +X", {90, 90, 0}, {0, 0, -2, 0, 2, 0, 0, 0, 0, -2, 0, 0, 1, 2, 3, 1}},
+  };
+  PrimitiveRunData& p = primitive(PrimitiveType::Cube, {1, 2, 3});
+  act(p, "Set Scale to %0, %1, %2", {2.0, 2.0, 2.0});
+  for (const auto& k : turns) {
+    SCOPED_TRACE(k.name);
+    act(p, "Set Rotation to %0, %1, %2", {k.rotation.x, k.rotation.y, k.rotation.z});
+    engine.scene().compose();
+    expectFloats(floats(glm::value_ptr(engine.scene().find(&p)->world)), k.world);
+  }
+  act(p, "Hide");
+
+  // The pick's ray starts on the near plane (depth 0): a node nearer than it is not drawn
+  // and not picked.
+  c.node.position = {0, 0, -10};
+  c.target = {0, 0, 0};
+  c.upVector = {0, 1, 0};
+  c.nearPlane = 5;
+  c.farPlane = 100;
+  primitive(PrimitiveType::Cube, {0, 0, -6}, 1);  // 3.5 to 4.5 ahead of the eye
+  engine.setMousePosition(320, 240);
+  camAct(c, "Mouse Pick Once");
+  EXPECT_EQ(expr(&c, "MousePickFV(").asInt(), 0);
 
   // Settings that give no projection or overflow one: no field of view, no planes, an
   // aspect ratio of NaN, the target on the eye, no up; then extremes that are numbers.
@@ -299,8 +377,8 @@ TEST_F(EngineScene, MatricesProjectAsTheCameraLooks) {
     c.node.position = {k.position.x, k.position.y, k.position.z};
     camAct(c, "Show");  // the engine reads the camera again
     ASSERT_EQ(engine.scene().find(&c)->camera.fieldOfView, k.fov);
-    for (const glm::mat4& m : {matrix("ViewMatrix("), matrix("ProjectionMatrix(")})
-      for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(glm::value_ptr(m)[i])) << i;
+    for (const Floats& m : {matrix("ViewMatrix("), matrix("ProjectionMatrix(")})
+      for (float f : m) EXPECT_TRUE(std::isfinite(f));
   }
 }
 

@@ -35,7 +35,7 @@ class GlRendererTest : public ::testing::Test {
     v.x = x, v.y = y, v.width = width, v.height = height;
     v.eye = {0, 0, -6};
     v.view = glm::lookAtLH(v.eye, glm::vec3(0), glm::vec3(0, 1, 0));
-    v.projection = glm::perspectiveLH_NO(1.0f, float(width) / float(height), 1.0f, 100.0f);
+    v.projection = glm::perspectiveLH_ZO(1.0f, float(width) / float(height), 1.0f, 100.0f);
     v.farPlane = 100;
     return v;
   }

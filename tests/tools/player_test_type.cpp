@@ -97,23 +97,26 @@ AceRegistry& gadgetAces() {
 }  // namespace
 
 const ObjectType& widgetType() {
-  static const ObjectType type{"widget", TypeOrigin::Plugin, "widget.so", sizeof(WidgetEdit), kWidgetRows, {}, &widgetAces(), -1};
+  static const ObjectType type{.name = "widget", .pluginFile = "widget.so", .editDataSize = sizeof(WidgetEdit), .properties = kWidgetRows,
+                               .aces = &widgetAces()};
   return type;
 }
 
 const ObjectType& gadgetType() {
-  static const ObjectType type{"gadget", TypeOrigin::Plain, "", 0, {}, {}, &gadgetAces(), -1};
+  static const ObjectType type{.name = "gadget", .origin = TypeOrigin::Plain, .aces = &gadgetAces()};
   return type;
 }
 
 const ObjectType& shelfType() {
-  static const ObjectType type{"shelf", TypeOrigin::Plugin, "shelf.so", sizeof(ShelfEdit), kShelfRows, {}, &shelfAces(), -1, -1,
-                               {}, offsetof(ShelfEdit, width), offsetof(ShelfEdit, height), kShelfListBases, &kShelfItems};
+  static const ObjectType type{.name = "shelf", .pluginFile = "shelf.so", .editDataSize = sizeof(ShelfEdit), .properties = kShelfRows,
+                               .aces = &shelfAces(), .editWidthOffset = offsetof(ShelfEdit, width),
+                               .editHeightOffset = offsetof(ShelfEdit, height), .listBases = kShelfListBases,
+                               .stored = &kShelfItems};
   return type;
 }
 
 const ObjectType& boardType() {
-  static const ObjectType type{"board", TypeOrigin::Surface, "", 0, {}, {}, nullptr, -1, -1};
+  static const ObjectType type{.name = "board", .origin = TypeOrigin::Surface};
   return type;
 }
 

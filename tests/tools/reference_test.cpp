@@ -38,10 +38,10 @@ constexpr ExpressionRow kExpressions[] = {
 };
 AceRegistry gRegistry(kConditions, kActions, kExpressions);
 
-const ObjectType kGizmo{"gizmo", player::TypeOrigin::Plugin, "ombrix_gizmo.so", sizeof(WidgetEdit), kRows, {},
-                        &gRegistry, -1, -1, {}, -1, -1, {}, nullptr, nullptr, kNotes};
+const ObjectType kGizmo{.name = "gizmo", .pluginFile = "ombrix_gizmo.so", .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows, .aces = &gRegistry, .notes = kNotes};
 // Types that are no plug-in get no page.
-const ObjectType kEngineLike{"engine", player::TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kEngineLike{.name = "engine", .origin = player::TypeOrigin::Engine};
 const ObjectType* const kTypes[] = {&kEngineLike, &kGizmo};
 
 std::string pageText(const std::string& name) {

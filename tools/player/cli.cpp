@@ -97,6 +97,75 @@ const char* paramText(AceKind kind, int16_t type) {
   return "value";
 }
 
+// What an engine object can be told to answer, command by command.
+void listAnswers(std::ostream& out) {
+  out << "  answer COMMAND = value    what the engine replies to a command, from the first one on:\n";
+  for (int32_t code = 0; code < 256; ++code) {
+    const CommandLayout* layout = layoutOf(code);
+    const char* reply = nullptr;
+    switch (layout != nullptr ? layout->reply : ReplyShape::None) {
+      case ReplyShape::YesNo: reply = "yes or no"; break;
+      case ReplyShape::Float: reply = "a number"; break;
+      case ReplyShape::Count: reply = "a whole number"; break;
+      case ReplyShape::Floats: reply = "X, Y, Z"; break;
+      default: break;
+    }
+    if (reply != nullptr) out << "    " << commandNameOf(code) << " = " << reply << "\n";
+  }
+}
+
+// A type's settings: the rows of its editor, their starting values, and what else its
+// declaration takes.
+void listSettings(const ObjectType& type, std::ostream& out) {
+  if (type.origin == TypeOrigin::Engine) listAnswers(out);
+  if (type.origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";
+  if (type.stored != nullptr)
+    out << "  " << type.stored->word << " [\"NAME\"]    a new stored " << type.stored->word
+        << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
+  if (type.editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+  if (type.origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
+  for (const PropertyRow& row : type.properties) {
+    if (row.kind == PropertyKind::Group) {
+      out << "  [" << row.label << "]\n";
+      continue;
+    }
+    out << "  " << row.label << " = " << kindText(row.kind);
+    for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+    for (const InitialValue& v : type.initial)
+      if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
+    out << "\n";
+  }
+  // Initial values of fields no row of the editor shows, once per field.
+  for (size_t i = 0; i < type.initial.size(); ++i) {
+    const InitialValue& v = type.initial[i];
+    const bool shownAbove = std::any_of(type.properties.begin(), type.properties.end(),
+                                        [&](const PropertyRow& row) { return std::string_view(v.setting) == row.label; });
+    if (!shownAbove && (i == 0 || std::string_view(type.initial[i - 1].setting) != v.setting))
+      out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
+  }
+  if (type.stored != nullptr)
+    out << "  (each new " << type.stored->word << " starts with the values the editor gives a new one)\n";
+  else if (!type.properties.empty())
+    out << "  (every setting not marked 'starts at' starts at 0)\n";
+}
+
+// A type's numbered actions, conditions and expressions with their parameters.
+void listAces(const ObjectType& type, std::ostream& out) {
+  for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
+    const auto& aces = acesOf(type, kind);
+    if (aces.empty()) continue;
+    out << type.name << " " << kindName(kind) << "s:\n";
+    for (size_t i = 0; i < aces.size(); ++i) {
+      out << "  " << i << "  " << (aces[i].text ? aces[i].text : "");
+      if (kind == AceKind::Condition && aces[i].flags == uint16_t(ConditionFlags::Triggered)) out << "  [triggered]";
+      for (size_t p = 0; p < aces[i].paramTypes.size(); ++p)
+        out << (p ? "; " : "  (") << "%" << p << " " << paramText(kind, aces[i].paramTypes[p]) << ": "
+            << (aces[i].paramTitles[p] ? aces[i].paramTitles[p] : "");
+      out << (aces[i].paramTypes.empty() ? "" : ")") << "\n";
+    }
+  }
+}
+
 // The object types, or one type's settings and ACEs. Type names are matched without
 // regard to case.
 int list(std::string_view name, std::ostream& out, std::ostream& err) {
@@ -109,63 +178,8 @@ int list(std::string_view name, std::ostream& out, std::ostream& err) {
   for (const ObjectType* t : knownTypes()) {
     if (!equalsIgnoreCase(t->name, name)) continue;
     out << t->name << " settings:\n";
-    if (t->origin == TypeOrigin::Engine) {
-      out << "  answer COMMAND = value    what the engine replies to a command, from the first one on:\n";
-      for (int32_t code = 0; code < 256; ++code) {
-        const CommandLayout* layout = layoutOf(code);
-        const char* reply = nullptr;
-        switch (layout != nullptr ? layout->reply : ReplyShape::None) {
-          case ReplyShape::YesNo: reply = "yes or no"; break;
-          case ReplyShape::Float: reply = "a number"; break;
-          case ReplyShape::Count: reply = "a whole number"; break;
-          case ReplyShape::Floats: reply = "X, Y, Z"; break;
-          default: break;
-        }
-        if (reply != nullptr) out << "    " << commandNameOf(code) << " = " << reply << "\n";
-      }
-    }
-    if (t->origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";
-    if (t->stored != nullptr)
-      out << "  " << t->stored->word << " [\"NAME\"]    a new stored " << t->stored->word
-          << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
-    if (t->editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
-    if (t->origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
-    for (const PropertyRow& row : t->properties) {
-      if (row.kind == PropertyKind::Group) {
-        out << "  [" << row.label << "]\n";
-        continue;
-      }
-      out << "  " << row.label << " = " << kindText(row.kind);
-      for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
-      for (const InitialValue& v : t->initial)
-        if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
-      out << "\n";
-    }
-    // Initial values of fields no row of the editor shows, once per field.
-    for (size_t i = 0; i < t->initial.size(); ++i) {
-      const InitialValue& v = t->initial[i];
-      const bool shownAbove = std::any_of(t->properties.begin(), t->properties.end(),
-                                          [&](const PropertyRow& row) { return std::string_view(v.setting) == row.label; });
-      if (!shownAbove && (i == 0 || std::string_view(t->initial[i - 1].setting) != v.setting))
-        out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
-    }
-    if (t->stored != nullptr)
-      out << "  (each new " << t->stored->word << " starts with the values the editor gives a new one)\n";
-    else if (!t->properties.empty())
-      out << "  (every setting not marked 'starts at' starts at 0)\n";
-    for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
-      const auto& aces = acesOf(*t, kind);
-      if (aces.empty()) continue;
-      out << t->name << " " << kindName(kind) << "s:\n";
-      for (size_t i = 0; i < aces.size(); ++i) {
-        out << "  " << i << "  " << (aces[i].text ? aces[i].text : "");
-        if (kind == AceKind::Condition && aces[i].flags == uint16_t(ConditionFlags::Triggered)) out << "  [triggered]";
-        for (size_t p = 0; p < aces[i].paramTypes.size(); ++p)
-          out << (p ? "; " : "  (") << "%" << p << " " << paramText(kind, aces[i].paramTypes[p]) << ": "
-              << (aces[i].paramTitles[p] ? aces[i].paramTitles[p] : "");
-        out << (aces[i].paramTypes.empty() ? "" : ")") << "\n";
-      }
-    }
+    listSettings(*t, out);
+    listAces(*t, out);
     return 0;
   }
   err << "ombrix-player: " << unknownTypeMessage(name, knownTypes()) << "\n";
@@ -195,6 +209,69 @@ std::optional<std::string> readScene(const std::string& path, std::istream& in, 
     return std::nullopt;
   }
   return buffer.str();
+}
+
+// The report page's sink, writing to `file` (opened here); null when the page's assets
+// cannot be read or the file cannot be written (the reason is on `err`).
+std::unique_ptr<TraceSink> openReport(const Options& options, const PlayerDefaults& defaults, const std::string& source,
+                                      const std::vector<Diagnostic>& warnings, std::ofstream& file, std::ostream& err) {
+  ReportInputs inputs;
+  std::string missing;
+  if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
+    err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
+    return nullptr;
+  }
+  file.open(options.report, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    err << "ombrix-player: cannot write " << options.report << "\n";
+    return nullptr;
+  }
+  inputs.sceneText = source;
+  inputs.warnings = warnings;
+  inputs.picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
+  return htmlReport(file, std::move(inputs));
+}
+
+// Plays a scene that read without errors: the trace to `out` (or the JSON document, or
+// nothing with --quiet), diagnostics to `err`, and the report page with --report.
+int playChecked(const Options& options, const PlayerDefaults& defaults, const Scene& scene, const std::string& source,
+                const std::vector<Diagnostic>& warnings, const std::string& name, JsonTrace& json, std::ostream& out,
+                std::ostream& err) {
+  PlayOptions playOptions;
+  playOptions.pluginsDir = options.pluginsDir;
+  playOptions.frames = options.frames;
+  playOptions.renderDir = options.renderDir;
+  playOptions.renderFrames = options.renderFrames;
+  // Not between the lines of a trace that goes to the terminal too.
+  if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
+  const std::unique_ptr<TraceSink> trace = textTrace(out);
+  const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
+  TraceSinks sinks;
+  if (options.json) sinks.add(json);
+  else if (!options.quiet) sinks.add(*trace);
+  sinks.add(*diagnostics);
+  std::ofstream reportFile;
+  std::unique_ptr<TraceSink> report;
+  if (!options.report.empty()) {
+    report = openReport(options, defaults, source, warnings, reportFile, err);
+    if (!report) return 2;
+    sinks.add(*report);
+  }
+  std::vector<Diagnostic> errors;
+  const int status = playScene(scene, playOptions, sinks, errors);
+  for (const Diagnostic& d : errors) err << formatDiagnostic(name, d) << "\n";
+  if (!errors.empty() && options.json) json.failed(errors);
+  if (reportFile.is_open()) {
+    reportFile.close();
+    // A play that could not run leaves no page behind, not even part of one.
+    std::error_code ignored;
+    if (status == 2) std::filesystem::remove(options.report, ignored);
+    if (status != 2 && !reportFile) {
+      err << "ombrix-player: cannot write " << options.report << "\n";
+      return 2;
+    }
+  }
+  return status;
 }
 
 // Reads the scene and checks or plays it; errors and warnings go to `err` (and into
@@ -246,54 +323,7 @@ int play(const Options& options, const PlayerDefaults& defaults, const std::stri
           << "\n";
     return 0;
   }
-  PlayOptions playOptions;
-  playOptions.pluginsDir = options.pluginsDir;
-  playOptions.frames = options.frames;
-  playOptions.renderDir = options.renderDir;
-  playOptions.renderFrames = options.renderFrames;
-  // Not between the lines of a trace that goes to the terminal too.
-  if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
-  const std::unique_ptr<TraceSink> trace = textTrace(out);
-  const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
-  TraceSinks sinks;
-  if (options.json) sinks.add(json);
-  else if (!options.quiet) sinks.add(*trace);
-  sinks.add(*diagnostics);
-  std::ofstream reportFile;
-  std::unique_ptr<TraceSink> report;
-  if (!options.report.empty()) {
-    ReportInputs inputs;
-    std::string missing;
-    if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
-      err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
-      return 2;
-    }
-    reportFile.open(options.report, std::ios::binary | std::ios::trunc);
-    if (!reportFile) {
-      err << "ombrix-player: cannot write " << options.report << "\n";
-      return 2;
-    }
-    inputs.sceneText = *source;
-    inputs.warnings = warnings;
-    inputs.picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
-    report = htmlReport(reportFile, std::move(inputs));
-    sinks.add(*report);
-  }
-  std::vector<Diagnostic> errors;
-  const int status = playScene(parsed.scene, playOptions, sinks, errors);
-  for (const Diagnostic& d : errors) err << formatDiagnostic(name, d) << "\n";
-  if (!errors.empty() && options.json) json.failed(errors);
-  if (reportFile.is_open()) {
-    reportFile.close();
-    // A play that could not run leaves no page behind, not even part of one.
-    std::error_code ignored;
-    if (status == 2) std::filesystem::remove(options.report, ignored);
-    if (status != 2 && !reportFile) {
-      err << "ombrix-player: cannot write " << options.report << "\n";
-      return 2;
-    }
-  }
-  return status;
+  return playChecked(options, defaults, parsed.scene, *source, warnings, name, json, out, err);
 }
 
 // A run whose output could not be written all fails, whatever it found: a trace or a

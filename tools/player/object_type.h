@@ -14,6 +14,10 @@
 #include "framework/layout.h"
 #include "framework/properties.h"
 
+namespace ombrix::engine {
+struct NodeKindInfo;
+}
+
 namespace ombrix::player {
 
 enum class TypeOrigin : uint8_t {
@@ -53,13 +57,9 @@ struct OwnedRecord {
   size_t size;
 };
 
-// Where the engine's model finds what it answers about an object, as RunData offsets
-// (-1: the object has no such value).
+// What the player reads of the engine an object was added to, as RunData offsets (-1:
+// the object has no such value).
 struct EngineView {
-  int32_t position = -1;  // Vec3 fields
-  int32_t rotation = -1;
-  int32_t scale = -1;
-  int32_t target = -1;
   int32_t engine = -1;  // the engine the object was added to (a RunData address, 0: none)
 };
 
@@ -93,13 +93,16 @@ struct Undrawable {
 struct ObjectType {
   std::string_view name;        // the word that declares such an object in a scene
   TypeOrigin origin = TypeOrigin::Plugin;
-  std::string_view pluginFile;  // file name in the plug-ins folder (Plugin only)
+  std::string_view pluginFile = {};  // file name in the plug-ins folder (Plugin only)
   uint32_t editDataSize = 0;
-  std::span<const PropertyRow> properties;  // every row the editor may show
-  std::span<const FieldInfo> runFields;     // the RunData's field table
+  std::span<const PropertyRow> properties = {};  // every row the editor may show
+  std::span<const FieldInfo> runFields = {};     // the RunData's field table
   const AceRegistry* aces = nullptr;        // the numbered ACEs with texts and parameters
-  int32_t handleOffset = -1;                // RunData offset of the NodeHandle, -1: not a node
-  int32_t nodeOffset = -1;                  // RunData offset of the NodeState block, -1: none
+  // The engine's kind of node the objects are, null: not a node. The two offsets are
+  // the kind's (its NodeHandle and NodeState block, -1: none), set from it with it.
+  const engine::NodeKindInfo* engineKind = nullptr;
+  int32_t handleOffset = -1;
+  int32_t nodeOffset = -1;
   EngineView view = {};
   // EditData offsets of the object's int16 width and height in the frame editor (-1:
   // the type stores no size).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "engine/node_kinds.h"
 #include "node/layout.h"
 #include "tools/player/object_type.h"
 #include "tools/player/text.h"
@@ -36,11 +37,14 @@
 namespace ombrix::player {
 namespace {
 
-// A node's transform, as the engine last read it from the node's NodeState block.
-constexpr EngineView nodeView(size_t nodeOffset, size_t engineOffset, int32_t target = -1) {
-  return EngineView{int32_t(nodeOffset + offsetof(node::NodeState, position)),
-                    int32_t(nodeOffset + offsetof(node::NodeState, rotation)),
-                    int32_t(nodeOffset + offsetof(node::NodeState, scale)), target, int32_t(engineOffset)};
+// A type whose objects are nodes of the engine's kind `kind`: where their handle and
+// NodeState block sit is the kind's.
+ObjectType engineNode(ObjectType type, engine::NodeKind kind) {
+  const engine::NodeKindInfo& k = engine::kindInfo(kind);
+  type.engineKind = &k;
+  type.handleOffset = k.handleOffset;
+  type.nodeOffset = k.stateOffset;
+  return type;
 }
 
 // One initial value of an EditData field, typed from the field itself.
@@ -82,12 +86,12 @@ void nodeUndrawable(const node::NodeSettings& n, const char* visibleLabel, std::
 }
 
 // The recording engine, made by the player; it has no settings and no ACEs.
-const ObjectType kEngine{"engine", TypeOrigin::Engine, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kEngine{.name = "engine", .origin = TypeOrigin::Engine};
 // One of the host's own objects with nothing special: what "Add to Ombrix Engine (%0)"
 // refuses when it is not given an engine.
-const ObjectType kPlain{"object", TypeOrigin::Plain, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kPlain{.name = "object", .origin = TypeOrigin::Plain};
 // The host's Surface object: its images are read from files ("image" lines).
-const ObjectType kSurface{"surface", TypeOrigin::Surface, "", 0, {}, {}, nullptr, -1, -1};
+const ObjectType kSurface{.name = "surface", .origin = TypeOrigin::Surface};
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
 constexpr InitialValue kPrimitiveInitial[] = {OMBRIX_NODE_INITIAL(primitive::PrimitiveEditData, "Visible")};
@@ -102,12 +106,12 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
-const ObjectType kPrimitive{"primitive", TypeOrigin::Plugin, "ombrix_primitive.so", sizeof(primitive::PrimitiveEditData),
-                            primitive::kProperties, primitive::kRunDataFields, &primitive::registry,
-                            int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
-                            int32_t(offsetof(primitive::PrimitiveRunData, node)),
-                            nodeView(offsetof(primitive::PrimitiveRunData, node), offsetof(primitive::PrimitiveRunData, engine)),
-                            -1, -1, {}, nullptr, nullptr, {}, kPrimitiveInitial, primitiveUndrawable};
+const ObjectType kPrimitive = engineNode(
+    {.name = "primitive", .pluginFile = "ombrix_primitive.so", .editDataSize = sizeof(primitive::PrimitiveEditData),
+     .properties = primitive::kProperties, .runFields = primitive::kRunDataFields, .aces = &primitive::registry,
+     .view = {int32_t(offsetof(primitive::PrimitiveRunData, engine))}, .initial = kPrimitiveInitial,
+     .undrawable = primitiveUndrawable},
+    engine::NodeKind::Primitive);
 #endif
 #ifdef OMBRIX_PLAYER_WATER
 constexpr InitialValue kWaterInitial[] = {OMBRIX_NODE_INITIAL(water::WaterEditData, "Visible")};
@@ -119,11 +123,11 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
-const ObjectType kWater{"water", TypeOrigin::Plugin, "ombrix_water.so", sizeof(water::WaterEditData),
-                        water::kProperties, water::kRunDataFields, &water::registry,
-                        int32_t(offsetof(water::WaterRunData, nodeHandle)), int32_t(offsetof(water::WaterRunData, node)),
-                        nodeView(offsetof(water::WaterRunData, node), offsetof(water::WaterRunData, engine)),
-                        -1, -1, {}, nullptr, nullptr, {}, kWaterInitial, waterUndrawable};
+const ObjectType kWater = engineNode(
+    {.name = "water", .pluginFile = "ombrix_water.so", .editDataSize = sizeof(water::WaterEditData),
+     .properties = water::kProperties, .runFields = water::kRunDataFields, .aces = &water::registry,
+     .view = {int32_t(offsetof(water::WaterRunData, engine))}, .initial = kWaterInitial, .undrawable = waterUndrawable},
+    engine::NodeKind::Water);
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
 // The editor's documented initial values of a new camera; it stores the field of view in
@@ -148,15 +152,14 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
-const ObjectType kCamera{"camera", TypeOrigin::Plugin, "ombrix_camera.so", sizeof(camera::CameraEditData),
-                         camera::kProperties, camera::kCameraRunDataFields, &camera::registry(),
-                         int32_t(offsetof(camera::CameraRunData, nodeHandle)),
-                         int32_t(offsetof(camera::CameraRunData, node)),
-                         nodeView(offsetof(camera::CameraRunData, node), offsetof(camera::CameraRunData, engine),
-                                  int32_t(offsetof(camera::CameraRunData, target))),
-                         int32_t(offsetof(camera::CameraEditData, width)),
-                         int32_t(offsetof(camera::CameraEditData, height)),
-                         {}, nullptr, nullptr, {}, kCameraInitial, cameraUndrawable};
+const ObjectType kCamera = engineNode(
+    {.name = "camera", .pluginFile = "ombrix_camera.so", .editDataSize = sizeof(camera::CameraEditData),
+     .properties = camera::kProperties, .runFields = camera::kCameraRunDataFields, .aces = &camera::registry(),
+     .view = {int32_t(offsetof(camera::CameraRunData, engine))},
+     .editWidthOffset = int32_t(offsetof(camera::CameraEditData, width)),
+     .editHeightOffset = int32_t(offsetof(camera::CameraEditData, height)), .initial = kCameraInitial,
+     .undrawable = cameraUndrawable},
+    engine::NodeKind::Camera);
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 // The information texts of the sky's three tables.
@@ -193,11 +196,12 @@ std::vector<Undrawable> skyUndrawable(std::span<const uint8_t> editData) {
 
 // The sky is no node of the node core: the engine holds it by its handle, and keeps
 // only its rotation and scale.
-const ObjectType kSky{"sky", TypeOrigin::Plugin, "ombrix_sky.so", sizeof(sky::SkyEditData), sky::kProperties,
-                      sky::kSkyRunDataFields, &sky::registry, int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1,
-                      EngineView{-1, int32_t(offsetof(sky::SkyRunData, rotation)), int32_t(offsetof(sky::SkyRunData, scale)), -1,
-                                 int32_t(offsetof(sky::SkyRunData, engine))},
-                      -1, -1, {}, nullptr, nullptr, kSkyNotes, kSkyInitial, skyUndrawable};
+const ObjectType kSky = engineNode(
+    {.name = "sky", .pluginFile = "ombrix_sky.so", .editDataSize = sizeof(sky::SkyEditData),
+     .properties = sky::kProperties, .runFields = sky::kSkyRunDataFields, .aces = &sky::registry,
+     .view = {int32_t(offsetof(sky::SkyRunData, engine))}, .notes = kSkyNotes, .initial = kSkyInitial,
+     .undrawable = skyUndrawable},
+    engine::NodeKind::Sky);
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 // The editor's "New Material" gives a material the defaults a material added at run
@@ -244,9 +248,11 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
   return out;
 }
 
-const ObjectType kMaterials{"materials", TypeOrigin::Plugin, "ombrix_materials.so", sizeof(materials::MaterialsEditData),
-                            materials::kProperties, materials::kRunDataFields, &materials::registry, -1, -1, {}, -1, -1,
-                            kMaterialListBases, &kStoredMaterials, cacheMaterials, kMaterialNotes};
+const ObjectType kMaterials{.name = "materials", .pluginFile = "ombrix_materials.so",
+                            .editDataSize = sizeof(materials::MaterialsEditData), .properties = materials::kProperties,
+                            .runFields = materials::kRunDataFields, .aces = &materials::registry,
+                            .listBases = kMaterialListBases, .stored = &kStoredMaterials,
+                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes};
 #endif
 
 const ObjectType* const kTypes[] = {

@@ -136,7 +136,6 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
 
   const Source rest = s.sub(colon + 1).trimmed();
   const size_t restOffset = size_t(rest.at.column - s.at.column);
-  const ObjectType& type = *scene_.objects[size_t(object)].type;
   if (rest.text.empty()) {
     errors.push_back({rest.at, "expected an action, condition or expression of " + quoted(scene_.objects[size_t(object)].name) + " after ':'"});
     return std::nullopt;
@@ -158,57 +157,72 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
     return k;
   }();
   const size_t paren = skipSpaces(rest.text, nameLength);
-  if ((allow & kAllowExpressions) && nameLength > 0 && paren < rest.text.size() && rest.text[paren] == '(') {
-    if (!checkBrackets(rest, errors)) return std::nullopt;
-    const size_t close = closingParen(rest.text, paren);
-    const std::string_view name = rest.text.substr(0, nameLength);
-    std::vector<int> found;
-    const auto& expressions = acesOf(type, AceKind::Expression);
-    for (size_t i = 0; i < expressions.size(); ++i) {
-      if (namesExpression(expressions[i], name)) found.push_back(int(i));
-    }
-    if (found.size() > 1) {
-      errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " + quoted(std::string(name) + "(") +
-                                     " (" + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
-                                     "): call one by number, for instance 'expression " + std::to_string(found[0]) + " ()'"});
-      return std::nullopt;
-    }
-    if (found.empty() && close != std::string_view::npos) {
-      // "Name(...)" that names no expression: a misspelt name, unless a text of an
-      // action or condition reads so.
-      std::optional<Call> byText = parseByTemplates(rest, object, allow, errors, consumed, /*quiet=*/true, s);
-      if (byText) return byText;
-      // Near enough is a few letters off, or a name the written one starts ("XPos()").
-      std::string closest, started;
-      size_t best = std::numeric_limits<size_t>::max(), shortest = best;
-      for (size_t i = 0; i < expressions.size(); ++i) {
-        const std::string shown = std::string(expressions[i].text != nullptr ? expressions[i].text : "") + ")";
-        const std::string label = quoted(shown) + " (expression " + std::to_string(i) + ")";
-        if (const size_t d = editDistance(std::string(name) + "()", shown); d < best) best = d, closest = label;
-        if (name.size() >= 2 && shown.size() > name.size() + 2 && shown.size() < shortest &&
-            equalsIgnoreCase(std::string_view(shown).substr(0, name.size()), name))
-          shortest = shown.size(), started = label;
-      }
-      if (best > std::max<size_t>(3, name.size() / 3)) closest = started;
-      errors.push_back({rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) +
-                                     " has no expression called " + quoted(std::string(name) + "()") +
-                                     (closest.empty() ? std::string() : "; closest: " + closest)});
-      return std::nullopt;
-    }
-    if (found.size() == 1 && close != std::string_view::npos) {
-      Call call;
-      call.at = s.at;
-      call.object = object;
-      call.kind = AceKind::Expression;
-      call.number = found[0];
-      const Source args = rest.sub(paren + 1, close - paren - 1);
-      if (!fillArgs(call, splitArgs(args), args.at, errors)) return std::nullopt;
-      *consumed = restOffset + close + 1;
-      call.source = std::string(s.text.substr(0, *consumed));
-      return call;
-    }
+  if ((allow & kAllowExpressions) && nameLength > 0 && paren < rest.text.size() && rest.text[paren] == '(')
+    return byExpressionName(s, rest, object, nameLength, paren, allow, errors, consumed);
+  return parseByTemplates(rest, object, allow, errors, consumed, false, s);
+}
+
+// An expression called by its name ("XPosition()"), the '(' of its parameters at `paren`
+// in `rest` (what follows "object:" in s); otherwise a call read by the display texts.
+std::optional<Call> Parser::byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren, unsigned allow,
+                                             Errors& errors, size_t* consumed) {
+  const size_t restOffset = size_t(rest.at.column - s.at.column);
+  const ObjectType& type = *scene_.objects[size_t(object)].type;
+  if (!checkBrackets(rest, errors)) return std::nullopt;
+  const size_t close = closingParen(rest.text, paren);
+  const std::string_view name = rest.text.substr(0, nameLength);
+  std::vector<int> found;
+  const auto& expressions = acesOf(type, AceKind::Expression);
+  for (size_t i = 0; i < expressions.size(); ++i) {
+    if (namesExpression(expressions[i], name)) found.push_back(int(i));
+  }
+  if (found.size() > 1) {
+    errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " + quoted(std::string(name) + "(") +
+                                   " (" + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
+                                   "): call one by number, for instance 'expression " + std::to_string(found[0]) + " ()'"});
+    return std::nullopt;
+  }
+  if (found.empty() && close != std::string_view::npos) {
+    // "Name(...)" that names no expression: a misspelt name, unless a text of an
+    // action or condition reads so.
+    std::optional<Call> byText = parseByTemplates(rest, object, allow, errors, consumed, /*quiet=*/true, s);
+    if (byText) return byText;
+    errors.push_back(noSuchExpression(rest, object, name));
+    return std::nullopt;
+  }
+  if (found.size() == 1 && close != std::string_view::npos) {
+    Call call;
+    call.at = s.at;
+    call.object = object;
+    call.kind = AceKind::Expression;
+    call.number = found[0];
+    const Source args = rest.sub(paren + 1, close - paren - 1);
+    if (!fillArgs(call, splitArgs(args), args.at, errors)) return std::nullopt;
+    *consumed = restOffset + close + 1;
+    call.source = std::string(s.text.substr(0, *consumed));
+    return call;
   }
   return parseByTemplates(rest, object, allow, errors, consumed, false, s);
+}
+
+// A name that calls no expression of the object; near enough is a few letters off, or a
+// name the written one starts ("XPos()").
+Diagnostic Parser::noSuchExpression(Source rest, int object, std::string_view name) const {
+  const ObjectType& type = *scene_.objects[size_t(object)].type;
+  const auto& expressions = acesOf(type, AceKind::Expression);
+  std::string closest, started;
+  size_t best = std::numeric_limits<size_t>::max(), shortest = best;
+  for (size_t i = 0; i < expressions.size(); ++i) {
+    const std::string shown = std::string(expressions[i].text != nullptr ? expressions[i].text : "") + ")";
+    const std::string label = quoted(shown) + " (expression " + std::to_string(i) + ")";
+    if (const size_t d = editDistance(std::string(name) + "()", shown); d < best) best = d, closest = label;
+    if (name.size() >= 2 && shown.size() > name.size() + 2 && shown.size() < shortest &&
+        equalsIgnoreCase(std::string_view(shown).substr(0, name.size()), name))
+      shortest = shown.size(), started = label;
+  }
+  if (best > std::max<size_t>(3, name.size() / 3)) closest = started;
+  return {rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) + " has no expression called " +
+                       quoted(std::string(name) + "()") + (closest.empty() ? std::string() : "; closest: " + closest)};
 }
 
 std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int object, AceKind kind, size_t digits,

@@ -171,78 +171,93 @@ bool Parser::isEventWord(std::string_view word) {
 }
 
 void Parser::declareObjects() {
-  for (Block& b : blocks_) {
-    const Source s = b.header.source();
-    const size_t n = identifierLength(s.text);
-    const std::string_view word = s.text.substr(0, n);
-    if (n == 0 || isEventWord(word) || isSceneWord(word)) continue;
-    const ObjectType* type = findType(word);
-    if (type == nullptr) {
-      if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
-        error(s.at, "unexpected " + quoted(s.text) + " here: the lines of an event are indented under the event line");
-      else if (s.text.back() == ':')
-        error(s.at, "unknown event " + quoted(s.text) + "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
-      else
-        error(s.at, unknownTypeMessage(word, types_));
-      continue;
-    }
-    ObjectDecl object;
-    object.type = type;
-    object.at = s.at;
-    size_t pos = skipSpaces(s.text, n);
-    const size_t nameLength = identifierLength(s.text.substr(pos));
-    if (pos == n || nameLength == 0) {
-      error(s.locAt(pos), "expected the object's name after " + quoted(word) + " (a word of letters, digits and _)");
-      continue;
-    }
-    object.name = std::string(s.text.substr(pos, nameLength));
-    if (pos + nameLength < s.text.size() && !isSpace(s.text[pos + nameLength])) {
-      size_t end = pos + nameLength;
-      while (end < s.text.size() && !isSpace(s.text[end])) ++end;
-      error(s.locAt(pos + nameLength), "an object's name is a word of the letters A to Z, digits and _; found " +
-                                           quoted(s.text.substr(pos, end - pos)));
-      continue;
-    }
-    if (isReserved(object.name)) {
-      error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
-      continue;
-    }
-    if (scene_.findObject(object.name) >= 0) {
-      error(s.locAt(pos), "object " + quoted(object.name) + " is declared twice (first at line " +
-                              std::to_string(scene_.objects[size_t(scene_.findObject(object.name))].at.line) + ")");
-      continue;
-    }
-    pos = skipSpaces(s.text, pos + nameLength);
-    // "at X, Y" and "size W x H", in either order.
-    const size_t atAt = findWord(s.text, pos, "at");
-    const size_t sizeAt = findWord(s.text, pos, "size");
-    if (pos < s.text.size() && pos != atAt && pos != sizeAt) {
-      error(s.locAt(pos), "expected 'at X, Y', 'size W x H' or the end of the line after the object's name, found " +
-                              quoted(s.text.substr(pos)));
-      continue;
-    }
-    if (atAt != std::string_view::npos) {
-      const size_t end = sizeAt != std::string_view::npos && sizeAt > atAt ? sizeAt : s.text.size();
-      if (!readPosition(s.sub(atAt + 2, end - atAt - 2).trimmed(), object.x, object.y)) continue;
-    }
-    if (sizeAt != std::string_view::npos) {
-      if (type->editWidthOffset < 0 || type->editHeightOffset < 0) {
-        error(s.locAt(sizeAt), withArticle(type->name) + " has no size in the frame editor");
-        continue;
-      }
-      const size_t end = atAt != std::string_view::npos && atAt > sizeAt ? atAt : s.text.size();
-      if (!readSize(s.sub(sizeAt + 4, end - sizeAt - 4).trimmed(), 0, 32767, object.width, object.height)) continue;
-      object.sized = true;
-    }
-    object.editData.assign(type->editDataSize, 0);
-    writeInitialValues(*type, object.editData);
-    if (object.sized) {
-      put(object.editData.data() + type->editWidthOffset, int16_t(object.width));
-      put(object.editData.data() + type->editHeightOffset, int16_t(object.height));
-    }
-    objectBlocks_.push_back(&b);
-    scene_.objects.push_back(std::move(object));
+  for (Block& b : blocks_) declareObject(b);
+}
+
+// One declaration: "Type name [at X, Y] [size W x H]". Lines that are no declaration
+// (events, scene settings) are left to their own readers.
+void Parser::declareObject(Block& b) {
+  const Source s = b.header.source();
+  const size_t n = identifierLength(s.text);
+  const std::string_view word = s.text.substr(0, n);
+  if (n == 0 || isEventWord(word) || isSceneWord(word)) return;
+  const ObjectType* type = findType(word);
+  if (type == nullptr) {
+    if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
+      error(s.at, "unexpected " + quoted(s.text) + " here: the lines of an event are indented under the event line");
+    else if (s.text.back() == ':')
+      error(s.at, "unknown event " + quoted(s.text) + "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
+    else
+      error(s.at, unknownTypeMessage(word, types_));
+    return;
   }
+  ObjectDecl object;
+  object.type = type;
+  object.at = s.at;
+  size_t pos = skipSpaces(s.text, n);
+  if (!readObjectName(s, word, n, pos, object) || !readPlacement(s, pos, object)) return;
+  object.editData.assign(object.type->editDataSize, 0);
+  writeInitialValues(*object.type, object.editData);
+  if (object.sized) {
+    put(object.editData.data() + object.type->editWidthOffset, int16_t(object.width));
+    put(object.editData.data() + object.type->editHeightOffset, int16_t(object.height));
+  }
+  objectBlocks_.push_back(&b);
+  scene_.objects.push_back(std::move(object));
+}
+
+// The object's name after its type word (`n` characters); `pos` moves past it.
+bool Parser::readObjectName(Source s, std::string_view word, size_t n, size_t& pos, ObjectDecl& object) {
+  const size_t nameLength = identifierLength(s.text.substr(pos));
+  if (pos == n || nameLength == 0) {
+    error(s.locAt(pos), "expected the object's name after " + quoted(word) + " (a word of letters, digits and _)");
+    return false;
+  }
+  object.name = std::string(s.text.substr(pos, nameLength));
+  if (pos + nameLength < s.text.size() && !isSpace(s.text[pos + nameLength])) {
+    size_t end = pos + nameLength;
+    while (end < s.text.size() && !isSpace(s.text[end])) ++end;
+    error(s.locAt(pos + nameLength), "an object's name is a word of the letters A to Z, digits and _; found " +
+                                         quoted(s.text.substr(pos, end - pos)));
+    return false;
+  }
+  if (isReserved(object.name)) {
+    error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
+    return false;
+  }
+  if (scene_.findObject(object.name) >= 0) {
+    error(s.locAt(pos), "object " + quoted(object.name) + " is declared twice (first at line " +
+                            std::to_string(scene_.objects[size_t(scene_.findObject(object.name))].at.line) + ")");
+    return false;
+  }
+  pos = skipSpaces(s.text, pos + nameLength);
+  return true;
+}
+
+// "at X, Y" and "size W x H" from `pos` on, in either order.
+bool Parser::readPlacement(Source s, size_t pos, ObjectDecl& object) {
+  const ObjectType* type = object.type;
+  const size_t atAt = findWord(s.text, pos, "at");
+  const size_t sizeAt = findWord(s.text, pos, "size");
+  if (pos < s.text.size() && pos != atAt && pos != sizeAt) {
+    error(s.locAt(pos), "expected 'at X, Y', 'size W x H' or the end of the line after the object's name, found " +
+                            quoted(s.text.substr(pos)));
+    return false;
+  }
+  if (atAt != std::string_view::npos) {
+    const size_t end = sizeAt != std::string_view::npos && sizeAt > atAt ? sizeAt : s.text.size();
+    if (!readPosition(s.sub(atAt + 2, end - atAt - 2).trimmed(), object.x, object.y)) return false;
+  }
+  if (sizeAt != std::string_view::npos) {
+    if (type->editWidthOffset < 0 || type->editHeightOffset < 0) {
+      error(s.locAt(sizeAt), withArticle(type->name) + " has no size in the frame editor");
+      return false;
+    }
+    const size_t end = atAt != std::string_view::npos && atAt > sizeAt ? atAt : s.text.size();
+    if (!readSize(s.sub(sizeAt + 4, end - sizeAt - 4).trimmed(), 0, 32767, object.width, object.height)) return false;
+    object.sized = true;
+  }
+  return true;
 }
 
 // Where the word stands alone in the text, from `from` on (npos: nowhere).

@@ -238,60 +238,82 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     errors.push_back({s.locAt(pos), "expected a value at the end"});
     return {};
   }
-  const Loc at = s.locAt(pos);
   const char c = t[pos];
-  if (isDigit(c) || c == '.') {
-    const size_t n = numberTokenLength(t.substr(pos));
-    const std::string_view token = t.substr(pos, n);
-    double v = 0;
-    const NumberStatus st = readNumber(token, v);
-    if (st != NumberStatus::Ok) {
-      errors.push_back({at, numberMessage(st, token)});
-      return {};
-    }
-    pos += n;
-    auto e = node(Expr::Op::Number, at);
-    e->number = v;
-    return {std::move(e), ValueType::Number};
+  if (isDigit(c) || c == '.') return numberLiteral(s, pos, errors);
+  if (c == '"') return textLiteral(s, pos, errors);
+  if (c == '(') return parenthesised(s, pos, errors);
+  return named(s, pos, errors);
+}
+
+// A number as written ("2.5", "1e3").
+Parser::Typed Parser::numberLiteral(Source s, size_t& pos, Errors& errors) {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
+  const size_t n = numberTokenLength(t.substr(pos));
+  const std::string_view token = t.substr(pos, n);
+  double v = 0;
+  const NumberStatus st = readNumber(token, v);
+  if (st != NumberStatus::Ok) {
+    errors.push_back({at, numberMessage(st, token)});
+    return {};
   }
-  if (c == '"') {
-    std::string text;
-    size_t i = pos + 1;
-    for (; i < t.size() && t[i] != '"'; ++i) {
-      if (t[i] == '\\' && i + 1 < t.size()) {
-        ++i;
-        text += t[i] == 'n' ? '\n' : t[i] == 't' ? '\t' : t[i];
-      } else {
-        text += t[i];
-      }
+  pos += n;
+  auto e = node(Expr::Op::Number, at);
+  e->number = v;
+  return {std::move(e), ValueType::Number};
+}
+
+// A text in double quotes; a backslash keeps the character after it (\n and \t: a new
+// line and a tab).
+Parser::Typed Parser::textLiteral(Source s, size_t& pos, Errors& errors) {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
+  std::string text;
+  size_t i = pos + 1;
+  for (; i < t.size() && t[i] != '"'; ++i) {
+    if (t[i] == '\\' && i + 1 < t.size()) {
+      ++i;
+      text += t[i] == 'n' ? '\n' : t[i] == 't' ? '\t' : t[i];
+    } else {
+      text += t[i];
     }
-    if (i >= t.size()) {
-      errors.push_back({at, "text is not closed: missing '\"'"});
-      return {};
-    }
-    pos = i + 1;
-    auto e = node(Expr::Op::Text, at);
-    e->text = std::move(text);
-    return {std::move(e), ValueType::Text};
   }
-  if (c == '(') {
-    if (++depth_ > kMaxDepth) {
-      --depth_;
-      errors.push_back({at, "the value is nested too deeply"});
-      return {};
-    }
-    ++pos;
-    Typed inner = additive(s, pos, errors);
+  if (i >= t.size()) {
+    errors.push_back({at, "text is not closed: missing '\"'"});
+    return {};
+  }
+  pos = i + 1;
+  auto e = node(Expr::Op::Text, at);
+  e->text = std::move(text);
+  return {std::move(e), ValueType::Text};
+}
+
+// A value in parentheses, nested to at most kMaxDepth.
+Parser::Typed Parser::parenthesised(Source s, size_t& pos, Errors& errors) {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
+  if (++depth_ > kMaxDepth) {
     --depth_;
-    if (!inner.expr) return {};
-    pos = skipSpaces(t, pos);
-    if (pos >= t.size() || t[pos] != ')') {
-      errors.push_back({s.locAt(pos), "expected ')'"});
-      return {};
-    }
-    ++pos;
-    return inner;
+    errors.push_back({at, "the value is nested too deeply"});
+    return {};
   }
+  ++pos;
+  Typed inner = additive(s, pos, errors);
+  --depth_;
+  if (!inner.expr) return {};
+  pos = skipSpaces(t, pos);
+  if (pos >= t.size() || t[pos] != ')') {
+    errors.push_back({s.locAt(pos), "expected ')'"});
+    return {};
+  }
+  ++pos;
+  return inner;
+}
+
+// A name: frame, fixed(object), an object's expression ("cube: XPosition()") or an object.
+Parser::Typed Parser::named(Source s, size_t& pos, Errors& errors) {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
   const size_t n = identifierLength(t.substr(pos));
   if (n == 0) {
     uint32_t codePoint = 0;
@@ -307,19 +329,7 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     pos += n;
     return {node(Expr::Op::Frame, at), ValueType::Number};
   }
-  if (word == "fixed" && after < t.size() && t[after] == '(') {
-    const size_t close = closingParen(t, after);
-    const Source inside = s.sub(after + 1, close - after - 1).trimmed();
-    const int object = scene_.findObject(inside.text);
-    if (object < 0) {
-      errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
-      return {};
-    }
-    pos = close + 1;
-    auto e = node(Expr::Op::Fixed, at);
-    e->object = object;
-    return {std::move(e), ValueType::Number};
-  }
+  if (word == "fixed" && after < t.size() && t[after] == '(') return fixedOf(s, after, pos, errors);
   const int object = scene_.findObject(word);
   if (after < t.size() && t[after] == ':') {
     if (object < 0) {
@@ -336,20 +346,44 @@ Parser::Typed Parser::primary(Source s, size_t& pos, Errors& errors) {
     return {std::move(e), type};
   }
   if (object < 0) {
-    // "XPosition()" without its object; names of text expressions end in '$'.
-    const size_t name = n + (pos + n < t.size() && t[pos + n] == '$');
-    if (const size_t paren = skipSpaces(t, pos + name); paren < t.size() && t[paren] == '(')
-      if (const std::string owner = expressionOwner(t.substr(pos, name)); !owner.empty()) {
-        errors.push_back({at, "an expression is called on its object: write '" + owner + ": " + std::string(t.substr(pos, name)) + "(...)'"});
-        return {};
-      }
-    errors.push_back({at, "unknown name " + quoted(word) + ": not an object of the scene" + objectHint(word)});
+    errors.push_back(unknownName(s, pos, n));
     return {};
   }
   pos += n;
   auto e = node(Expr::Op::Object, at);
   e->object = object;
   return {std::move(e), ValueType::Object};
+}
+
+// fixed(object): the object's fixed value. `after` is where its '(' stands.
+Parser::Typed Parser::fixedOf(Source s, size_t after, size_t& pos, Errors& errors) {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
+  const size_t close = closingParen(t, after);
+  const Source inside = s.sub(after + 1, close - after - 1).trimmed();
+  const int object = scene_.findObject(inside.text);
+  if (object < 0) {
+    errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
+    return {};
+  }
+  pos = close + 1;
+  auto e = node(Expr::Op::Fixed, at);
+  e->object = object;
+  return {std::move(e), ValueType::Number};
+}
+
+// A name that is no object of the scene (n characters at pos), with a hint when it is an
+// expression written without its object.
+Diagnostic Parser::unknownName(Source s, size_t pos, size_t n) const {
+  const std::string_view t = s.text;
+  const Loc at = s.locAt(pos);
+  const std::string_view word = t.substr(pos, n);
+  // "XPosition()" without its object; names of text expressions end in '$'.
+  const size_t name = n + (pos + n < t.size() && t[pos + n] == '$');
+  if (const size_t paren = skipSpaces(t, pos + name); paren < t.size() && t[paren] == '(')
+    if (const std::string owner = expressionOwner(t.substr(pos, name)); !owner.empty())
+      return {at, "an expression is called on its object: write '" + owner + ": " + std::string(t.substr(pos, name)) + "(...)'"};
+  return {at, "unknown name " + quoted(word) + ": not an object of the scene" + objectHint(word)};
 }
 
 }  // namespace ombrix::player::reader

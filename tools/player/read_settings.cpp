@@ -181,9 +181,21 @@ void Parser::parseAnswer(ObjectDecl& object, Source s) {
   EngineAnswer answer;
   answer.at = s.at;
   answer.code = *code;
-  const ReplyShape shape = layoutOf(int32_t(*code))->reply;
-  const std::vector<Source> parts = splitArgs(value);
+  if (!readAnswerValues(name, value, answer)) return;
   const std::string what = quoted(commandNameOf(int32_t(*code)));
+  for (const EngineAnswer& a : object.answers)
+    if (a.code == answer.code) {
+      error(s.at, "the answer to " + what + " is given twice (first at line " + std::to_string(a.at.line) + ")");
+      return;
+    }
+  object.answers.push_back(answer);
+}
+
+// An answer's values, as many as the command's reply holds; false after an error.
+bool Parser::readAnswerValues(Source name, Source value, EngineAnswer& answer) {
+  const ReplyShape shape = layoutOf(int32_t(answer.code))->reply;
+  const std::vector<Source> parts = splitArgs(value);
+  const std::string what = quoted(commandNameOf(int32_t(answer.code)));
   auto number = [&](const Source& p, double& out, bool whole) {
     const NumberStatus st = readSignedNumber(p.text, out);
     if (st != NumberStatus::Ok) {
@@ -200,7 +212,7 @@ void Parser::parseAnswer(ObjectDecl& object, Source s) {
     case ReplyShape::YesNo:
       if (parts.size() != 1 || !(sameWords(parts[0].text, "yes") || sameWords(parts[0].text, "no"))) {
         error(value.at, what + " answers yes or no");
-        return;
+        return false;
       }
       answer.count = 1;
       answer.values[0] = sameWords(parts[0].text, "yes") ? 1 : 0;
@@ -209,30 +221,25 @@ void Parser::parseAnswer(ObjectDecl& object, Source s) {
     case ReplyShape::Count:
       if (parts.size() != 1) {
         error(value.at, what + " answers one number");
-        return;
+        return false;
       }
-      if (!number(parts[0], answer.values[0], shape == ReplyShape::Count)) return;
+      if (!number(parts[0], answer.values[0], shape == ReplyShape::Count)) return false;
       answer.count = 1;
       break;
     case ReplyShape::Floats:
       if (parts.size() != 3) {
         error(value.at, what + " answers three numbers, X, Y and Z");
-        return;
+        return false;
       }
       for (int i = 0; i < 3; ++i)
-        if (!number(parts[size_t(i)], answer.values[i], false)) return;
+        if (!number(parts[size_t(i)], answer.values[i], false)) return false;
       answer.count = 3;
       break;
     default:
       error(name.at, what + " has no answer a scene can script");
-      return;
+      return false;
   }
-  for (const EngineAnswer& a : object.answers)
-    if (a.code == answer.code) {
-      error(s.at, "the answer to " + what + " is given twice (first at line " + std::to_string(a.at.line) + ")");
-      return;
-    }
-  object.answers.push_back(answer);
+  return true;
 }
 
 // The heading a row stands under: the last group row before it.
@@ -332,28 +339,7 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
       }
       return storeNumber(field, row, on ? 1 : 0, value);
     }
-    case PropertyKind::List: {
-      const std::string choice = unquote(v);
-      const double first = listBase(*object.type, row);
-      for (size_t i = 0; i < row.choices.size(); ++i)
-        if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
-      if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&
-          number < double(row.choices.size()))
-        return storeNumber(field, row, first + number, value);
-      std::string list, nearest;
-      size_t best = std::numeric_limits<size_t>::max();
-      for (const char* c : row.choices) {
-        list += (list.empty() ? "" : ", ") + quoted(c);
-        const std::string_view shown = trim(c);
-        const size_t d = editDistance(choice, shown);
-        const bool starts = choice.size() >= 3 && shown.size() > choice.size() &&
-                            equalsIgnoreCase(shown.substr(0, choice.size()), choice);
-        if ((d <= std::max<size_t>(3, choice.size() / 3) || starts) && d < best) best = d, nearest = std::string(shown);
-      }
-      error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) +
-                          (nearest.empty() ? "; choices: " + list : "; did you mean " + quoted(nearest) + "? (choices: " + list + ")"));
-      return false;
-    }
+    case PropertyKind::List: return writeChoice(object, row, field, value);
     case PropertyKind::Image:
       if (!v.empty() && v.front() == '"')
         return addImageFile(object, value, int32_t(offset), scope.empty() ? std::string(row.label) : scope + ": " + row.label,
@@ -376,22 +362,52 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
       }
       return storeNumber(field, row, number, value);
     }
-    case PropertyKind::Text: {
-      if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-        error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
-        return false;
-      }
-      const std::string text = unquote(v);
-      if (text.size() + 1 > row.size) {
-        error(value.at, quoted(row.label) + " holds at most " + std::to_string(row.size - 1) + " characters");
-        return false;
-      }
-      std::memset(field, 0, row.size);
-      std::memcpy(field, text.data(), text.size());
-      return true;
-    }
+    case PropertyKind::Text: return writeText(row, field, value);
   }
   return false;
+}
+
+// A list's choice, by its text or its index among the row's choices.
+bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8_t* field, Source value) {
+  const std::string_view v = value.text;
+  double number = 0;
+  const std::string choice = unquote(v);
+  const double first = listBase(*object.type, row);
+  for (size_t i = 0; i < row.choices.size(); ++i)
+    if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
+  if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&
+      number < double(row.choices.size()))
+    return storeNumber(field, row, first + number, value);
+  std::string list, nearest;
+  size_t best = std::numeric_limits<size_t>::max();
+  for (const char* c : row.choices) {
+    list += (list.empty() ? "" : ", ") + quoted(c);
+    const std::string_view shown = trim(c);
+    const size_t d = editDistance(choice, shown);
+    const bool starts = choice.size() >= 3 && shown.size() > choice.size() &&
+                        equalsIgnoreCase(shown.substr(0, choice.size()), choice);
+    if ((d <= std::max<size_t>(3, choice.size() / 3) || starts) && d < best) best = d, nearest = std::string(shown);
+  }
+  error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) +
+                      (nearest.empty() ? "; choices: " + list : "; did you mean " + quoted(nearest) + "? (choices: " + list + ")"));
+  return false;
+}
+
+// A text in double quotes, into a field that holds it with its terminating zero.
+bool Parser::writeText(const PropertyRow& row, uint8_t* field, Source value) {
+  const std::string_view v = value.text;
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
+    error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
+    return false;
+  }
+  const std::string text = unquote(v);
+  if (text.size() + 1 > row.size) {
+    error(value.at, quoted(row.label) + " holds at most " + std::to_string(row.size - 1) + " characters");
+    return false;
+  }
+  std::memset(field, 0, row.size);
+  std::memcpy(field, text.data(), text.size());
+  return true;
 }
 
 bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Source value) {

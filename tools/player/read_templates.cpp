@@ -142,13 +142,10 @@ bool matchSegments(const std::vector<Segment>& segments, std::string_view in, co
   return skipSpaces(in, pos) == in.size();
 }
 
-// Tries the display texts. With object >= 0 the object was named before a colon and
-// the texts of its type are tried without their leading "%o :"; otherwise the texts
-// that name the object (%o) are tried for every object.
-std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allow, Errors& errors, size_t* consumed,
-                                             bool quiet, std::optional<Source> whole) {
-  if (!checkBrackets(s, quiet ? scratch_ : errors)) return std::nullopt;
-  const std::vector<int> ok = depths(s.text);
+// The rows whose display text the call matches, with the text of each parameter. With
+// object >= 0 the rows of its type, read without their "%o :"; otherwise the rows that
+// name their object, tried for every object.
+std::vector<Candidate> Parser::candidatesFor(Source s, int object, unsigned allow, const std::vector<int>& ok) const {
   std::vector<Candidate> candidates;
   auto tryRows = [&](int obj, bool prefixForm) {
     const ObjectType& type = *scene_.objects[size_t(obj)].type;
@@ -187,6 +184,17 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
   } else {
     for (size_t i = 0; i < scene_.objects.size(); ++i) tryRows(int(i), false);
   }
+  return candidates;
+}
+
+// Tries the display texts. With object >= 0 the object was named before a colon and
+// the texts of its type are tried without their leading "%o :"; otherwise the texts
+// that name the object (%o) are tried for every object.
+std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allow, Errors& errors, size_t* consumed,
+                                             bool quiet, std::optional<Source> whole) {
+  if (!checkBrackets(s, quiet ? scratch_ : errors)) return std::nullopt;
+  const std::vector<int> ok = depths(s.text);
+  std::vector<Candidate> candidates = candidatesFor(s, object, allow, ok);
 
   // Keep the readings whose parameters parse; of those, the most literal one.
   std::vector<std::pair<Candidate*, Call>> good;

@@ -141,6 +141,9 @@ class Parser {
   static bool isSceneWord(std::string_view word);
   static bool isEventWord(std::string_view word);
   void declareObjects();
+  void declareObject(Block& b);
+  bool readObjectName(Source s, std::string_view word, size_t n, size_t& pos, ObjectDecl& object);
+  bool readPlacement(Source s, size_t pos, ObjectDecl& object);
   static size_t findWord(std::string_view text, size_t from, std::string_view word);
   void parseBlock(const Block& b);
   void parseFrames(const Block& b);
@@ -161,6 +164,12 @@ class Parser {
   Typed multiplicative(Source s, size_t& pos, Errors& errors);
   Typed unary(Source s, size_t& pos, Errors& errors);
   Typed primary(Source s, size_t& pos, Errors& errors);
+  Typed numberLiteral(Source s, size_t& pos, Errors& errors);
+  Typed textLiteral(Source s, size_t& pos, Errors& errors);
+  Typed parenthesised(Source s, size_t& pos, Errors& errors);
+  Typed named(Source s, size_t& pos, Errors& errors);
+  Typed fixedOf(Source s, size_t after, size_t& pos, Errors& errors);
+  Diagnostic unknownName(Source s, size_t pos, size_t n) const;
 
   // Object settings: the editor's rows, stored records, image files, engine answers (read_settings.cpp).
   void parseSettings(ObjectDecl& object, const Block& b);
@@ -169,12 +178,15 @@ class Parser {
   std::string resolvePath(const std::string& name) const;
   bool addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what);
   void parseAnswer(ObjectDecl& object, Source s);
+  bool readAnswerValues(Source name, Source value, EngineAnswer& answer);
   static const char* headingOf(const ObjectType& type, const PropertyRow& row);
   const PropertyRow* findRow(const ObjectType& type, Source label);
   static std::string unknownSettingMessage(const ObjectType& type, std::string_view label);
   static std::string unquote(std::string_view text);
   static int listBase(const ObjectType& type, const PropertyRow& row);
   bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope);
+  bool writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8_t* field, Source value);
+  bool writeText(const PropertyRow& row, uint8_t* field, Source value);
   bool storeNumber(uint8_t* field, const PropertyRow& row, double v, Source value);
 
   // Events and the statements under them (read_events.cpp).
@@ -199,6 +211,9 @@ class Parser {
   static size_t closingParen(std::string_view t, size_t open);
   std::optional<Call> parseCall(Source s, unsigned allow, Errors& errors, size_t* consumed);
   std::optional<Call> parseCallInner(Source s, unsigned allow, Errors& errors, size_t* consumed);
+  std::optional<Call> byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren, unsigned allow,
+                                       Errors& errors, size_t* consumed);
+  Diagnostic noSuchExpression(Source rest, int object, std::string_view name) const;
   std::optional<Call> parseNumbered(Source rest, size_t restOffset, int object, AceKind kind, size_t digits,
                                     unsigned allow, Errors& errors, size_t* consumed);
   bool fillArgs(Call& call, const std::vector<Source>& args, Loc at, Errors& errors);
@@ -207,6 +222,7 @@ class Parser {
   // Calls read by the display texts of actions and conditions (read_templates.cpp).
   std::optional<Call> parseByTemplates(Source s, int object, unsigned allow, Errors& errors, size_t* consumed, bool quiet,
                                        std::optional<Source> whole = std::nullopt);
+  std::vector<Candidate> candidatesFor(Source s, int object, unsigned allow, const std::vector<int>& ok) const;
   std::string describe(const Candidate& c) const;
   Nearest nearestText(std::string_view text, int object, unsigned allow, bool literalOnly,
                       const std::vector<Candidate>& skip = {}) const;

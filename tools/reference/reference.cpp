@@ -187,7 +187,9 @@ std::string markdownIndex(std::span<const ObjectType* const> types) {
   o << "# Reference of the Ombrix plug-ins\n\n";
   o << "One page per plug-in: its editor settings, then its conditions, actions and expressions by number, "
        "each with its display text, parameters, result and what it does. "
-       "[reference.html](reference.html) holds all of them on one page with a search box.\n\n";
+       "[reference.html](reference.html) holds all of them on one page with a search box. "
+       "The space, angles and matrices the engine answers with (left-handed, row vectors, depth 0..1, "
+       "as on the host's platform) are in [the engine's conventions](../conventions.md).\n\n";
   o << "| plug-in | settings | conditions | actions | expressions |\n|---|---|---|---|---|\n";
   for (const ObjectType* t : types) {
     if (!isPlugin(t)) continue;
@@ -276,7 +278,7 @@ std::string htmlPage(std::span<const ObjectType* const> types) {
     << "<span id=\"count\"></span><nav>";
   for (const ObjectType* t : types)
     if (isPlugin(t)) o << "<a href=\"#" << t->name << "\">" << t->name << "</a>";
-  o << "</nav></header>\n<main>\n";
+  o << "<a href=\"../conventions.md\">the engine's conventions</a></nav></header>\n<main>\n";
   for (const ObjectType* t : types) {
     if (!isPlugin(t)) continue;
     o << "<section class=\"plugin\" id=\"" << t->name << "\"><h2>" << t->name << " <small>" << libraryOf(*t)

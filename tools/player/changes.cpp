@@ -1,0 +1,228 @@
+// Records read in the author's terms (addresses as the objects they are, colours, texts)
+// and the changes a step made to the objects it watches.
+#include <algorithm>
+#include <cstring>
+
+#include "tools/player/play.h"
+
+namespace ombrix::player {
+namespace {
+
+// The fields of the host's header a scene sees: the object's place and size in the
+// frame. The plug-ins' tables name their own fields; these are named from here.
+constexpr FieldInfo kHostHeaderFields[] = {
+  detail::fieldRow<int32_t, int32_t>("2D x", offsetof(HostHeader, x), 76),
+  detail::fieldRow<int32_t, int32_t>("2D y", offsetof(HostHeader, y), 84),
+  detail::fieldRow<int32_t, int32_t>("width", offsetof(HostHeader, width), 96),
+  detail::fieldRow<int32_t, int32_t>("height", offsetof(HostHeader, height), 100),
+};
+
+
+// Fields the trace shows in the author's terms rather than as numbers: colours as
+// #RRGGBB, fixed values as the object's name, material handles as the material, text
+// addresses as their text.
+enum class Shown : uint8_t { Colour, FixedValue, Material, Text };
+struct ShownField {
+  std::string_view field;
+  Shown shown;
+};
+constexpr ShownField kShownFields[] = {
+  {"ambientColour", Shown::Colour},     {"diffuseColour", Shown::Colour}, {"emissiveColour", Shown::Colour},
+  {"specularColour", Shown::Colour},    {"parent", Shown::FixedValue},    {"loadedMaterial", Shown::Material},
+  {"vertexShaderText", Shown::Text},    {"pixelShaderText", Shown::Text},
+};
+constexpr size_t kShownTextLength = 40;  // longer texts are cut, with "..."
+
+}  // namespace
+
+// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
+std::string colourText(uint32_t v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (const uint32_t byte : {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF}) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+std::string hex(uint32_t v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
+  return out;
+}
+// ---- records in the author's terms ------------------------------------------------------
+// The rows a trace shows of a type: the host header's, then the plug-in's own.
+std::span<const FieldInfo> Player::shownRows(const ObjectType& type) {
+  auto it = shownRows_.find(&type);
+  if (it == shownRows_.end()) {
+    std::vector<FieldInfo> rows(std::begin(kHostHeaderFields), std::end(kHostHeaderFields));
+    for (const FieldInfo& f : ownRows(type)) rows.push_back(f);
+    it = shownRows_.emplace(&type, std::move(rows)).first;
+  }
+  return it->second;
+}
+
+// The plug-in's own rows: those past the host's header.
+std::span<const FieldInfo> Player::ownRows(const ObjectType& type) {
+  auto it = ownRows_.find(&type);
+  if (it == ownRows_.end()) {
+    std::vector<FieldInfo> rows;
+    for (const FieldInfo& f : type.runFields)
+      if (f.offset >= kHostHeaderSize) rows.push_back(f);
+    it = ownRows_.emplace(&type, std::move(rows)).first;
+  }
+  return it->second;
+}
+
+std::vector<OwnedSnapshot> Player::ownedSnapshot(const Live& l) {
+  std::vector<OwnedSnapshot> out;
+  if (l.destroyed || l.decl->type->ownedRecords == nullptr || !host_.isLive(l.runData)) return out;
+  for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData)) {
+    keepTexts(r.fields, r.data, r.size);
+    out.push_back({r.label, r.fields, std::vector<uint8_t>(r.data, r.data + r.size)});
+  }
+  return out;
+}
+
+// The owned records that changed, position by position: their fields, and the
+// records that came or went.
+std::vector<FieldChange> Player::ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const {
+  std::vector<FieldChange> out;
+  for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (i >= before.size()) {
+      out.push_back({after[i].label, "none", "added"});
+      continue;
+    }
+    if (i >= after.size()) {
+      out.push_back({before[i].label, "held", "gone"});
+      continue;
+    }
+    for (FieldChange& c : diffFields(after[i].fields, before[i].bytes.data(), after[i].bytes.data(), after[i].bytes.size(),
+                                     0, namer())) {
+      c.name = after[i].label + ": " + c.name;
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+const ObjectType* Player::typeOfRunData(const void* runData) const {
+  for (const Live& l : live_)
+    if (!l.destroyed && l.runData == runData) return l.decl->type;
+  return nullptr;
+}
+
+// An object ("cube#1"), or a record an object keeps for the engine ("cache#1 material 0").
+std::string Player::nameOfAddress(uint32_t address) const {
+  for (const Live& l : live_)
+    if (!l.destroyed && uint32_t(reinterpret_cast<uintptr_t>(l.runData)) == address) return l.label;
+  // The engine's record of a node, which collision records point at.
+  for (const auto& e : engines_)
+    for (const engine::SceneState::Node* n : e->scene().nodes())
+      if (uint32_t(reinterpret_cast<uintptr_t>(n->record)) == address) return "the node of " + labelOf(n->runData);
+  for (const Live& l : live_) {
+    if (l.destroyed || l.decl->type->ownedRecords == nullptr) continue;
+    for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
+      if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address)
+        return r.label + (r.name.empty() ? "" : " \"" + r.name + "\"") + " of " + l.decl->name;
+  }
+  return {};
+}
+
+// A field's value in the author's terms, or an empty text to show it plain.
+std::string Player::shownValue(const FieldInfo& f, const uint8_t* p) const {
+  const std::string_view name = f.name;
+  const auto shown = std::find_if(std::begin(kShownFields), std::end(kShownFields),
+                                  [&](const ShownField& s) { return s.field == name; });
+  if (shown == std::end(kShownFields) || f.size != 4) return {};
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  switch (shown->shown) {
+    case Shown::Colour: return colourText(v);
+    case Shown::FixedValue: {
+      if (v == 0) return "none";
+      for (const Live& o : live_)
+        if (o.fixed == int32_t(v)) return o.decl->name + (o.destroyed ? " (destroyed)" : "");
+      return {};
+    }
+    case Shown::Material: {
+      if (v == 0) return "none";
+      return nameOfAddress(v);
+    }
+    case Shown::Text: {
+      if (v == 0) return "none";
+      auto it = texts_.find(v);
+      return it != texts_.end() ? "\"" + it->second + "\"" : std::string();
+    }
+  }
+  return {};
+}
+
+AddressNamer Player::namer() const {
+  return {[this](uint32_t a) { return nameOfAddress(a); },
+          [this](const FieldInfo& f, const uint8_t* p) { return shownValue(f, p); },
+          [](const FieldInfo& f) { return std::string_view(f.name) == "nodeHandle"; }};
+}
+
+// The texts a record's text fields point at while they point there: a later diff
+// shows them by their text, also once the plug-in has freed them.
+void Player::keepTexts(std::span<const FieldInfo> fields, const uint8_t* data, size_t size) {
+  for (const FieldInfo& f : fields) {
+    if (f.type != FieldType::Address || f.offset + 4 > size) continue;
+    const std::string_view name = f.name;
+    const auto shown = std::find_if(std::begin(kShownFields), std::end(kShownFields),
+                                    [&](const ShownField& s) { return s.field == name && s.shown == Shown::Text; });
+    if (shown == std::end(kShownFields)) continue;
+    uint32_t v;
+    std::memcpy(&v, data + f.offset, sizeof v);
+    if (v == 0) continue;
+    const char* text = reinterpret_cast<const char*>(uintptr_t(v));
+    const size_t length = strnlen(text, kShownTextLength + 1);
+    texts_[v] = std::string(text, std::min(length, kShownTextLength)) + (length > kShownTextLength ? "..." : "");
+  }
+}
+
+std::string Player::labelOf(const void* runData) const {
+  if (runData == nullptr) return "0";
+  const std::string name = nameOfAddress(uint32_t(reinterpret_cast<uintptr_t>(runData)));
+  return name.empty() ? hex(uint32_t(reinterpret_cast<uintptr_t>(runData))) : name;
+}
+
+std::vector<uint8_t> Player::snapshot(const void* runData) const {
+  const int32_t size = host_.isLive(runData) ? host_.runDataSize(runData) : 0;
+  const auto* p = static_cast<const uint8_t*>(runData);
+  return size > 0 ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
+}
+
+std::vector<FieldChange> Player::changesSince(const Live& l, const std::vector<uint8_t>& before) {
+  if (l.destroyed || !host_.isLive(l.runData) || before.empty()) return {};
+  const std::vector<uint8_t> after = snapshot(l.runData);
+  if (after.size() != before.size()) return {};
+  return diffFields(shownRows(*l.decl->type), before.data(), after.data(), after.size(), kHostHeaderSize, namer());
+}
+
+// ---- changes, step by step --------------------------------------------------------------
+void Player::restart(Watch& w) {
+  w.start.clear();
+  w.ownedStart.clear();
+  for (size_t i : w.objects) {
+    w.start.push_back(live_[i].destroyed ? std::vector<uint8_t>() : snapshot(live_[i].runData));
+    w.ownedStart.push_back(ownedSnapshot(live_[i]));
+  }
+}
+
+void Player::cut(Watch& w) {
+  for (size_t k = 0; k < w.objects.size(); ++k) {
+    const Live& l = live_[w.objects[k]];
+    std::vector<FieldChange> changes = changesSince(l, w.start[k]);
+    for (FieldChange& c : ownedChanges(w.ownedStart[k], ownedSnapshot(l))) changes.push_back(std::move(c));
+    for (FieldChange& c : changes) {
+      if (w.named) c.name = l.label + ": " + c.name;
+      w.changes.push_back(std::move(c));
+    }
+  }
+}
+
+}  // namespace ombrix::player
