@@ -104,8 +104,13 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
   runData->objectNumber = static_cast<int16_t>(slot);
   runData->runHeader = header.get();
   runData->creationNumber = nextCreation++;
-  runData->x = at.x;
-  runData->y = at.y;
+  // A header field the host left for CreateRunObject shows when the plug-in forgets it.
+  if (kind.placesItself()) {
+    runData->x = runData->y = runData->width = runData->height = Host::kUnplaced;
+  } else {
+    runData->x = at.x;
+    runData->y = at.y;
+  }
   freeSlot->object = runData;
   ++header->objectCount;
   ObjectRecord& rec = objects[runData];
@@ -302,6 +307,8 @@ Call Host::condition(const void* object, int number, std::vector<Param> params, 
 Call Host::expression(const void* object, int number, std::vector<Param> params, int32_t word) {
   return impl_->run(CallKind::Expression, object, number, params, {}, word, false);
 }
+
+void Host::failNextResultText(bool fail) { impl_->failResultText = fail; }
 
 Call Host::compare(const void* object, int number, Comparison comparison, Param operand, std::vector<Param> params,
                    Words words) {

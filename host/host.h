@@ -61,6 +61,10 @@ class ObjectKind {
   virtual int32_t handleRunObject(void* runData) = 0;
   virtual int32_t destroyRunObject(void* runData, int32_t fast) = 0;
   virtual RoutineTables routines() const { return {}; }
+  // True for the types whose CreateRunObject sets the header's X and Y (and width and
+  // height where it has them) as a plug-in's does: the host then leaves those fields at
+  // Host::kUnplaced. The host places its own objects and stand-ins itself.
+  virtual bool placesItself() const { return false; }
 };
 
 // A plug-in library, loaded by Host::load and owned by the host.
@@ -94,6 +98,7 @@ class Plugin final : public ObjectKind {
   int32_t handleRunObject(void* runData) override;
   int32_t destroyRunObject(void* runData, int32_t fast) override;
   RoutineTables routines() const override;
+  bool placesItself() const override { return true; }
 
  private:
   using DataSizeFn = GetRunObjectDataSizeEntry*;
@@ -230,6 +235,9 @@ class Host {
   // The window the run header starts with on Linux. On Windows the host creates a
   // real window (never shown) and the run header starts with its handle.
   static constexpr int32_t kDefaultWindow = 0x2A0001;
+  // What a plug-in's object finds in its header's X, Y, width and height when its
+  // CreateRunObject is called.
+  static constexpr int32_t kUnplaced = int32_t(0xA5A5A5A5);
 
   Host();
   explicit Host(Options options);
@@ -242,9 +250,11 @@ class Host {
   void unload(Plugin& plugin);  // refused (error) while objects of it live
 
   // Objects. Creation fills the header (object number = slot, run header, creation
-  // number, X, Y) of a zero-filled RunData, then calls CreateRunObject with a copy of
-  // the EditData and a CreateInfo. Null (and an error naming the capacity) when every
-  // slot of the list is taken.
+  // number) of a zero-filled RunData, then calls CreateRunObject with a copy of the
+  // EditData and a CreateInfo. The header's X, Y, width and height of a plug-in's object
+  // are left at kUnplaced for its CreateRunObject to set, as the host relies on it to;
+  // the host writes X and Y of its own objects and stand-ins. Null (and an error naming
+  // the capacity) when every slot of the list is taken.
   HostHeader* create(ObjectKind& kind, Placement at = {});
   template <class EditData>
     requires std::is_trivially_copyable_v<EditData> && (!std::is_pointer_v<EditData>)
@@ -285,6 +295,9 @@ class Host {
   // ACEs, with parameters served in order through the host's fetch routines.
   Call action(const void* object, int number, std::vector<Param> params = {}, Words words = {});
   Call condition(const void* object, int number, std::vector<Param> params = {}, Words words = {});
+  // The next AllocResultText call returns null, as a host out of memory does; the calls
+  // after it succeed. failNextResultText(false) takes the failure back unused.
+  void failNextResultText(bool fail = true);
   // Runs the comparison condition, then compares its result with the operand (a
   // number, or an expression evaluated after the routine returned).
   Call compare(const void* object, int number, Comparison comparison, Param operand,

@@ -109,6 +109,7 @@ struct Host::Impl {
   std::vector<ParamContext*> stack;
   std::vector<Fetch> fetchLog;  // fetches of the calls now running
   std::deque<std::unique_ptr<char[]>> resultTexts;
+  bool failResultText = false;  // the next AllocResultText returns null
 
   std::map<std::pair<const void*, int32_t>, std::vector<std::function<void()>>> handlers;
   std::vector<RaisedEvent> events;

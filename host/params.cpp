@@ -265,6 +265,10 @@ char* Host::Impl::allocResultText(void* runData, int32_t zero, int32_t size) {
     error("AllocResultText by " + describe(runData) + " for " + std::to_string(size) + " bytes");
     size = 1;
   }
+  if (failResultText) {
+    failResultText = false;
+    return nullptr;
+  }
   // Exactly the size asked for, so that a text written past it shows.
   resultTexts.push_back(std::make_unique<char[]>(static_cast<size_t>(size)));
   std::memset(resultTexts.back().get(), 0, static_cast<size_t>(size));

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -30,7 +32,10 @@ struct Deliverable {
   uint16_t conditions, actions, expressions;
   int32_t handleResult;
   size_t cursorOffset;  // where the RunData keeps the address of the object's ParamCursor
-  const char* object;   // what its file properties call it
+  // The header's width and height after creation from a zero EditData; none for the
+  // objects that leave them to the host.
+  std::optional<std::pair<int32_t, int32_t>> size;
+  const char* object;  // what its file properties call it
 
   std::string library() const { return fromFolder(built); }
 
@@ -43,14 +48,16 @@ struct Deliverable {
   }
 };
 
+constexpr std::nullopt_t kHostsSize = std::nullopt;
+
 // clang-format off
 const Deliverable kDeliverables[] = {
-  //  library              identifier   EditData  flags   RunData  cond  act  exp  handle  cursor  object
-  {OMBRIX_MATERIALS_LIBRARY, 0x49524D41, 1072,    0x901,  396,     19,   236, 52,  1,      360,    "material cache"},
-  {OMBRIX_CAMERA_LIBRARY,    0x49524341, 136,     0x910,  1036,    12,   56,  60,  0,      636,    "camera"},
-  {OMBRIX_PRIMITIVE_LIBRARY, 0x49525052, 176,     0x911,  904,     13,   61,  59,  2,      636,    "primitive shape"},
-  {OMBRIX_WATER_LIBRARY,     0x49525741, 128,     0x901,  580,     13,   45,  43,  1,      360,    "water surface"},
-  {OMBRIX_SKY_LIBRARY,       0x4952534B, 84,      0x901,  444,     3,    41,  10,  1,      360,    "sky"},
+  //  library              identifier   EditData  flags   RunData  cond  act  exp  handle  cursor  width, height  object
+  {OMBRIX_MATERIALS_LIBRARY, 0x49524D41, 1072,    0x901,  396,     19,   236, 52,  1,      360,    kHostsSize,    "material cache"},
+  {OMBRIX_CAMERA_LIBRARY,    0x49524341, 136,     0x910,  1036,    12,   56,  60,  0,      636,    {{0, 0}},      "camera"},
+  {OMBRIX_PRIMITIVE_LIBRARY, 0x49525052, 176,     0x911,  904,     13,   61,  59,  2,      636,    {{32, 32}},    "primitive shape"},
+  {OMBRIX_WATER_LIBRARY,     0x49525741, 128,     0x901,  580,     13,   45,  43,  1,      360,    kHostsSize,    "water surface"},
+  {OMBRIX_SKY_LIBRARY,       0x4952534B, 84,      0x901,  444,     3,    41,  10,  1,      360,    kHostsSize,    "sky"},
 };
 // clang-format on
 
@@ -97,7 +104,7 @@ TEST(Deliverables, TellTheHostTheirConstantsAndTables) {
   }
 }
 
-TEST(Deliverables, ObjectsGetTheirCursorAndAnswerTheHandlerTheSameEveryCall) {
+TEST(Deliverables, ObjectsGetTheirPlaceAndCursorAndAnswerTheHandlerTheSameEveryCall) {
   for (const Deliverable& d : kDeliverables) {
     SCOPED_TRACE(d.library());
     Host host;
@@ -107,8 +114,13 @@ TEST(Deliverables, ObjectsGetTheirCursorAndAnswerTheHandlerTheSameEveryCall) {
     HostHeader* object = host.create(lib, {.x = 31, .y = -12});
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(host.runDataSize(object), d.runDataSize);
+    // The host leaves the header's place to CreateRunObject (host::Host::kUnplaced).
     EXPECT_EQ(object->x, 31);
     EXPECT_EQ(object->y, -12);
+    if (d.size) {
+      EXPECT_EQ(object->width, d.size->first);
+      EXPECT_EQ(object->height, d.size->second);
+    }
     ParamCursor* cursor = nullptr;
     std::memcpy(&cursor, reinterpret_cast<const uint8_t*>(object) + d.cursorOffset, sizeof cursor);
     ASSERT_NE(cursor, nullptr);

@@ -249,6 +249,13 @@ TEST_F(SamplePlugin, ResultsCarryTheirFlags) {
   EXPECT_TRUE(none.isText()) << "the constant empty text is marked as a text too";
   EXPECT_EQ(none.asText(), "");
 
+  // A host out of memory gets the empty text back, never a null text it would read.
+  host.failNextResultText();
+  host::Call failed = host.expression(&s, Echo, {"hello"});
+  EXPECT_TRUE(failed.isText());
+  EXPECT_EQ(failed.asText(), "");
+  EXPECT_EQ(host.expression(&s, Echo, {"again"}).asText(), "again");
+
   host::Call integer = host.expression(&s, Value);
   EXPECT_FALSE(integer.isFloat());
   EXPECT_FALSE(integer.isText());

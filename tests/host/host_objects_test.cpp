@@ -65,14 +65,20 @@ TEST(HostLoading, UnloadDetachesThenCloses) {
 }
 
 TEST_F(ProbeTest, CreationFillsTheHeaderAndHandsOverEditDataAndCreateInfo) {
-  host.createBlank();  // takes slot 0 and creation number 1
+  HostHeader* first = host.createBlank(Host::kPlainRunDataSize, {.x = 5, .y = -6});  // slot 0, creation number 1
+  EXPECT_EQ(first->x, 5);  // the host places its own objects
+  EXPECT_EQ(first->y, -6);
   RunData* p = make({.handleResult = 2, .value = -7, .reserved8 = {}}, {.x = 30, .y = -40});
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->header.objectNumber, 1);
   EXPECT_EQ(p->header.creationNumber, 2);
   EXPECT_EQ(p->header.runHeader, &host.runHeader());
-  EXPECT_EQ(p->header.x, 30);
-  EXPECT_EQ(p->header.y, -40);
+  // The start position reaches a plug-in's header only through its CreateRunObject,
+  // which the probe's leaves alone.
+  EXPECT_EQ(p->header.x, Host::kUnplaced);
+  EXPECT_EQ(p->header.y, Host::kUnplaced);
+  EXPECT_EQ(p->header.width, Host::kUnplaced);
+  EXPECT_EQ(p->header.height, Host::kUnplaced);
   EXPECT_EQ(p->createX, 30);
   EXPECT_EQ(p->createY, -40);
   EXPECT_EQ(p->handleResult, 2);

@@ -223,6 +223,14 @@ TEST_F(ProbeTest, MisuseIsReportedNotCrashed) {
   rh.raiseEvent(gone, 0, 0);
   expectErrors({"while none of its actions", "unknown object", "while none of its expressions",
                 "RaiseEvent(0) by an unknown object"});
+  // A host out of memory fails one allocation, not the ones after it.
+  host.failNextResultText();
+  EXPECT_EQ(rh.allocResultText(p, 0, 4), nullptr);
+  EXPECT_NE(rh.allocResultText(p, 0, 4), nullptr);
+  host.failNextResultText();
+  host.failNextResultText(false);
+  EXPECT_NE(rh.allocResultText(p, 0, 4), nullptr);
+  expectErrors({"while none of its expressions", "while none of its expressions", "while none of its expressions"});
 
   // Destroying an object from inside one of its own routines waits for nothing: it is refused.
   host.onEvent(p, n(Condition::OnEvent), [&] { host.destroy(p); });

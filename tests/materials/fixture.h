@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ constexpr int height(int slot) { return 45 + 2 * slot; }
 }  // namespace ace
 
 inline constexpr const char* kSlotWords[] = {"First", "Second", "Third", "Fourth"};
+
+// A material's fixed-width text fields: the action that sets each, and the expression
+// that reads it back (-1 for the shader paths, which the engine reads in place).
+struct TextField {
+  const char* name;
+  std::span<char> (*in)(MaterialRecord&);
+  int setAction;
+  int expression;
+};
+// clang-format off
+inline const TextField kTextFields[] = {
+  {"name",                      [](MaterialRecord& m) { return std::span<char>(m.name); },                   ace::kSetName,     ace::kName},
+  {"vertex shader file",        [](MaterialRecord& m) { return std::span<char>(m.vertexShaderFile); },       ace::kVertexFile,  -1},
+  {"vertex shader entry point", [](MaterialRecord& m) { return std::span<char>(m.vertexShaderEntryPoint); }, ace::kVertexEntry, ace::kVertexEntryPoint},
+  {"pixel shader file",         [](MaterialRecord& m) { return std::span<char>(m.pixelShaderFile); },        ace::kPixelFile,   -1},
+  {"pixel shader entry point",  [](MaterialRecord& m) { return std::span<char>(m.pixelShaderEntryPoint); },  ace::kPixelEntry,  ace::kPixelEntryPoint},
+};
+// clang-format on
 
 // An image bank that outlives the host and its objects.
 struct Bank {
@@ -114,6 +133,13 @@ class MaterialsTest : public ::testing::Test {
   }
   std::string exprText(const HostHeader* cache, int number, std::vector<Param> params = {}) {
     return host.expression(cache, number, std::move(params)).asText();
+  }
+  // The text of that field of material `index`, read as its reader reads it: up to the
+  // first zero and never past the field.
+  std::string readText(const HostHeader* cache, int index, const TextField& f) {
+    if (f.expression >= 0) return exprText(cache, f.expression, {index});
+    const std::span<char> field = f.in(material(cache, index));
+    return std::string(field.data(), strnlen(field.data(), field.size()));
   }
 
   Bank bank;

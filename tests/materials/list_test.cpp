@@ -6,14 +6,12 @@ namespace {
 
 TEST_F(MaterialsTest, CreationCopiesTheStoredMaterials) {
   std::vector<MaterialRecord> stored{storedMaterial("stone"), storedMaterial("grass")};
-  // What the editor may leave behind: text addresses, wrong index and owner, a name
-  // without its zero.
+  // What the editor may leave behind: text addresses, wrong index and owner.
   stored[0].vertexShaderText = reinterpret_cast<char*>(0x1234);
   stored[0].pixelShaderText = reinterpret_cast<char*>(0x5678);
   stored[1].index = 77;
   stored[1].owner = reinterpret_cast<void*>(0x9999);
   stored[1].textureImage[2] = 41;
-  std::memset(stored[1].name, 'x', sizeof stored[1].name);
   HostHeader* cache = createCache(stored);
   MaterialsRunData& c = rd(cache);
   EXPECT_NE(c.shaderCallback, nullptr);  // the engine calls it: see the callback tests
@@ -26,10 +24,28 @@ TEST_F(MaterialsTest, CreationCopiesTheStoredMaterials) {
     EXPECT_EQ(material(cache, i).index, i);
     EXPECT_EQ(material(cache, i).owner, cache);
   }
-  EXPECT_EQ(exprText(cache, ace::kName, {1}), std::string(127, 'x'));
+  EXPECT_EQ(exprText(cache, ace::kName, {1}), "grass");
   EXPECT_EQ(material(cache, 1).textureImage[2], 41);  // the game's image, kept as stored
   host.destroy(cache);
   EXPECT_EQ(countEntries(hsvc2Log(), "163 image=41"), 0);  // and never freed
+}
+
+// Every text field of a stored material reads back inside the field, whatever the
+// editor left in it: one filled to its last byte loses that byte to the zero, and the
+// longest text the field holds comes back whole.
+TEST_F(MaterialsTest, StoredTextsEndInsideTheirFields) {
+  for (const TextField& f : kTextFields) {
+    SCOPED_TRACE(f.name);
+    std::vector<MaterialRecord> stored{storedMaterial("full"), storedMaterial("longest")};
+    const std::span<char> full = f.in(stored[0]), longest = f.in(stored[1]);
+    std::fill(full.begin(), full.end(), 'x');
+    std::fill(longest.begin(), longest.end() - 1, 'y');
+    longest.back() = '\0';
+    HostHeader* cache = createCache(stored);
+    EXPECT_EQ(readText(cache, 0, f), std::string(full.size() - 1, 'x'));
+    EXPECT_EQ(readText(cache, 1, f), std::string(longest.size() - 1, 'y'));
+    host.destroy(cache);
+  }
 }
 
 TEST_F(MaterialsTest, EmptyCacheHasNoMaterial) {

@@ -32,22 +32,23 @@ TEST_F(MaterialsTest, ShaderStringsAndFiles) {
   for (int e : textExpressions) EXPECT_EQ(exprText(cache, e, {2}), "") << e;
 }
 
-// Paths and entry points that do not fit their fields are refused: nothing changes.
+// Paths and entry points: the longest text a field holds is stored whole; a longer one
+// is refused and nothing changes, the loaded shader texts included. (Names are cut
+// instead: the list tests.)
 TEST_F(MaterialsTest, TooLongPathsAndEntryPointsAreRefused) {
   HostHeader* cache = cacheWith(1);
-  act(cache, ace::kShaderStrings, {0, "v", "p"});
-  act(cache, ace::kVertexEntry, {0, std::string(127, 'e')});
-  EXPECT_EQ(exprText(cache, ace::kVertexEntryPoint, {0}), std::string(127, 'e'));
-  act(cache, ace::kVertexFile, {0, std::string(259, 'f')});
-  EXPECT_EQ(std::string(material(cache, 0).vertexShaderFile), std::string(259, 'f'));
-  act(cache, ace::kShaderStrings, {0, "v", "p"});
-  const MaterialRecord before = material(cache, 0);
-  act(cache, ace::kVertexEntry, {0, std::string(128, 'x')});
-  act(cache, ace::kPixelEntry, {0, std::string(500, 'x')});
-  act(cache, ace::kVertexFile, {0, std::string(260, 'x')});
-  act(cache, ace::kPixelFile, {0, std::string(1000, 'x')});
-  EXPECT_EQ(std::memcmp(&before, &material(cache, 0), sizeof before), 0);
-  EXPECT_EQ(exprText(cache, ace::kLoadedVertex, {0}), "v");
+  for (const TextField& f : kTextFields) {
+    if (f.setAction == ace::kSetName) continue;
+    SCOPED_TRACE(f.name);
+    const size_t longest = f.in(material(cache, 0)).size() - 1;
+    act(cache, f.setAction, {0, std::string(longest, 'e')});
+    EXPECT_EQ(readText(cache, 0, f), std::string(longest, 'e'));
+    act(cache, ace::kShaderStrings, {0, "v", "p"});
+    const MaterialRecord before = material(cache, 0);
+    for (size_t length : {longest + 1, size_t{1000}}) act(cache, f.setAction, {0, std::string(length, 'x')});
+    EXPECT_EQ(std::memcmp(&before, &material(cache, 0), sizeof before), 0);
+    EXPECT_EQ(exprText(cache, ace::kLoadedVertex, {0}), "v");
+  }
 }
 
 class ConstantsTest : public MaterialsTest {

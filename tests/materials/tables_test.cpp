@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "materials/properties.h"
+#include "materials/layout.h"
 #include "materials/tables.h"
 #include "tests/support/ace_listing.h"
 
@@ -145,6 +145,13 @@ TEST_F(MaterialsTest, EveryRowRunsWithHarmlessParameters) {
     EXPECT_EQ(fetchedKinds(call), expectedKinds(d, true));
     EXPECT_EQ(call.isFloat(), d.flags == uint16_t(ResultKind::Float));
     EXPECT_EQ(call.isText(), d.flags == uint16_t(ResultKind::String));
+    if (d.flags != uint16_t(ResultKind::String)) continue;
+    // A host out of memory gets the empty text, never a null one.
+    host.failNextResultText();
+    const Call failed = host.expression(cache, int(n), paramsFor(d, true));
+    host.failNextResultText(false);
+    EXPECT_TRUE(failed.ok());
+    EXPECT_EQ(failed.text, std::optional<std::string>(""));
   }
   EXPECT_EQ(exprInt(cache, ace::kCount), 2);  // Add New Material ran once
   EXPECT_TRUE(act(cache, ace::kRemove, {0}).ok());

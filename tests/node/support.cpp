@@ -72,10 +72,19 @@ void sweep(host::Host& host, const AceRegistry& registry, const void* object, co
     expectOk(host.action(object, int(i), harmless(registry.actions()[i], selected, false)), "action", i);
   }
   for (size_t i = 0; i < registry.expressions().size(); ++i) {
-    const host::Call call = host.expression(object, int(i), harmless(registry.expressions()[i], selected, true));
+    const auto params = harmless(registry.expressions()[i], selected, true);
+    const host::Call call = host.expression(object, int(i), params);
     expectOk(call, "expression", i);
     // The registered kind says text exactly when the routine hands back a marked text.
-    EXPECT_EQ(call.isText(), registry.expressions()[i].flags == uint16_t(ResultKind::String)) << "expression " << i;
+    const bool text = registry.expressions()[i].flags == uint16_t(ResultKind::String);
+    EXPECT_EQ(call.isText(), text) << "expression " << i;
+    if (!text) continue;
+    // A host out of memory gets the empty text, never a null one.
+    host.failNextResultText();
+    const host::Call failed = host.expression(object, int(i), params);
+    host.failNextResultText(false);
+    expectOk(failed, "expression", i);
+    EXPECT_EQ(failed.text, std::optional<std::string>("")) << "expression " << i;
   }
 }
 

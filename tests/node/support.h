@@ -19,7 +19,9 @@ int expressionNumber(const AceRegistry& registry, std::string_view text);
 
 // Runs every condition, action and expression of the object once, with harmless
 // parameters (numbers 1, the given object for object selectors, "" for texts), in
-// number order; fails the test for every call the host saw misuse in.
+// number order; fails the test for every call the host saw misuse in. Each text
+// expression runs once more with the host's result-text allocation failing, and must
+// then give the empty text.
 void sweep(host::Host& host, const AceRegistry& registry, const void* object, const void* selectedObject);
 
 }  // namespace ombrix::testing

@@ -273,6 +273,7 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
        "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
       {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
+      {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

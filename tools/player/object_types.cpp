@@ -20,8 +20,8 @@
 #include "water/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 #include "sky/layout.h"
@@ -29,7 +29,6 @@
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 #include "materials/layout.h"
-#include "materials/properties.h"
 #include "materials/routines.h"
 #include "materials/tables.h"
 #endif

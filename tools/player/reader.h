@@ -110,7 +110,7 @@ class Parser {
     if (text_.substr(0, 3) == "\xef\xbb\xbf") text_.remove_prefix(3);
   }
 
-  ParseResult run();
+  Result<Scene> run();
 
  private:
   struct Typed {
