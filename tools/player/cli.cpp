@@ -18,6 +18,7 @@
 #include "tools/player/parser.h"
 #include "tools/player/report.h"
 #include "tools/player/runner.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 #include "tools/player/trace.h"
 
@@ -114,27 +115,37 @@ void listAnswers(std::ostream& out) {
   }
 }
 
-// A type's settings: the rows of its editor, their starting values, and what else its
-// declaration takes.
+// One row of a type's sheet: what to write, then what the setting means, the values
+// that work and where it starts.
+void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& out) {
+  if (row.kind == PropertyKind::Group) {
+    out << "  [" << row.label << "]\n";
+    return;
+  }
+  const SettingFacts f = settingFacts(type, row);
+  out << "  " << row.label << " = " << kindText(row.kind);
+  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+  if (!f.unit.empty()) out << " (" << f.unit << ")";
+  out << "\n";
+  const std::string values = row.choices.empty() ? f.values() : f.range;
+  for (const std::string& line : {f.meaning, values.empty() ? values : "values: " + values, "starts at " + f.start})
+    if (!line.empty()) out << "      " << line << "\n";
+}
+
+// A type's settings: the rows of its editor, and what else its declaration takes.
 void listSettings(const ObjectType& type, std::ostream& out) {
   if (type.origin == TypeOrigin::Engine) listAnswers(out);
   if (type.origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";
   if (type.stored != nullptr)
     out << "  " << type.stored->word << " [\"NAME\"]    a new stored " << type.stored->word
         << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
-  if (type.editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+  if (type.editWidthOffset >= 0)
+    out << "  (its declaration takes 'size W x H': its rectangle in the frame editor, in pixels)\n";
   if (type.origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
-  for (const PropertyRow& row : type.properties) {
-    if (row.kind == PropertyKind::Group) {
-      out << "  [" << row.label << "]\n";
-      continue;
-    }
-    out << "  " << row.label << " = " << kindText(row.kind);
-    for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
-    for (const InitialValue& v : type.initial)
-      if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
-    out << "\n";
-  }
+  for (const PropertyRow& row : type.properties) listSetting(type, row, out);
+  if (type.stored != nullptr)
+    out << "  (a new " << type.stored->word << " starts where one added at run time does: the player's choice for the "
+        << "editor's, which nothing documents)\n";
   // Initial values of fields no row of the editor shows, once per field.
   for (size_t i = 0; i < type.initial.size(); ++i) {
     const InitialValue& v = type.initial[i];
@@ -143,10 +154,6 @@ void listSettings(const ObjectType& type, std::ostream& out) {
     if (!shownAbove && (i == 0 || std::string_view(type.initial[i - 1].setting) != v.setting))
       out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
   }
-  if (type.stored != nullptr)
-    out << "  (each new " << type.stored->word << " starts with the values the editor gives a new one)\n";
-  else if (!type.properties.empty())
-    out << "  (every setting not marked 'starts at' starts at 0)\n";
 }
 
 // A type's numbered actions, conditions and expressions with their parameters.

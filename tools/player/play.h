@@ -33,8 +33,6 @@ namespace ombrix::player {
 // The host header is the host's: the plug-ins' own fields start after it.
 constexpr size_t kHostHeaderSize = sizeof(HostHeader);
 
-// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
-std::string colourText(uint32_t v);
 // "0x0000002a".
 std::string hex(uint32_t v);
 // The display text with the object's name and the parameters put in.

@@ -6,13 +6,14 @@
 #include "framework/ace.h"
 #include "framework/properties.h"
 #include "tools/player/parser.h"
+#include "tools/player/setting_facts.h"
 
 namespace ombrix::reference {
 namespace {
 
 using player::AceKind;
 using player::ObjectType;
-using player::SettingNote;
+using player::SettingFacts;
 using player::TypeOrigin;
 
 constexpr std::string_view kGeneratedBy =
@@ -22,6 +23,16 @@ constexpr std::string_view kGeneratedBy =
 // The last line of every page: which release of the plug-ins it describes.
 const std::string kFooter = std::string(OMBRIX_PRODUCT) + " " + OMBRIX_VERSION;
 
+// What the "starts at" column tells, above every table of settings.
+constexpr std::string_view kStartsAt =
+    "A unit is named in its column only: the labels are the editor's own. \"Starts at\" is the value a new "
+    "object has in the scene player: the editor's initial value where the action prompts document it (the "
+    "editor's), otherwise the player's choice (the player's).";
+
+// For the types that keep their rectangle in the frame editor.
+constexpr std::string_view kRectangle =
+    "The object's rectangle in the frame editor, its width and height in pixels, has no row in the editor's sheet";
+
 constexpr AceKind kKinds[] = {AceKind::Condition, AceKind::Action, AceKind::Expression};
 
 const char* kindHeading(AceKind kind) {
@@ -29,20 +40,6 @@ const char* kindHeading(AceKind kind) {
     case AceKind::Condition: return "Conditions";
     case AceKind::Action: return "Actions";
     case AceKind::Expression: return "Expressions";
-  }
-  return "";
-}
-
-// The settings' kinds in the editor's terms.
-const char* settingKind(PropertyKind kind) {
-  switch (kind) {
-    case PropertyKind::Group: return "heading";
-    case PropertyKind::CheckBox: return "check box";
-    case PropertyKind::List: return "list";
-    case PropertyKind::Decimal: return "decimal";
-    case PropertyKind::Whole: return "whole number";
-    case PropertyKind::Text: return "text";
-    case PropertyKind::Image: return "image";
   }
   return "";
 }
@@ -75,31 +72,6 @@ const char* conditionWhen(const AceDescriptor& d) {
 }
 
 std::string_view orEmpty(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
-
-const SettingNote* noteOf(const ObjectType& t, const PropertyRow& row) {
-  for (const SettingNote& n : t.notes)
-    if (n.id == row.id) return &n;
-  return nullptr;
-}
-
-// Choices of a list (some hold commas of their own), or the range of a spin edit.
-std::string valuesOf(const ObjectType& t, const PropertyRow& row) {
-  std::string out;
-  for (size_t i = 0; i < row.choices.size(); ++i) out += (i ? "; " : "") + std::string(row.choices[i]);
-  if (const SettingNote* n = noteOf(t, row); n != nullptr && n->low != n->high)
-    out = "from " + std::to_string(n->low) + " to " + std::to_string(n->high);
-  return out;
-}
-
-const char* kindOf(const ObjectType& t, const PropertyRow& row) {
-  const SettingNote* n = noteOf(t, row);
-  return n != nullptr && n->kind != nullptr ? n->kind : settingKind(row.kind);
-}
-
-std::string informationOf(const ObjectType& t, const PropertyRow& row) {
-  const SettingNote* n = noteOf(t, row);
-  return n != nullptr ? std::string(orEmpty(n->information)) : std::string();
-}
 
 struct Parameter {
   std::string type;
@@ -144,15 +116,19 @@ std::string markdownPage(const ObjectType& t) {
   o << "## Editor settings\n\n";
   if (t.stored != nullptr)
     o << "These settings belong to one stored " << t.stored->word
-      << "; the editor adds one at a time (a label under several headings is written `Heading / Label` in a scene).\n\n";
+      << "; the editor adds one at a time (a label under several headings is written `Heading / Label` in a scene), "
+         "and the player starts a new one where one added at run time starts.\n\n";
+  if (t.editWidthOffset >= 0) o << kRectangle << " (`size W x H` in a scene).\n\n";
+  o << kStartsAt << "\n\n";
   const bool notes = !t.notes.empty();
-  o << "| setting | kind | choices or range |" << (notes ? " the editor's note |" : "") << "\n|---|---|---|"
-    << (notes ? "---|" : "") << "\n";
+  o << "| setting | kind | unit | choices or range | starts at | what it means |" << (notes ? " the editor's note |" : "")
+    << "\n|---|---|---|---|---|---|" << (notes ? "---|" : "") << "\n";
   for (const PropertyRow& row : t.properties) {
     const bool heading = row.kind == PropertyKind::Group;
-    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << kindOf(t, row) << " | "
-      << md(valuesOf(t, row)) << " |";
-    if (notes) o << " " << md(informationOf(t, row)) << " |";
+    const SettingFacts f = player::settingFacts(t, row);
+    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << f.kind << " | " << md(f.unit)
+      << " | " << md(f.values()) << " | " << md(f.start) << " | " << md(f.meaning) << " |";
+    if (notes) o << " " << md(f.information) << " |";
     o << "\n";
   }
   for (AceKind kind : kKinds) {
@@ -185,7 +161,8 @@ std::string markdownIndex(std::span<const ObjectType* const> types) {
   std::ostringstream o;
   o << "<!-- " << kGeneratedBy << " -->\n\n";
   o << "# Reference of the Ombrix plug-ins\n\n";
-  o << "One page per plug-in: its editor settings, then its conditions, actions and expressions by number, "
+  o << "One page per plug-in: its editor settings with their units, ranges, start values and meanings, then its "
+       "conditions, actions and expressions by number, "
        "each with its display text, parameters, result and what it does. "
        "[reference.html](reference.html) holds all of them on one page with a search box. "
        "The space, angles and matrices the engine answers with (left-handed, row vectors, depth 0..1, "
@@ -233,8 +210,11 @@ table { border-collapse: collapse; width: 100%; margin-bottom: 10px; }
 th, td { text-align: left; vertical-align: top; padding: 3px 8px; border-bottom: 1px solid #e4e7eb; }
 th { background: #eef1f4; }
 td.no { width: 3em; color: #667; }
-table.settings th:nth-child(1) { width: 24%; }
-table.settings th:nth-child(2) { width: 10%; }
+table.settings th:nth-child(1) { width: 14%; }
+table.settings th:nth-child(2) { width: 7%; }
+table.settings th:nth-child(3) { width: 9%; }
+table.settings th:nth-child(4) { width: 17%; }
+table.settings th:nth-child(5) { width: 13%; }
 code { background: #f0f2f5; padding: 0 3px; border-radius: 3px; }
 tr.group td { font-weight: bold; background: #fafbfc; }
 .hidden { display: none; }
@@ -285,14 +265,19 @@ std::string htmlPage(std::span<const ObjectType* const> types) {
       << "</small></h2>\n";
     o << "<div class=\"block\"><h3>Editor settings</h3>\n";
     if (t->stored != nullptr)
-      o << "<p>These settings belong to one stored " << t->stored->word << "; the editor adds one at a time.</p>\n";
+      o << "<p>These settings belong to one stored " << t->stored->word
+        << "; the editor adds one at a time, and the player starts a new one where one added at run time starts.</p>\n";
+    if (t->editWidthOffset >= 0) o << "<p>" << html(kRectangle) << ".</p>\n";
+    o << "<p>" << html(kStartsAt) << "</p>\n";
     const bool notes = !t->notes.empty();
-    o << "<table class=\"settings\"><tr><th>setting</th><th>kind</th><th>choices or range</th>" << (notes ? "<th>the editor's note</th>" : "")
-      << "</tr>\n";
+    o << "<table class=\"settings\"><tr><th>setting</th><th>kind</th><th>unit</th><th>choices or range</th>"
+      << "<th>starts at</th><th>what it means</th>" << (notes ? "<th>the editor's note</th>" : "") << "</tr>\n";
     for (const PropertyRow& row : t->properties) {
+      const SettingFacts f = player::settingFacts(*t, row);
       o << "<tr class=\"row" << (row.kind == PropertyKind::Group ? " group" : "") << "\"><td>" << html(row.label)
-        << "</td><td>" << kindOf(*t, row) << "</td><td>" << html(valuesOf(*t, row)) << "</td>";
-      if (notes) o << "<td>" << html(informationOf(*t, row)) << "</td>";
+        << "</td><td>" << html(f.kind) << "</td><td>" << html(f.unit) << "</td><td>" << html(f.values()) << "</td><td>"
+        << html(f.start) << "</td><td>" << html(f.meaning) << "</td>";
+      if (notes) o << "<td>" << html(f.information) << "</td>";
       o << "</tr>\n";
     }
     o << "</table></div>\n";
@@ -333,7 +318,7 @@ std::vector<Page> referencePages(std::span<const ObjectType* const> types) {
 }
 
 std::vector<std::string> missingSentences(std::span<const ObjectType* const> types) {
-  std::vector<std::string> out;
+  std::vector<std::string> out = player::settingsWithoutMeaning(types);
   for (const ObjectType* t : types) {
     if (!isPlugin(t)) continue;
     for (AceKind kind : kKinds) {
@@ -341,7 +326,7 @@ std::vector<std::string> missingSentences(std::span<const ObjectType* const> typ
       for (size_t i = 0; i < aces.size(); ++i)
         if (orEmpty(aces[i].about).empty())
           out.push_back(std::string(t->name) + " " + player::kindName(kind) + " " + std::to_string(i) + " '" +
-                        std::string(orEmpty(aces[i].text)) + "'");
+                        std::string(orEmpty(aces[i].text)) + "' has no sentence");
     }
   }
   return out;
