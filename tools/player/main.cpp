@@ -23,12 +23,13 @@ std::string fromProgram(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ombrix::player::PlayerDefaults defaults{fromProgram(OMBRIX_PLAYER_PLUGINS),
-                                                (std::filesystem::path(fromProgram(OMBRIX_PLAYER_EXAMPLES)) / "showcase.scene").string(),
-                                                isatty(STDERR_FILENO) != 0,
-                                                fromProgram(OMBRIX_PLAYER_CHART),
-                                                fromProgram(OMBRIX_PLAYER_VIEWER),
-                                                isatty(STDOUT_FILENO) != 0,
-                                                ombrix::host::library::programFolder()};
+  const ombrix::player::PlayerDefaults defaults{
+      fromProgram(OMBRIX_PLAYER_PLUGINS),
+      (std::filesystem::path(fromProgram(OMBRIX_PLAYER_EXAMPLES)) / "showcase.scene").string(),
+      isatty(STDERR_FILENO) != 0,
+      fromProgram(OMBRIX_PLAYER_CHART),
+      fromProgram(OMBRIX_PLAYER_VIEWER),
+      isatty(STDOUT_FILENO) != 0,
+      ombrix::host::library::programFolder()};
   return ombrix::player::runPlayer(argc, argv, std::cin, std::cout, std::cerr, defaults);
 }
