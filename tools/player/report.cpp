@@ -158,7 +158,8 @@ class HtmlReport final : public TraceSink {
       safeStream_ << picturesOf(inputs_.picturesDir, inputs_.pictureBudget, engines_, frames_).dump() << std::flush;
       out_ << "</script>\n";
     }
-    out_ << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
+    out_ << "<footer>ombrix-player " OMBRIX_VERSION "</footer>\n"
+         << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
          << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n</body></html>\n";
     out_.flush();
   }
