@@ -59,6 +59,9 @@ class ObjectKind {
   virtual int32_t createRunObject(void* runData, void* editData, void* createInfo) = 0;
   // 1: the handler has work only on its first call and is not called again.
   virtual int32_t handleRunObject(void* runData) = 0;
+  // The display step of a frame, after the handlers and the events; objects that do not
+  // draw leave it alone.
+  virtual void displayRunObject(void* runData) { (void)runData; }
   virtual int32_t destroyRunObject(void* runData, int32_t fast) = 0;
   virtual RoutineTables routines() const { return {}; }
   // True for the types whose CreateRunObject sets the header's X and Y (and width and
@@ -221,6 +224,7 @@ struct RaisedEvent {
   int32_t condition;
   int32_t zero;        // third argument as received
   int handlersRun;
+  bool refused = false;  // raised past kMaxEventDepth: no handler ran
 };
 
 class Host {
@@ -278,8 +282,14 @@ class Host {
   void setNextCreationNumber(uint16_t number);
 
   // One frame: HandleRunObject of every live object, in list order, except objects
-  // whose handler returned 1 once. Result texts are released at the end of a frame.
+  // whose handler returned 1 once, then the display step. Result texts are released at
+  // the end of a frame. A caller that runs the frame's events between the two (as the
+  // host does) calls handleFrame() and displayFrame() itself.
   void frame(int frames = 1);
+  void handleFrame();
+  // The host redraws: every live object that draws (an engine) draws the frame, in list
+  // order, after the frame's handlers and events.
+  void displayFrame();
 
   // Lookups.
   int capacity() const;  // slots of the object list
@@ -312,9 +322,15 @@ class Host {
   // Evaluates the condition with these parameters and runs `then` when it is true.
   void onEventIfTrue(const void* object, int32_t condition, std::vector<Param> conditionParams,
                      std::function<void()> then);
+  // Events raised inside the handlers of events nest; past this depth RaiseEvent runs
+  // no handler and returns 0 (an error says so), so an event that raises itself again
+  // ends instead of exhausting the stack.
+  static constexpr int kMaxEventDepth = 64;
   void clearEventHandlers();
   const std::vector<RaisedEvent>& events() const;
   void clearEvents();
+  // The first event refused for its depth, kept until the host goes.
+  const std::optional<RaisedEvent>& tooDeepEvent() const;
 
   // The host's records, for tests to read and set.
   RunHeader& runHeader();

@@ -71,6 +71,8 @@ TEST(PlayerPictures, EveryFrameOrTheFramesNamed) {
       {{}, {"scene-0001.png", "scene-0002.png", "scene-0003.png"}},
       {{"--render-frames", "1,3"}, {"scene-0001.png", "scene-0003.png"}},
       {{"--render-frames", "3", "--frames", "2"}, {}},  // past the last frame: none
+      // padded to the width of the last frame played, so that the names sort
+      {{"--render-frames", "2,10001", "--frames", "10001"}, {"scene-00002.png", "scene-10001.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "every frame" : c.options[1]);
@@ -88,8 +90,9 @@ TEST(PlayerPictures, AStillFrameIsTheOneBefore) {
   const std::string dir = folder("still");
   std::string errors;
   ASSERT_EQ(play({"--render", dir}, errors), 0) << errors;
-  // Frame 1 is drawn before the camera joins; frames 2 and 3 show the same cube.
-  EXPECT_NE(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
+  // Each picture shows the scene as its frame left it: the camera joins in frame 1's
+  // handlers, so frame 1 already shows the cube, and frames 2 and 3 are the same.
+  EXPECT_EQ(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
   EXPECT_EQ(bytes(dir + "/scene-0002.png"), bytes(dir + "/scene-0003.png"));
   fs::remove_all(dir);
 }

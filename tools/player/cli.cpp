@@ -31,6 +31,7 @@ namespace {
 struct Options {
   std::string scene;  // empty: the default scene; "-": standard input
   int frames = 0;     // 0: the scene's own count
+  int imageBudget = 0;  // MiB; 0: the scene's
   std::string pluginsDir;
   bool quiet = false;
   bool json = false;
@@ -51,9 +52,14 @@ void addOptions(CLI::App& app, Options& o) {
                  "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxFrames).description(""));
+  app.add_option("--image-budget", o.imageBudget,
+                 "the MiB the play's decoded images may take together, 1 to " + std::to_string(kMaxImageBudget) +
+                     " (default: the scene's 'image budget', or " + std::to_string(kDefaultImageBudget) + ")")
+      ->type_name("MIB")
+      ->check(CLI::Range(1, kMaxImageBudget).description(""));
   // The last one given counts: `./ombrix play` gives the build's folder before the
   // author's options.
-  app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
+  app.add_option("--plugins", o.pluginsDir, "the folder of the plug-ins (default: " + o.pluginsDir + ")")
       ->type_name("DIR")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
@@ -125,7 +131,7 @@ void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& o
   }
   const SettingFacts f = settingFacts(type, row);
   out << "  " << row.label << " = " << kindText(row.kind);
-  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << trim(row.choices[i]) << "'";
   if (!f.unit.empty()) out << " (" << f.unit << ")";
   out << "\n";
   const std::string values = row.choices.empty() ? f.values() : f.range;
@@ -181,6 +187,8 @@ Result<> list(std::string_view name, std::ostream& out) {
     out << "object types:";
     for (const ObjectType* t : knownTypes()) out << " " << t->name;
     out << "\n(ombrix-player --list TYPE lists a type's settings and ACEs)\n";
+    out << "warnings a scene line 'quiet KIND' silences:\n";
+    for (const WarningKind& k : kWarningKinds) out << "  quiet " << k.word << "    " << k.about << "\n";
     return {};
   }
   for (const ObjectType* t : knownTypes()) {
@@ -209,12 +217,13 @@ Result<std::string> readScene(const std::string& path, std::istream& in) {
   return buffer.str();
 }
 
-// The host services come first, from the plug-in folder: they decode the scene's image
-// files, and the host simulator's image bank is theirs. The host throws when their
-// library cannot be loaded: its reason is the failure.
-Result<> loadHostServices(const std::string& pluginsDir, const std::string& scene) {
+// The host services come first, from the player's own folder (never from the plug-ins':
+// an author's host folder holds the host's real HSVC2.dll): they decode the scene's
+// image files, and the host simulator's image bank is theirs. The host throws when
+// their library cannot be loaded: its reason is the failure.
+Result<> loadHostServices(const std::string& folder, const std::string& scene) {
   try {
-    host::library::loadServices(pluginsDir);
+    host::library::loadServices(folder);
   } catch (const std::exception& e) {
     return fail(scene, {}, e.what());
   }
@@ -243,10 +252,13 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
   PlayOptions playOptions;
   playOptions.pluginsDir = options.pluginsDir;
   playOptions.frames = options.frames;
+  playOptions.imageBudget = options.imageBudget;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
   // Not between the lines of a trace that goes to the terminal too.
   if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
+  // Nothing a quiet play prints tells what a step changed.
+  playOptions.fieldChanges = !options.quiet || options.json || !options.report.empty();
   const std::unique_ptr<TraceSink> trace = textTrace(out);
   const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
   TraceSinks sinks;
@@ -278,10 +290,22 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
                   std::istream& in, std::ostream& out, std::ostream& err, std::optional<JsonTrace>& json) {
   const Result<std::string> source = readScene(path, in);
   if (!source) return std::unexpected(source.error());
-  const Result<Scene> scene = parseScene(*source, name, knownTypes());
-  if (!scene) return std::unexpected(scene.error());
-  if (Result<> services = loadHostServices(options.pluginsDir, name); !services) return std::unexpected(services.error());
-  std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay());
+  Scene partial;
+  const Result<Scene> scene = parseScene(*source, name, knownTypes(), &partial);
+  if (!scene) {
+    // --check reports every problem: the image files of the scene that could be named
+    // are read too, so that a missing file does not hide an unreadable one.
+    if (!options.check || !loadHostServices(defaults.servicesDir, name)) return std::unexpected(scene.error());
+    std::vector<Diagnostic> errors = scene.error().errors;
+    const FileReport files = checkSceneFiles(partial);
+    errors.insert(errors.end(), files.errors.begin(), files.errors.end());
+    sortByPlace(errors);
+    return fail(name, std::move(errors));
+  }
+  if (Result<> services = loadHostServices(defaults.servicesDir, name); !services) return std::unexpected(services.error());
+  std::vector<Diagnostic> silenced;
+  std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay(),
+                                                   !options.renderDir.empty(), &silenced);
   const FileReport files = checkSceneFiles(*scene);
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
   if (options.check) {
@@ -291,7 +315,7 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
   }
   sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
-  JsonTrace& document = json.emplace(out, name, warnings);
+  JsonTrace& document = json.emplace(out, name, warnings, silenced);
   // What the play would stop at, every one of them.
   if (options.check && !files.errors.empty()) return fail(name, files.errors);
   if (options.check) {
@@ -332,7 +356,13 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   CLI::App app{"Plays a scene file through the host simulator with the built plug-ins and prints what every "
                "action, condition and expression did.",
                "ombrix-player"};
-  app.footer("Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.");
+  std::string footer = "Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.";
+#ifdef _WIN32
+  footer += "\nThe player takes the plug-ins from the folder above its own unless --plugins names another, and loads the "
+            "stand-in host services library HSVC2.dll from its own folder (" + defaults.servicesDir +
+            "): never copy that file into the host.";
+#endif
+  app.footer(footer);
   app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);
   // The same options on every platform: on Windows a scene named by a path that
   // starts with a slash is a scene, not an option written the Windows way.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
@@ -68,8 +69,8 @@ Result<bool> Player::run() {
   const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
   sink_.begin(scene_, frames);
   if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
-  playFrames(frames);
-  finish(frames);
+  if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
+  if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
   if (!pictureError_.empty()) return fail(scene_.file, {}, "pictures: " + pictureError_);
   return failures_.empty();
 }
@@ -79,11 +80,17 @@ Result<bool> Player::run() {
 Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
   if (Result<> loaded = loadPlugins(); !loaded) return loaded;
+  // The image budget is the process's, as the display size is: every play sets it.
+  const int budget = options_.imageBudget > 0 ? options_.imageBudget
+                     : scene_.imageBudget > 0  ? scene_.imageBudget
+                                               : kDefaultImageBudget;
+  ombrix_hsvc2_set_image_budget(uint64_t(budget) << 20);
   if (Result<> decoded = loadImageFiles(); !decoded) return decoded;
   if (!options_.renderDir.empty()) {
     const bool window = scene_.window.at.line != 0;
+    const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
     Result<std::unique_ptr<Pictures>> opened =
-        Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
+        Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
                        window ? scene_.window.height : kDefaultDisplayHeight);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     pictures_ = std::move(*opened);
@@ -107,20 +114,51 @@ Result<> Player::startPhase() {
     }
   runEvents(Event::Trigger::Start, start.steps);
   sink_.phase(start);
-  return {};
+  return endless();
 }
 
-// Every frame: the objects' frame handlers, then the frame's events.
-void Player::playFrames(int frames) {
+// An event that raises itself again inside its own steps: the host stopped it at its
+// depth bound, the step under way has returned, and the play ends there.
+Result<> Player::endless() const {
+  const std::optional<host::RaisedEvent>& deep = host_.tooDeepEvent();
+  if (!deep) return {};
+  Loc at;
+  std::string object = "an object";
+  std::string text;
+  for (const Live& l : live_) {
+    if (l.destroyed || l.runData != deep->object) continue;
+    const int index = int(indexOf(l));
+    object = l.decl->name;
+    const AceDescriptor* ace = aceOf(*l.decl->type, AceKind::Condition, deep->condition);
+    text = fillText(*l.decl->type, AceKind::Condition, deep->condition, l.decl->name,
+                    std::vector<std::string>(ace != nullptr ? ace->paramTypes.size() : 0, "..."));
+    for (const Event& e : scene_.events)
+      if (e.trigger == Event::Trigger::Raised && e.condition.object == index && e.condition.number == deep->condition) {
+        at = e.at;
+        break;
+      }
+  }
+  return fail(scene_.file, at,
+              "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
+                  ") is raised again inside its own events without end: the host stops events raised inside events at " +
+                  std::to_string(host::Host::kMaxEventDepth) +
+                  " deep, and the play ends (let the event change nothing that makes the object raise it again)");
+}
+
+// Every frame: the objects' frame handlers, then the frame's events, then the engines
+// draw it; the failure of an event that looped without end.
+Result<> Player::playFrames(int frames) {
   Progress progress(options_.progress, frames);
   for (frame_ = 1; frame_ <= frames; ++frame_) {
     Phase phase{"frame " + std::to_string(frame_), frame_, {}};
     if (pictures_) pictures_->beforeFrame(frame_);
     handlers(phase.steps);
     runEvents(Event::Trigger::Frames, phase.steps);
+    display(phase.steps);
     // A warning or a failed expect goes to the same terminal: not after the progress.
     if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
     sink_.phase(phase);
+    if (Result<> looped = endless(); !looped) return looped;
     // A picture that cannot be written stops the pictures, not the play.
     if (pictures_ && pictureError_.empty())
       if (Result<> written = pictures_->afterFrame(frame_); !written) {
@@ -134,13 +172,15 @@ void Player::playFrames(int frames) {
   }
   progress.done();
   frame_ = frames;
+  return {};
 }
 
 // The end events, the final state, and the teardown (the objects destroyed, last first).
-void Player::finish(int frames) {
+Result<> Player::finish(int frames) {
   Phase end{"end", frames, {}};
   runEvents(Event::Trigger::End, end.steps);
   sink_.phase(end);
+  if (Result<> looped = endless(); !looped) return looped;
   sink_.final(finalState());
 
   Phase teardown{"teardown", frames, {}};
@@ -148,29 +188,48 @@ void Player::finish(int frames) {
     if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
   sink_.phase(teardown);
   sink_.end(calls_, passed_, failures_);
+  return {};
 }
 
 // ---- frames and events ------------------------------------------------------------------
 void Player::handlers(std::vector<Step>& into) {
+  frameStep("objects' frame handlers", [&] { host_.handleFrame(); }, into);
+}
+
+void Player::display(std::vector<Step>& into) {
+  frameStep("the engines draw the frame", [&] { host_.displayFrame(); }, into);
+}
+
+// A step of the frame that is no event's: the host runs `run` over its objects.
+void Player::frameStep(const char* text, const std::function<void()>& run, std::vector<Step>& into) {
   Step step;
   step.kind = Step::Kind::Handlers;
-  step.text = "objects' frame handlers";
+  step.text = text;
   std::vector<size_t> plugins;
   for (size_t i = 0; i < live_.size(); ++i)
     if (!live_[i].destroyed && live_[i].decl->type->origin == TypeOrigin::Plugin) plugins.push_back(i);
   open_.push_back(&step);
   step.changes = watching(std::move(plugins), true, [&] {
-    host_.frame();
+    run();
     unansweredCommands();
   });
   if (pictures_)
     for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
-  // What the engines have to say of the materials' shaders they drew with, once each.
-  for (size_t i = 0; i < engines_.size(); ++i)
-    for (std::string& note : engines_[i]->takeNotes())
-      step.notes.push_back(scene_.objects[size_t(sides_[i].object)].name + ": " + note);
+  for (std::string& note : engineNotes()) step.notes.push_back(std::move(note));
   open_.pop_back();
   if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
+}
+
+std::vector<std::string> Player::engineNotes() {
+  std::vector<std::string> notes;
+  for (const Live& l : live_)
+    if (l.engine != nullptr) {
+      for (std::string& note : l.engine->takeNotes()) notes.push_back(l.label + ": " + note);
+      // What it has to say of the materials' shaders it drew with, once each, under the
+      // engine's name.
+      for (std::string& note : l.engine->takeShaderNotes()) notes.push_back(l.decl->name + ": " + note);
+    }
+  return notes;
 }
 
 bool Player::onFrame(const Event& e) const {
@@ -182,6 +241,7 @@ bool Player::onFrame(const Event& e) const {
 void Player::runEvents(Event::Trigger trigger, std::vector<Step>& into) {
   for (const Event& e : scene_.events) {
     if (e.trigger != trigger || (trigger == Event::Trigger::Frames && !onFrame(e))) continue;
+    if (host_.tooDeepEvent()) return;
     runBody(e, into);
   }
 }
@@ -191,7 +251,7 @@ void Player::runEvents(Event::Trigger trigger, std::vector<Step>& into) {
 void Player::runBody(const Event& e, std::vector<Step>& into) {
   for (const Statement& st : e.body) {
     const bool keepGoing = statement(st, into);
-    if (!keepGoing) break;
+    if (!keepGoing || host_.tooDeepEvent()) break;
   }
 }
 

@@ -157,12 +157,18 @@ struct ScreenSize {
 struct Scene {
   std::string file;
   int frames = 0;  // 0: not given in the scene
+  int frameRate = 0;  // 'frame rate N': the engines' clock; 0: not given (60)
   ScreenSize window;   // the client size of the host's window
   bool stretch = false;  // the host stretches the frame with the window
   ScreenSize display;  // the initial display size
   // The frame's maximum number of objects ('max objects N'); 0: the host's own.
   int maxObjects = 0;
   Loc maxObjectsAt;
+  // The kinds of warning the scene's 'quiet KIND' lines silence.
+  std::vector<std::string> quiet;
+  // The most MiB the play's decoded images may take ('image budget N'); 0: 1024.
+  int imageBudget = 0;
+  Loc imageBudgetAt;
   std::vector<ObjectDecl> objects;
   std::vector<Event> events;
 
