@@ -37,6 +37,7 @@ struct Options {
   std::string report;  // with --report: the HTML page to write
   std::string renderDir;
   std::vector<int> renderFrames;
+  std::string gltfDir;
 };
 
 constexpr const char* kStandardInput = "-";
@@ -59,7 +60,10 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_flag("--check", o.check, "read the scene and report its errors and warnings; play nothing");
   app.add_option("--render", o.renderDir, "write every frame's picture as PNG into DIR (<engine>-<frame>.png)")
       ->type_name("DIR");
-  app.add_option("--render-frames", o.renderFrames, "with --render: only these frames, as 1,5,10")
+  app.add_option("--export-gltf", o.gltfDir,
+                 "write every frame of each engine as a glTF 2.0 binary into DIR (<engine>-<frame>.glb)")
+      ->type_name("DIR");
+  app.add_option("--render-frames", o.renderFrames, "with --render or --export-gltf: only these frames, as 1,5,10")
       ->type_name("N,...")
       ->delimiter(',')
       ->allow_extra_args(false)
@@ -242,6 +246,7 @@ int playChecked(const Options& options, const PlayerDefaults& defaults, const Sc
   playOptions.frames = options.frames;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
+  playOptions.gltfDir = options.gltfDir;
   // Not between the lines of a trace that goes to the terminal too.
   if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
   const std::unique_ptr<TraceSink> trace = textTrace(out);

@@ -116,6 +116,7 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);
   if (mouse_) l.engine->setMousePosition(mouse_->first, mouse_->second);
   if (pictures_) pictures_->attach(*l.engine, o.name);
+  if (gltf_) gltf_->attach(*l.engine, o.name);
 }
 
 // A plug-in object the host created, its triggered conditions wired to the events they

@@ -70,10 +70,9 @@ int Player::run(std::vector<Diagnostic>& errors) {
   if (!startPhase(errors)) return 2;
   playFrames(frames);
   finish(frames);
-  if (!pictureError_.empty()) {
-    errors.push_back({{}, "pictures: " + pictureError_});
-    return 2;
-  }
+  if (!pictureError_.empty()) errors.push_back({{}, "pictures: " + pictureError_});
+  if (!gltfError_.empty()) errors.push_back({{}, "glTF: " + gltfError_});
+  if (!errors.empty()) return 2;
   return failures_.empty() ? 0 : 1;
 }
 
@@ -94,6 +93,18 @@ bool Player::prepare(std::vector<Diagnostic>& errors) {
     pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
                                window ? scene_.window.height : kDefaultDisplayHeight, reason);
     if (!pictures_) {
+      errors.push_back({{}, reason});
+      return false;
+    }
+  }
+  if (!options_.gltfDir.empty()) {
+    std::string reason;
+    gltf_ = GltfFrames::open(options_.gltfDir, options_.renderFrames, [this](int32_t fixedValue) {
+      for (const Live& l : live_)
+        if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
+      return std::string();
+    }, reason);
+    if (!gltf_) {
       errors.push_back({{}, reason});
       return false;
     }
@@ -135,6 +146,8 @@ void Player::playFrames(int frames) {
     sink_.phase(phase);
     // A picture that cannot be written stops the pictures, not the play.
     if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
+    // The frame in 3D, as its events left it; a file that cannot be written stops them.
+    if (gltf_ && !gltf_->afterFrame(frame_, gltfError_)) gltf_.reset();
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -173,6 +186,8 @@ void Player::handlers(std::vector<Step>& into) {
   });
   if (pictures_)
     for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
+  if (gltf_)
+    for (std::string& note : gltf_->notes()) step.notes.push_back(std::move(note));
   open_.pop_back();
   if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
 }
