@@ -1,5 +1,5 @@
 // The camera library's definition for the framework's exports.
-#include "camera/camera.h"
+#include "camera/routines.h"
 #include "framework/plugin.h"
 
 constinit const ombrix::PluginDefinition ombrix::kPlugin{

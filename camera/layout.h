@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "framework/engine_link.h"
 #include "framework/host_abi.h"
 #include "framework/layout.h"
 #include "framework/params.h"
@@ -132,6 +133,23 @@ static_assert(offsetof(CameraRunData, cursor) == kCursorOffsetOfCameraPrimitive,
 static_assert(node::collisionFieldsAt(offsetof(CameraRunData, node), {0x2A9,       0x2AC, 0x2B8,      0x2C4, 0x314}));
 static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, autoAdd) == 0x31C);
 static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, parent) == 0x320);
+
+// Where the shared node code finds the camera's node, and how the camera differs from
+// the other nodes.
+struct CameraNode {
+  using Record = CameraRunData;
+  static constexpr auto kState = &CameraRunData::node;
+  static constexpr auto kEngine = &CameraRunData::engine;
+  static constexpr auto kHandle = &CameraRunData::nodeHandle;
+  static constexpr EngineCommand kUpdateCommand = EngineCommand::UpdateCamera;
+  static constexpr int32_t kCollidedCondition = 9;       // "%o : Has collided with a node"
+  static constexpr int32_t kCollidedWithCondition = 11;  // "%o : Has collided with node: %0"
+  static constexpr bool kCollisionConditionsUpdateFirst = false;
+  static constexpr bool kCollisionsOffDropsChain = true;
+  static constexpr bool kAutoAddFirstEngineOnly = true;
+  // The single-axis angle setters tell the engine that the rotation was set last.
+  static void onAngleSet(CameraRunData& rec) { rec.lastSet = static_cast<int16_t>(LastSet::Rotation); }
+};
 
 // ---- The text record of GetCameraStackIndices (24 bytes, shared with the engine) ---------
 

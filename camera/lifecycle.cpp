@@ -1,7 +1,5 @@
-#include "camera/camera.h"
+#include "camera/routines.h"
 #include "platform/hsvc2/hsvc2.h"
-#include "camera/projection.h"
-#include "camera/stack.h"
 #include "framework/plugin.h"
 
 namespace ombrix::camera {

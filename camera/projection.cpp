@@ -1,4 +1,4 @@
-#include "camera/projection.h"
+#include "camera/routines.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "camera/queries.h"
+#include "camera/routines.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "camera/stack.h"
+#include "camera/routines.h"
 
 #include <cstdlib>
 

@@ -3,10 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "camera/camera.h"
-#include "camera/projection.h"
-#include "camera/queries.h"
-#include "camera/stack.h"
+#include "camera/routines.h"
 #include "framework/ace.h"
 #include "node/rows.h"
 

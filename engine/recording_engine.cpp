@@ -34,7 +34,6 @@ void copyVec(float (&to)[3], const Vec3& from) {
 }
 
 Vec3 toVec(glm::vec3 v) { return {v.x, v.y, v.z}; }
-ombrix::Vec3 toRecord(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 
 void writeFloats(EngineReply& reply, glm::vec3 v) {
@@ -401,7 +400,7 @@ void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* target
                            glm::degrees(std::atan2(d.y, d.x)));
   node.rotation = rotation;
   scene_.touch();
-  state->rotation = toRecord(rotation);
+  state->rotation = toVec(rotation);
 }
 
 // Commands 40 and 41: the floats are copied during the call (their address is the
@@ -592,7 +591,7 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
     }
   }
   camera.pickFixedValue = best ? best->fixedValue : 0;
-  camera.pickPoint = toRecord(best ? point : glm::vec3(0));
+  camera.pickPoint = toVec(best ? point : glm::vec3(0));
   std::memset(camera.pickName, 0, sizeof camera.pickName);
   if (best) std::memcpy(camera.pickName, best->name.data(), std::min(best->name.size(), sizeof camera.pickName - 1));
 }

@@ -57,12 +57,6 @@ struct CommandRecord {
   std::string_view name() const { return commandName(code); }
 };
 
-struct Vec3 {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-};
-
 // One collision the engine reports on CheckCollisions.
 struct Collision {
   std::optional<int32_t> otherFixedValue = std::nullopt;  // none: a record whose other-node reference is null

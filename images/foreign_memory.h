@@ -1,8 +1,8 @@
 // What the process can tell about memory it did not allocate itself: the words of an
 // object another type owns, and addresses found there. The Surface-object check looks
 // at a named object only through these two, so a mistyped object can at worst make a
-// load do nothing. One implementation per platform (unix/, windows/); the code above
-// never asks which platform it runs on.
+// load do nothing. One implementation per platform (foreign_memory_posix.cpp,
+// foreign_memory_windows.cpp); the code above never asks which platform it runs on.
 #pragma once
 
 #include <cstddef>

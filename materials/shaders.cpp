@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "materials/constants.h"
 #include "materials/routines.h"
 
 namespace ombrix::materials {

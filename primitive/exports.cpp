@@ -2,7 +2,7 @@
 #include "framework/exports.h"
 #include "framework/plugin.h"
 #include "primitive/layout.h"
-#include "primitive/lifecycle.h"
+#include "primitive/routines.h"
 #include "primitive/tables.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "primitive/lifecycle.h"
-
 #include <memory>
 
 #include "framework/plugin.h"

@@ -1,10 +1,11 @@
-// The primitive's own routines: the shape setters and getters, the primitive type, and
-// the mapping of the host's 2D position onto the node's 3D position.
+// The primitive's own routines: the shape setters and getters, the primitive type, the
+// mapping of the host's 2D position onto the node's 3D position, and its life cycle.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "framework/host_abi.h"
 #include "framework/params.h"
 #include "node/link.h"
 #include "node/routines.h"
@@ -61,5 +62,18 @@ inline bool transpose(int16_t mode, Vec3& position, int32_t x2d, int32_t y2d) {
   // clang-format on
   return false;
 }
+
+// ---- Life cycle (lifecycle.cpp) -----------------------------------------------------
+
+// The 2D size every primitive has in the host's frame.
+inline constexpr int32_t kSize2D = 32;
+
+void create(void* runData, void* editData, CreateInfo& info);
+void handle(void* runData);
+void destroy(void* runData);
+
+// EditorDisplay's one effect: the object's position in the frame editor (the integers at
+// offsets 4 and 8 of the object rectangle), kept as floats in the EditData.
+void keepEditorPosition(const int32_t* objectRect, void* editData);
 
 }  // namespace ombrix::primitive

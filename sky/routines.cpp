@@ -6,22 +6,14 @@
 #include "images/images.h"
 
 namespace ombrix::sky {
-namespace {
 
-// A live engine: recorded and still among the host's live objects.
 bool engineLive(const Sky& s) { return s.engine != nullptr && IsEngineAlive(s.engine, s.host); }
 
-// UpdateSky: the engine adds the sky or re-reads its record (there is no callback).
 void sendUpdateSky(Sky& s, void* engine) {
   EngineMessage message{};
   message.ref84 = ref(engine);
   message.ref88 = ref(&s);
   sendCommand(engine, EngineCommand::UpdateSky, message);
-}
-
-// Every setter stores first and then tells a live engine.
-void update(Sky& s) {
-  if (engineLive(s)) sendUpdateSky(s, s.engine);
 }
 
 void sendRemoveNode(Sky& s, void* engine) {
@@ -30,6 +22,13 @@ void sendRemoveNode(Sky& s, void* engine) {
   message.ref88 = s.nodeHandle;
   sendCommand(engine, EngineCommand::RemoveNode, message);
   s.nodeHandle = 0;
+}
+
+namespace {
+
+// Every setter stores first and then tells a live engine.
+void update(Sky& s) {
+  if (engineLive(s)) sendUpdateSky(s, s.engine);
 }
 
 uint8_t toggle(int32_t value) { return value != 0 ? 1 : 0; }
@@ -52,63 +51,6 @@ void keepCreated(Sky& s, uint16_t& faceId, uint16_t created) {
 }
 
 }  // namespace
-
-// ---- Life cycle -------------------------------------------------------------------
-
-void create(void* runData, void* editData, CreateInfo& info) {
-  Sky& s = *static_cast<Sky*>(runData);
-  const SkyEditData& e = *static_cast<const SkyEditData*>(editData);
-  // The list first and the cursor last, so that a failure leaves the record untouched
-  // and frees what was taken.
-  auto loaded = std::make_unique<images::LoadedImages>();
-  beginInstance(s, info);
-  s.type = e.type;
-  for (const Face& face : kFaces) s.*face.runField = e.*face.editField;
-  // The resolutions are taken as stored, negative ones included.
-  s.horizontalResolution = e.horizontalResolution;
-  s.verticalResolution = e.verticalResolution;
-  s.textureHeight = clampFraction(e.textureHeight);
-  s.spherePart = clampFraction(e.spherePart);
-  s.radius = e.radius;
-  s.visible = e.visible;
-  // Editor images never enter the list: they belong to the game's image bank.
-  s.loadedImages = loaded.release();
-  s.autoAddPending = e.autoAdd;
-  s.rotation = e.rotation;
-  s.scale = e.scale;
-}
-
-void handle(void* runData) {
-  Sky& s = *static_cast<Sky*>(runData);
-  if (!instanceCreated(s) || s.autoAddPending == 0) return;
-  s.autoAddPending = 0;
-  // The sky joins every engine of the frame; the last one found stays recorded and
-  // receives the later updates.
-  forEachEngine(s.host, [&s](void* engine) {
-    s.engine = engine;
-    sendUpdateSky(s, engine);
-    return false;
-  });
-}
-
-void destroy(void* runData) {
-  Sky& s = *static_cast<Sky*>(runData);
-  if (!instanceCreated(s)) return;
-  const bool alive = engineLive(s);
-  if (alive) sendRemoveNode(s, s.engine);
-  images::freeEveryLoadedImage(images::servicesOf(s.host), *s.loadedImages, alive ? s.engine : nullptr);
-  delete s.loadedImages;
-  s.loadedImages = nullptr;
-  endInstance(s);
-}
-
-int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2) {
-  SkyEditData& e = *static_cast<SkyEditData*>(editData);
-  // By address: the host may rewrite the ids in place.
-  uint16_t* handles[kFaceCount];
-  for (int i = 0; i < kFaceCount; ++i) handles[i] = &(e.*kFaces[i].editField);
-  return enumerateImages(handles, kFaceCount, enumerate, undo, pass1, pass2);
-}
 
 // ---- Engine link and visibility ---------------------------------------------------
 

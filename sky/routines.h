@@ -7,20 +7,25 @@
 #include "framework/engine_link.h"
 #include "framework/host_abi.h"
 #include "framework/params.h"
-#include "sky/faces.h"
 #include "sky/layout.h"
 
 namespace ombrix::sky {
 
 using Sky = SkyRunData;
 
-// ---- Life cycle -------------------------------------------------------------------
+// ---- Life cycle (lifecycle.cpp) --------------------------------------------------
 void create(void* runData, void* editData, CreateInfo& info);
 void handle(void* runData);   // the first-frame auto-add
 void destroy(void* runData);
 int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2);
 
 // ---- Engine link and visibility ---------------------------------------------------
+// A live engine: recorded and still among the host's live objects.
+bool engineLive(const Sky& s);
+// UpdateSky: the engine adds the sky or re-reads its record (there is no callback).
+void sendUpdateSky(Sky& s, void* engine);
+// RemoveNode: the engine lets the sky go, and the sky forgets its handle.
+void sendRemoveNode(Sky& s, void* engine);
 bool isAddedToEngine(Sky& s, ActionParams& in);
 bool isVisible(Sky& s);
 bool isSkybox(Sky& s);

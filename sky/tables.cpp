@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "sky/faces.h"
+#include "sky/layout.h"
 #include "sky/routines.h"
 
 namespace ombrix::sky {

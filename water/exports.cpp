@@ -1,7 +1,7 @@
 // What the water tells the framework about itself.
 #include "framework/plugin.h"
 #include "water/layout.h"
-#include "water/lifecycle.h"
+#include "water/routines.h"
 #include "water/tables.h"
 
 namespace {

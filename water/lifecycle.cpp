@@ -1,5 +1,3 @@
-#include "water/lifecycle.h"
-
 #include "framework/plugin.h"
 #include "water/routines.h"
 

@@ -1,8 +1,10 @@
-// The water's own routines: the grid and wave setters and their expressions.
+// The water's own routines: the grid and wave setters and their expressions, and its
+// life cycle.
 #pragma once
 
 #include <type_traits>
 
+#include "framework/host_abi.h"
 #include "framework/params.h"
 #include "node/link.h"
 #include "node/routines.h"
@@ -34,5 +36,11 @@ template <auto WaterSettings::*Field>
 auto waterValue(WaterRunData& rec) {
   return rec.water.*Field;
 }
+
+// ---- Life cycle (lifecycle.cpp) -----------------------------------------------------
+
+void create(void* runData, void* editData, CreateInfo& info);
+void handle(void* runData);
+void destroy(void* runData);
 
 }  // namespace ombrix::water

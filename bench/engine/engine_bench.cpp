@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/routines.h"
 #include "engine/recording_engine.h"
 #include "host/host.h"
 #include "primitive/layout.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "materials/constants.h"
+#include "materials/routines.h"
 
 namespace {
 using namespace ombrix::materials;

@@ -42,17 +42,17 @@ double peakMegabytes() {
 
 void LongPlayOfTwoHundredNodes(benchmark::State& state) {
   const int frames = int(state.range(0));
-  const ParseResult parsed = parseScene(sceneOf(frames), "long.scene", knownTypes());
-  if (!parsed.errors.empty()) {
-    state.SkipWithError(formatDiagnostic("long.scene", parsed.errors[0]).c_str());
+  const Result<Scene> parsed = parseScene(sceneOf(frames), "long.scene", knownTypes());
+  if (!parsed) {
+    state.SkipWithError(formatDiagnostic("long.scene", parsed.error().errors[0]).c_str());
     return;
   }
   PlayOptions options;
   options.pluginsDir = OMBRIX_BENCH_PLUGINS;
   for (auto _ : state) {
     Discard sink;
-    std::vector<Diagnostic> errors;
-    if (playScene(parsed.scene, options, sink, errors) != 0) state.SkipWithError("the play failed");
+    const Result<bool> held = playScene(*parsed, options, sink);
+    if (!held || !*held) state.SkipWithError("the play failed");
   }
   state.counters["peak RSS (MB)"] = peakMegabytes();
   state.SetItemsProcessed(state.iterations() * frames);

@@ -3,8 +3,9 @@
 #   prefix.sh start STATE   makes a prefix in a temporary folder and writes its path to STATE
 #   prefix.sh stop STATE    stops its wine server and removes it
 # Headless and repeatable: a 32-bit prefix, wine's null graphics driver (real windows
-# without a display), no crash dialog (a crash prints a backtrace and the test fails
-# instead of hanging), and a wine server started apart from the test's output.
+# without a display), no crash debugger (a crash ends the program with a non-zero status
+# instead of hanging or racing a debugger), and a wine server started apart from the
+# test's output.
 set -u
 action=$1
 state=$2
@@ -37,7 +38,17 @@ case "$action" in
       exit 1
     fi
     quiet wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-    quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    # No debugger for a crash: the program prints wine's one line on the fault ("wine:
+    # Unhandled page fault on read access to ... at address ...") and ends itself with
+    # the exception's code. The debugger wine starts by default attaches on the side and
+    # kills the program when it has printed its backtrace, and on a busy machine that
+    # kill could come first, with status 0: a crash that passed. For a backtrace, run
+    # the program under winedbg by hand.
+    if ! quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f; then
+      echo "wine: cannot turn off the crash debugger in $dir" >&2
+      rm -rf "$dir"
+      exit 1
+    fi
     # The driver is read when the server starts the desktop: restart it, and keep it
     # running between the test programs (each then starts in a tenth of a second).
     quiet wineserver -k

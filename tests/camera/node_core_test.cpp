@@ -1,7 +1,7 @@
 // The node core's cases (tests/node/node_cases.h) run with the camera's layout, numbers
 // and update command. The camera joins an engine through its stack action.
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/routines.h"
 #include "tests/node/node_cases.h"
 
 namespace ombrix::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/routines.h"
 #include "engine/recording_engine.h"
 #include "framework/engine_link.h"
 #include "host/host.h"

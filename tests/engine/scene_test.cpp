@@ -14,8 +14,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/routines.h"
 #include "engine/recording_engine.h"
 #include "host/host.h"
 #include "materials/layout.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "materials/constants.h"
+#include "materials/routines.h"
 
 namespace {
 using ombrix::materials::countConstantValues;

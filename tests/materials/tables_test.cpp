@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "materials/properties.h"
+#include "materials/layout.h"
 #include "materials/tables.h"
 #include "tests/support/ace_listing.h"
 

@@ -39,7 +39,7 @@ inline engine::Answer value56(int32_t v) {
   a.value56 = v;
   return a;
 }
-inline engine::Collision collisionWith(int32_t fixedValue, engine::Vec3 location = {}, engine::Vec3 intersection = {}) {
+inline engine::Collision collisionWith(int32_t fixedValue, Vec3 location = {}, Vec3 intersection = {}) {
   engine::Collision c;
   c.otherFixedValue = fixedValue;
   c.location = location;

@@ -13,7 +13,6 @@
 #include "host/host.h"
 #include "platform/hsvc2/hsvc2.h"
 #include "platform/hsvc2/hsvc2_control.h"
-#include "sky/faces.h"
 #include "sky/layout.h"
 #include "tests/images/image_files.h"
 

@@ -133,14 +133,22 @@ test('a long play lists its frames a chunk at a time', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('the reference finds "Set Field of View" with its search box', async () => {
+test('the reference finds "Field of View" with its search box, the setting in radians and the action in degrees', async () => {
   const {page, problems} = await open(reference);
-  await page.locator('#search').fill('Set Field of View');
-  const rows = page.locator('tr.row:not(.hidden)');
-  assert.equal(await rows.count(), 1);
-  assert.match(await rows.first().textContent(), /31Set Field of View to %0.*degrees/);
+  await page.locator('#search').fill('Field of View');
   assert.equal(await page.locator('section.plugin:not(.hidden)').getAttribute('id'), 'camera');
-  assert.match(await page.locator('#count').textContent(), /^1 of \d+ rows$/);
+  // The editor's setting: its unit, and the value a new camera starts with.
+  const setting = page.locator('#camera table.settings tr.row:not(.hidden)');
+  assert.equal(await setting.count(), 1);
+  const cells = await setting.locator('td').allTextContents();
+  const column = async (name) => cells[(await page.locator('#camera table.settings th').allTextContents()).indexOf(name)];
+  assert.equal(cells[0], 'Field of View');
+  assert.equal(await column('unit'), 'radians');
+  assert.match(await column('starts at'), /^72 degrees, stored as 1\.2566371 radians \(the editor's\)$/);
+  // The action takes degrees.
+  const rows = await page.locator('tr.row:not(.hidden)').allTextContents();
+  assert.ok(rows.some((r) => /^31Set Field of View to %0.*degrees/.test(r)), rows.join('\n'));
+  assert.match(await page.locator('#count').textContent(), new RegExp(`^${rows.length} of \\d+ rows$`));
   await page.screenshot({path: path.join(out, 'reference.png')});
   assert.deepEqual(problems, []);
 });

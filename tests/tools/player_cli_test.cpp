@@ -93,6 +93,14 @@ TEST_F(PlayerCommandLine, HelpVersionAndListsExitZeroOnStandardOutput) {
       // Type names are taken without regard to case.
       {{"--list", "PRIMITIVE"}, "primitive settings:"},
       {{"--list=Camera"}, "camera settings:"},
+      // A setting with its unit, what it means, the values that work and where it starts.
+      {{"--list", "camera"},
+       "  Field of View = decimal number (radians)\n      How wide the camera sees, in radians (72 degrees are 1.2566371)"},
+      {{"--list", "camera"},
+       "      values: more than 0 and less than pi (180 degrees): the reference engine draws others at pi / 2.5\n"
+       "      starts at 72 degrees, stored as 1.2566371 radians (the editor's)\n"},
+      {{"--list", "sky"}, "  Sphere % = decimal number (fraction, 0 to 1)\n"},
+      {{"--list", "materials"}, "      starts at 0x00FFFFFF, shown as #FFFFFF (the player's)\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
@@ -273,6 +281,7 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
        "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
       {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
+      {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

@@ -49,16 +49,17 @@ std::string mutate(std::string s, std::mt19937& rng) {
   return s;
 }
 
-void checkErrorsPointInside(const std::string& text, const ParseResult& r) {
+void checkErrorsPointInside(const std::string& text, const Result<Scene>& r) {
+  if (r) return;
   int lines = 1;
   for (char c : text) lines += c == '\n';
-  for (const Diagnostic& d : r.errors) {
+  for (const Diagnostic& d : r.error().errors) {
     ASSERT_GE(d.at.line, 1) << d.message;
     ASSERT_LE(d.at.line, lines) << d.message;
     ASSERT_GE(d.at.column, 1) << d.message;
     ASSERT_FALSE(d.message.empty());
   }
-  EXPECT_LE(r.errors.size(), kMaxErrors + 1);
+  EXPECT_LE(r.error().errors.size(), kMaxErrors + 1);
 }
 
 TEST(PlayerFuzz, MutatedScenesNeverCrashAndErrorsPointInsideTheText) {
@@ -67,7 +68,7 @@ TEST(PlayerFuzz, MutatedScenesNeverCrashAndErrorsPointInsideTheText) {
     std::string text = kSeeds[round % std::size(kSeeds)];
     text = mutate(std::move(text), rng);
     if (round % 7 == 0) text = mutate(std::move(text), rng);
-    const ParseResult r = parseScene(text, "f.scene", testing::testTypes());
+    const Result<Scene> r = parseScene(text, "f.scene", testing::testTypes());
     checkErrorsPointInside(text, r);
     if (HasFatalFailure()) {
       ADD_FAILURE() << "input:\n" << text;
@@ -86,11 +87,12 @@ TEST(PlayerFuzz, RandomBytesAndHugeLines) {
   // A line as long as the reader takes, full of places a parameter could end.
   std::string wide = "widget w\nat start:\n  w: Set Position to ";
   while (wide.size() < kMaxLineLength) wide += "1, ";
-  const ParseResult r = parseScene(wide + "\n", "f.scene", testing::testTypes());
-  EXPECT_FALSE(r.errors.empty());
-  const ParseResult longLine = parseScene(std::string(kMaxLineLength + 1, 'a'), "f.scene", testing::testTypes());
-  ASSERT_EQ(longLine.errors.size(), 1u);
-  EXPECT_EQ(longLine.errors[0].message, "line is longer than 4096 characters");
+  const Result<Scene> r = parseScene(wide + "\n", "f.scene", testing::testTypes());
+  EXPECT_FALSE(r);
+  const Result<Scene> longLine = parseScene(std::string(kMaxLineLength + 1, 'a'), "f.scene", testing::testTypes());
+  ASSERT_FALSE(longLine);
+  ASSERT_EQ(longLine.error().errors.size(), 1u);
+  EXPECT_EQ(longLine.error().errors[0].message, "line is longer than 4096 characters");
 }
 
 }  // namespace

@@ -20,11 +20,12 @@ using testing::ShelfItem;
 using testing::testTypes;
 using testing::WidgetEdit;
 
-ParseResult parse(const std::string& text) { return parseScene(text, "t.scene", testTypes()); }
+Result<Scene> parse(const std::string& text) { return parseScene(text, "t.scene", testTypes()); }
 
-std::string errorsOf(const ParseResult& r) {
+std::string errorsOf(const Result<Scene>& r) {
   std::string out;
-  for (const Diagnostic& d : r.errors) out += formatDiagnostic("t.scene", d) + "\n";
+  if (!r)
+    for (const Diagnostic& d : r.error().errors) out += formatDiagnostic("t.scene", d) + "\n";
   return out;
 }
 
@@ -37,7 +38,7 @@ WidgetEdit editOf(const ObjectDecl& o) {
 }
 
 TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
-  const ParseResult r = parse(
+  const Result<Scene> r = parse(
       "widget w at 10, -20\n"
       "    Size = 2.5\n"
       "    tile count x = 7\n"                                   // labels ignore case and blanks
@@ -48,9 +49,9 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
       "widget v   # a comment after a line\n"
       "    Mode = 2\n"                                            // a choice by its index
       "    Title = \"a # b\"  # a '#' inside quotes is text\n");
-  ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
-  ASSERT_EQ(r.scene.objects.size(), 2u);
-  const ObjectDecl& w = r.scene.objects[0];
+  ASSERT_TRUE(r.has_value()) << errorsOf(r);
+  ASSERT_EQ(r->objects.size(), 2u);
+  const ObjectDecl& w = r->objects[0];
   EXPECT_EQ(w.name, "w");
   EXPECT_EQ(w.x, 10);
   EXPECT_EQ(w.y, -20);
@@ -63,8 +64,8 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
   EXPECT_EQ(e.position.x, 0.0f);  // not given: zero, as a fresh EditData
   EXPECT_EQ(e.position.y, -0.001f);
   EXPECT_EQ(e.hostHeader[0], 0);
-  EXPECT_EQ(editOf(r.scene.objects[1]).mode, 2);
-  EXPECT_STREQ(editOf(r.scene.objects[1]).title, "a # b");
+  EXPECT_EQ(editOf(r->objects[1]).mode, 2);
+  EXPECT_STREQ(editOf(r->objects[1]).title, "a # b");
 }
 
 ShelfItem itemOf(const ObjectDecl& o, int i) {
@@ -83,7 +84,7 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = folder;
   std::ofstream(dir + "/pic.png") << "not decoded while reading";
-  const ParseResult r = parseScene(
+  const Result<Scene> r = parseScene(
       "window 800 x 600 stretch\n"
       "display 640 x 480\n"
       "max objects 2\n"
@@ -101,13 +102,13 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
       "  window 1024 x 768\n",
       dir + "/t.scene", testTypes());
   std::filesystem::remove_all(dir);
-  ASSERT_TRUE(r.errors.empty()) << formatDiagnostic("t.scene", r.errors[0]);
-  EXPECT_EQ(r.scene.window.width, 800);
-  EXPECT_EQ(r.scene.window.height, 600);
-  EXPECT_TRUE(r.scene.stretch);
-  EXPECT_EQ(r.scene.display.width, 640);
-  EXPECT_EQ(r.scene.maxObjects, 2);
-  const ObjectDecl& shelf = r.scene.objects[0];
+  ASSERT_TRUE(r.has_value()) << errorsOf(r);
+  EXPECT_EQ(r->window.width, 800);
+  EXPECT_EQ(r->window.height, 600);
+  EXPECT_TRUE(r->stretch);
+  EXPECT_EQ(r->display.width, 640);
+  EXPECT_EQ(r->maxObjects, 2);
+  const ObjectDecl& shelf = r->objects[0];
   ShelfEdit head;
   ASSERT_EQ(shelf.editData.size(), offsetof(ShelfEdit, items) + 2 * sizeof(ShelfItem));
   std::memcpy(&head, shelf.editData.data(), offsetof(ShelfEdit, items));
@@ -128,9 +129,9 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   EXPECT_EQ(shelf.images[0].path, dir + "/pic.png");
   EXPECT_EQ(shelf.images[0].offset, int32_t(offsetof(ShelfEdit, items) + sizeof(ShelfItem) + offsetof(ShelfItem, picture)));
   EXPECT_EQ(shelf.images[0].label, "item 1: Picture");
-  ASSERT_EQ(r.scene.objects[1].images.size(), 1u);
-  EXPECT_EQ(r.scene.objects[1].images[0].offset, -1);
-  const std::vector<Statement>& body = r.scene.events.at(0).body;
+  ASSERT_EQ(r->objects[1].images.size(), 1u);
+  EXPECT_EQ(r->objects[1].images[0].offset, -1);
+  const std::vector<Statement>& body = r->events.at(0).body;
   ASSERT_EQ(body.size(), 2u);
   EXPECT_EQ(body[0].call.args.at(0).source, "\"pic.png\"");
   EXPECT_EQ(body[0].call.args.at(0).value->text, dir + "/pic.png");
@@ -170,11 +171,11 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ParseResult r = parse(std::string("widget w\nwidget v\ngadget g\nat start:\n  ") + c.line + "\n");
-    ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
-    ASSERT_EQ(r.scene.events.size(), 1u);
-    ASSERT_EQ(r.scene.events[0].body.size(), 1u);
-    const Call& call = r.scene.events[0].body[0].call;
+    const Result<Scene> r = parse(std::string("widget w\nwidget v\ngadget g\nat start:\n  ") + c.line + "\n");
+    ASSERT_TRUE(r.has_value()) << errorsOf(r);
+    ASSERT_EQ(r->events.size(), 1u);
+    ASSERT_EQ(r->events[0].body.size(), 1u);
+    const Call& call = r->events[0].body[0].call;
     EXPECT_EQ(call.object, c.object);
     EXPECT_EQ(call.kind, c.kind);
     EXPECT_EQ(call.number, c.number);
@@ -184,7 +185,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
 }
 
 TEST(PlayerParser, EventsAndStatements) {
-  const ParseResult r = parse(
+  const Result<Scene> r = parse(
       "frames 12\n"
       "widget w\n"
       "widget v\n"
@@ -201,8 +202,8 @@ TEST(PlayerParser, EventsAndStatements) {
       "  w: Show\n"
       "at end:\n"
       "  expect w: Echo$(\"x\") = \"x\"\n");
-  ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
-  const Scene& s = r.scene;
+  ASSERT_TRUE(r.has_value()) << errorsOf(r);
+  const Scene& s = *r;
   EXPECT_EQ(s.framesToPlay(), 12);
   ASSERT_EQ(s.events.size(), 6u);
   EXPECT_EQ(s.events[0].trigger, Event::Trigger::Start);
@@ -229,8 +230,8 @@ TEST(PlayerParser, EventsAndStatements) {
   EXPECT_EQ(s.events[5].trigger, Event::Trigger::End);
 
   // Without 'frames', the last frame an event names.
-  EXPECT_EQ(parse("widget w\non frames 2 to 9:\n  w: Show\n").scene.framesToPlay(), 9);
-  EXPECT_EQ(parse("widget w\n").scene.framesToPlay(), 1);
+  EXPECT_EQ(parse("widget w\non frames 2 to 9:\n  w: Show\n")->framesToPlay(), 9);
+  EXPECT_EQ(parse("widget w\n")->framesToPlay(), 1);
 }
 
 TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
@@ -377,9 +378,9 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     SCOPED_TRACE(c.scene);
     // Objects may be declared after the events that use them.
     const std::string text = std::string(c.scene).rfind("at start:", 0) == 0 ? c.scene + objects : c.scene;
-    const ParseResult r = parse(text);
-    ASSERT_FALSE(r.errors.empty()) << "no error";
-    const std::string first = formatDiagnostic("t.scene", r.errors[0]);
+    const Result<Scene> r = parse(text);
+    ASSERT_FALSE(r.has_value()) << "no error";
+    const std::string first = formatDiagnostic("t.scene", r.error().errors[0]);
     const std::string expected = c.error;
     if (expected.rfind("t.scene:", 0) == 0)
       EXPECT_EQ(first.substr(0, expected.size()), expected) << errorsOf(r);
@@ -407,27 +408,29 @@ TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    const ParseResult r = parse(c.scene);
-    ASSERT_TRUE(r.errors.empty()) << errorsOf(r);
+    const Result<Scene> r = parse(c.scene);
+    ASSERT_TRUE(r.has_value()) << errorsOf(r);
     std::vector<std::string> got;
-    for (const Diagnostic& d : sceneWarnings(r.scene, c.frames > 0 ? c.frames : r.scene.framesToPlay()))
+    for (const Diagnostic& d : sceneWarnings(*r, c.frames > 0 ? c.frames : r->framesToPlay()))
       got.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(got, c.warnings);
   }
 }
 
 TEST(PlayerParser, EveryErrorIsReportedNotOnlyTheFirst) {
-  const ParseResult r = parse("widget w\n  Sise = 1\n  Size = x\nat start:\n  w: Shw\n  w: Show\n");
-  ASSERT_EQ(r.errors.size(), 3u) << errorsOf(r);
-  EXPECT_EQ(r.errors[0].at.line, 2);
-  EXPECT_EQ(r.errors[1].at.line, 3);
-  EXPECT_EQ(r.errors[2].at.line, 5);
-  ASSERT_EQ(r.scene.events.size(), 1u);
-  EXPECT_EQ(r.scene.events[0].body.size(), 1u);  // the good line is kept
+  const Result<Scene> r = parse("widget w\n  Sise = 1\n  Size = x\nat start:\n  w: Shw\n  w: Show\n");
+  ASSERT_FALSE(r);
+  ASSERT_EQ(r.error().errors.size(), 3u) << errorsOf(r);
+  EXPECT_EQ(r.error().errors[0].at.line, 2);
+  EXPECT_EQ(r.error().errors[1].at.line, 3);
+  EXPECT_EQ(r.error().errors[2].at.line, 5);
+  EXPECT_EQ(r.error().scene, "t.scene");
+  EXPECT_EQ(errorsOf(r).find("t.scene:6:"), std::string::npos);  // the good line reads
   // Object lines are read before the events, yet the errors come in the order of the file.
-  const ParseResult mixed = parse("at start:\n  w: Shw\nwidgte x\nwidget w\n  Sise = 1\non frame 0:\n");
+  const Result<Scene> mixed = parse("at start:\n  w: Shw\nwidgte x\nwidget w\n  Sise = 1\non frame 0:\n");
   std::vector<int> lines;
-  for (const Diagnostic& d : mixed.errors) lines.push_back(d.at.line);
+  ASSERT_FALSE(mixed);
+  for (const Diagnostic& d : mixed.error().errors) lines.push_back(d.at.line);
   EXPECT_EQ(lines, (std::vector<int>{2, 3, 5, 6})) << errorsOf(mixed);
 }
 
@@ -443,13 +446,14 @@ TEST(PlayerParser, AUtf16FileGetsOneErrorThatSaysSo) {
   for (const bool bigEndian : {false, true})
     for (const bool mark : {true, false}) {
       SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + (mark ? " endian, with mark" : " endian, no mark"));
-      const ParseResult r = parse(utf16(scene, bigEndian, mark));
-      ASSERT_EQ(r.errors.size(), 1u) << errorsOf(r);
-      EXPECT_EQ(formatDiagnostic("t.scene", r.errors[0]),
+      const Result<Scene> r = parse(utf16(scene, bigEndian, mark));
+      ASSERT_FALSE(r);
+      ASSERT_EQ(r.error().errors.size(), 1u) << errorsOf(r);
+      EXPECT_EQ(formatDiagnostic("t.scene", r.error().errors[0]),
                 "t.scene:1:1: error: the scene file is UTF-16 text: save it as UTF-8 (plain text)");
     }
   // A UTF-8 scene with a text of another script still reads.
-  EXPECT_TRUE(parse("widget w\nat start:\n  w: Keep text \"gr\xc3\xbcn\"\n").errors.empty());
+  EXPECT_TRUE(parse("widget w\nat start:\n  w: Keep text \"gr\xc3\xbcn\"\n").has_value());
 }
 
 }  // namespace

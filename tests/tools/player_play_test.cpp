@@ -114,14 +114,24 @@ struct Played {
   Capture trace;
 };
 
+// A play's exit status as the command line gives it, and its errors as it prints them.
+int statusOf(const Result<bool>& held) { return !held ? 2 : *held ? 0 : 1; }
+template <class T>
+std::string errorsOf(const Result<T>& r) {
+  std::string out;
+  if (!r)
+    for (const Diagnostic& d : r.error().errors) out += formatDiagnostic(r.error().scene, d) + "\n";
+  return out;
+}
+
 void play(const std::string& text, Played& p, const std::string& file = "t.scene") {
-  const ParseResult parsed = parseScene(text, file, knownTypes());
-  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic(file, parsed.errors[0]);
-  std::vector<Diagnostic> errors;
+  const Result<Scene> parsed = parseScene(text, file, knownTypes());
+  ASSERT_TRUE(parsed) << errorsOf(parsed);
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
-  p.status = playScene(parsed.scene, options, p.trace, errors);
-  for (const Diagnostic& d : errors) p.errors += formatDiagnostic(file, d) + "\n";
+  const Result<bool> held = playScene(*parsed, options, p.trace);
+  p.status = statusOf(held);
+  p.errors = errorsOf(held);
 }
 
 std::string changesOf(const Step& s) {
@@ -272,27 +282,25 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   // Every file the play cannot read, not only the first; --check finds the same ones, and
   // the files given to actions that a load cannot read.
   std::ofstream(dir + "/noise.png") << std::string("\x89\x01\x02\xff\x00\x10", 6);
-  const ParseResult parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n"
+  const Result<Scene> parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n"
                                         "    Right = \"noise.png\"\n"
                                         "materials cache\n    material \"m\"\n"
                                         "at start:\n    heaven: Load Top Image from \"bad.png\"\n    heaven: Load Left Image from \"gone.png\"\n"
                                         "    cache: Load Material 0's Vertex Shader from file: \"gone.vs\"\n"
                                         "    cache: Set Material 0's Vertex Shader Entry Point to \"vsmain\"\n",
                                         dir + "/t.scene", knownTypes());
-  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+  ASSERT_TRUE(parsed) << errorsOf(parsed);
   const std::string unreadable =
       dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image: it holds text, not an image\n" +
       dir + "/t.scene:4:13: error: cannot read 'noise.png' as an image: it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)\n";
   std::ostringstream out;
-  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   auto sink = textTrace(out);
-  EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
-  std::string played;
-  for (const Diagnostic& d : errors) played += formatDiagnostic(dir + "/t.scene", d) + "\n";
-  EXPECT_EQ(played, unreadable);
-  const FileReport report = checkSceneFiles(parsed.scene);
+  const Result<bool> held = playScene(*parsed, options, *sink);
+  EXPECT_EQ(statusOf(held), 2);
+  EXPECT_EQ(errorsOf(held), unreadable);
+  const FileReport report = checkSceneFiles(*parsed);
   std::string checked;
   for (const Diagnostic& d : report.errors) checked += formatDiagnostic(dir + "/t.scene", d) + "\n";
   EXPECT_EQ(checked, unreadable);
@@ -502,15 +510,14 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
 // The JSON trace is UTF-8: texts of any script go in as written, a byte that is no
 // UTF-8 as the replacement character U+FFFD.
 TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
-  const ParseResult parsed =
+  const Result<Scene> parsed =
       parseScene("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", "t.scene", knownTypes());
-  ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+  ASSERT_TRUE(parsed) << errorsOf(parsed);
   std::ostringstream out;
-  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   JsonTrace sink(out, "t.scene", {});
-  ASSERT_EQ(playScene(parsed.scene, options, sink, errors), 0);
+  ASSERT_EQ(statusOf(playScene(*parsed, options, sink)), 0);
   EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << out.str();
 }
 
@@ -567,9 +574,12 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
     {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
     {"water lake\n    Scale Y = 0\n", {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
     {"primitive ball\n    Primitive Type = Sphere\n",
-     {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0): it has no size to draw"}},
+     {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0 world units): it has no size to draw"}},
     {"camera eye\n    Near Clipping Plane = 2000\n",
-     {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 and Far Clipping Plane 2000: nothing lies between them to draw"}},
+     {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 world units and Far Clipping Plane 2000 world units: nothing lies between them to draw"}},
+    // The unit after 1 is the singular one.
+    {"camera eye\n    Far Clipping Plane = 0.5\n",
+     {"t.scene:1:1: warning: 'eye' has Near Clipping Plane 1 world unit and Far Clipping Plane 0.5 world units: nothing lies between them to draw"}},
     {"camera eye\n    Visible/Render = off\nsky s\n    Visible = off\n",
      {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
       "t.scene:4:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
@@ -577,10 +587,10 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    const ParseResult parsed = parseScene(c.scene, "t.scene", knownTypes());
-    ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+    const Result<Scene> parsed = parseScene(c.scene, "t.scene", knownTypes());
+    ASSERT_TRUE(parsed) << errorsOf(parsed);
     std::vector<std::string> warnings;
-    for (const Diagnostic& d : sceneWarnings(parsed.scene, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    for (const Diagnostic& d : sceneWarnings(*parsed, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
   }
 }
@@ -605,10 +615,10 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    const ParseResult parsed = parseScene(c.scene, "t.scene", knownTypes());
-    ASSERT_TRUE(parsed.errors.empty()) << formatDiagnostic("t.scene", parsed.errors[0]);
+    const Result<Scene> parsed = parseScene(c.scene, "t.scene", knownTypes());
+    ASSERT_TRUE(parsed) << errorsOf(parsed);
     std::vector<std::string> warnings;
-    for (const Diagnostic& d : sceneWarnings(parsed.scene, 2)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    for (const Diagnostic& d : sceneWarnings(*parsed, 2)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
   }
 }
@@ -676,14 +686,16 @@ TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
 }
 
 TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
-  const ParseResult parsed = parseScene("primitive cube\n", "t.scene", knownTypes());
-  ASSERT_TRUE(parsed.errors.empty());
+  const Result<Scene> parsed = parseScene("primitive cube\n", "t.scene", knownTypes());
+  ASSERT_TRUE(parsed);
   std::ostringstream out;
-  std::vector<Diagnostic> errors;
   PlayOptions options;
   options.pluginsDir = "/nonexistent";
   auto sink = textTrace(out);
-  EXPECT_EQ(playScene(parsed.scene, options, *sink, errors), 2);
+  const Result<bool> held = playScene(*parsed, options, *sink);
+  EXPECT_EQ(statusOf(held), 2);
+  ASSERT_FALSE(held);
+  const std::vector<Diagnostic>& errors = held.error().errors;
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].message.find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors[0].message;
 }
@@ -708,18 +720,17 @@ TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
       if (rng() % 2) text[at] = kBytes[rng() % (sizeof kBytes - 1)];
       else text.erase(at, 1 + rng() % 3);
     }
-    const ParseResult parsed = parseScene(text, file, knownTypes());
-    if (!parsed.errors.empty()) continue;
+    const Result<Scene> parsed = parseScene(text, file, knownTypes());
+    if (!parsed) continue;
     ++played;
     std::ostringstream out;
-    std::vector<Diagnostic> errors;
     PlayOptions options;
     options.pluginsDir = OMBRIX_TEST_PLUGINS;
     options.frames = 3;
     std::unique_ptr<TraceSink> sink =
         round % 2 ? std::unique_ptr<TraceSink>(std::make_unique<JsonTrace>(out, file, std::vector<Diagnostic>{})) : textTrace(out);
-    const int status = playScene(parsed.scene, options, *sink, errors);
-    ASSERT_TRUE(status == 0 || status == 1) << text << (errors.empty() ? "" : errors[0].message);
+    const Result<bool> held = playScene(*parsed, options, *sink);
+    ASSERT_TRUE(held) << text << errorsOf(held);
   }
   EXPECT_GT(played, 10);
 }

@@ -2,11 +2,13 @@
 // to leave blank.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "framework/ace.h"
 #include "framework/properties.h"
 #include "tests/tools/player_test_type.h"
+#include "tools/player/setting_facts.h"
 #include "tools/reference/reference.h"
 
 namespace ombrix::reference {
@@ -21,8 +23,21 @@ constexpr PropertyRow kRows[] = {
   OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
   OMBRIX_PROPERTY(0x80003, "Count", Whole, WidgetEdit, count),
   OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kChoices),
+  OMBRIX_PROPERTY(0x80007, "Angle", Decimal, WidgetEdit, position.x),
 };
 constexpr player::SettingNote kNotes[] = {{0x80003, "How many.", 0, 16}};
+constexpr player::Unit kSpans{"spans", "span", "spans"};
+constexpr player::SettingAbout kAbout[] = {
+  {"Size", "How big | wide.", &kSpans, "more than 0"},
+  {"Count", "How many there are.", nullptr, "the engine takes 1 to 8"},
+  {"Mode", "How it shines."},
+  {"Angle", "Its turn.", &player::units::kRadians},
+};
+// The editor documents the size; the player picks the angle.
+constexpr player::InitialValue kInitial[] = {
+  {offsetof(WidgetEdit, size), FieldType::F32, 2.5, "Size", "2.5 spans", player::StartedBy::Editor},
+  {offsetof(WidgetEdit, position.x), FieldType::F32, 1, "Angle", "1 radian"},
+};
 
 constexpr ConditionRow kConditions[] = {
   {0, ConditionFlags::Triggered, "%o : Has collided with a node", {}, nullptr, "Raised on a collision."},
@@ -39,7 +54,11 @@ constexpr ExpressionRow kExpressions[] = {
 AceRegistry gRegistry(kConditions, kActions, kExpressions);
 
 const ObjectType kGizmo{.name = "gizmo", .pluginFile = "ombrix_gizmo.so", .editDataSize = sizeof(WidgetEdit),
-                        .properties = kRows, .aces = &gRegistry, .notes = kNotes};
+                        .properties = kRows, .aces = &gRegistry, .notes = kNotes, .initial = kInitial, .about = kAbout};
+// A setting without a meaning, and a meaning for a label no setting has.
+constexpr player::SettingAbout kStaleAbout[] = {{"Sise", "How big."}};
+const ObjectType kBlank{.name = "blank", .pluginFile = "ombrix_blank.so", .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows, .about = kStaleAbout};
 // Types that are no plug-in get no page.
 const ObjectType kEngineLike{.name = "engine", .origin = player::TypeOrigin::Engine};
 const ObjectType* const kTypes[] = {&kEngineLike, &kGizmo};
@@ -60,9 +79,13 @@ TEST(Reference, PagesForPluginsOnlyWithIndexAndHtml) {
 TEST(Reference, MarkdownRowsCarryEverythingEscaped) {
   const std::string md = pageText("gizmo.md");
   const char* const lines[] = {
-    "| **Gizmo Settings** | heading |  |  |",
-    "| Count | whole number | from 0 to 16 | How many. |",
-    "| Mode | list | Off; On \\| Bright |  |",
+    "| setting | kind | unit | choices or range | starts at | what it means | the editor's note |",
+    "| **Gizmo Settings** | heading |  |  |  |  |  |",
+    // A start value the editor documents, one of the player's, and the 0 of every other.
+    "| Size | decimal | spans | more than 0 | 2.5 spans (the editor's) | How big \\| wide. |  |",
+    "| Angle | decimal | radians |  | 1 radian (the player's) | Its turn. |  |",
+    "| Count | whole number |  | from 0 to 16 (the engine takes 1 to 8) | 0 (the player's) | How many there are. | How many. |",
+    "| Mode | list |  | Off; On \\| Bright | Off (the player's) | How it shines. |  |",
     "| 0 | `%o : Has collided with a node` |  | raised by the object | Raised on a collision. |",
     "| 1 | `%o : Is visible` |  | tested | True when visible. |",
     "| 0 | `Set Size to %0 (a|b)` | %0 number: Enter \\<size><br>%1 object: Select engine | Stores the size; a \\< b \\| c. |",
@@ -74,12 +97,15 @@ TEST(Reference, MarkdownRowsCarryEverythingEscaped) {
     EXPECT_NE(md.find(std::string(line) + "\n"), std::string::npos) << md;
   }
   // The index counts the settings (not the headings) and each family.
-  EXPECT_NE(pageText("README.md").find("| [gizmo](gizmo.md) (ombrix_gizmo) | 3 | 2 | 2 | 2 |"), std::string::npos);
+  EXPECT_NE(pageText("README.md").find("| [gizmo](gizmo.md) (ombrix_gizmo) | 4 | 2 | 2 | 2 |"), std::string::npos);
 }
 
 TEST(Reference, HtmlEscapesTextsAndHasTheSearchBox) {
   const std::string html = pageText("reference.html");
   EXPECT_NE(html.find("<input id=\"search\""), std::string::npos);
+  EXPECT_NE(html.find("<td>Size</td><td>decimal</td><td>spans</td><td>more than 0</td><td>2.5 spans (the editor's)</td>"
+                      "<td>How big | wide.</td><td></td></tr>"),
+            std::string::npos);
   EXPECT_NE(html.find("<code>Set Size to %0 (a|b)</code>"), std::string::npos);
   EXPECT_NE(html.find("%0 number: Enter &lt;size&gt;"), std::string::npos);
   EXPECT_NE(html.find("Stores the size; a &lt; b | c."), std::string::npos);
@@ -88,7 +114,21 @@ TEST(Reference, HtmlEscapesTextsAndHasTheSearchBox) {
 }
 
 TEST(Reference, RowsWithoutASentenceAreNamed) {
-  EXPECT_EQ(missingSentences(kTypes), (std::vector<std::string>{"gizmo action 1 'Blank'"}));
+  EXPECT_EQ(missingSentences(kTypes), (std::vector<std::string>{"gizmo action 1 'Blank' has no sentence"}));
+  const ObjectType* const blank[] = {&kBlank};
+  EXPECT_EQ(missingSentences(blank),
+            (std::vector<std::string>{"blank setting 'Size' has no meaning", "blank setting 'Count' has no meaning",
+                                      "blank setting 'Mode' has no meaning", "blank setting 'Angle' has no meaning",
+                                      "blank: the meaning of 'Sise' names no setting"}));
+}
+
+// A warning quotes a value with the unit of the setting's table, singular after 1.
+TEST(Reference, QuantitiesTakeTheirUnitFromTheSettingTable) {
+  EXPECT_EQ(player::quantity(kGizmo, "Size", 0), "0 spans");
+  EXPECT_EQ(player::quantity(kGizmo, "Size", 1), "1 span");
+  EXPECT_EQ(player::quantity(kGizmo, "Angle", 3.25), "3.25 radians");
+  EXPECT_EQ(player::quantity(kGizmo, "Count", 3), "3");    // no unit
+  EXPECT_EQ(player::quantity(kGizmo, "Colour", 3), "3");   // no such setting
 }
 
 }  // namespace

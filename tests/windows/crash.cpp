@@ -1,5 +1,5 @@
-// A program that crashes, to show that a crash under wine ends the test with a
-// backtrace instead of waiting for a dialog.
+// A program that crashes (a read of address 4), to show that a crash under wine ends
+// the test with a failure instead of waiting for a dialog or passing.
 #include <cstdio>
 
 int main(int argc, char** argv) {

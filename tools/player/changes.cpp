@@ -35,17 +35,6 @@ constexpr size_t kShownTextLength = 40;  // longer texts are cut, with "..."
 
 }  // namespace
 
-// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
-std::string colourText(uint32_t v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "#";
-  for (const uint32_t byte : {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF}) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
-}
-
 std::string hex(uint32_t v) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "0x";

@@ -18,6 +18,7 @@
 #include "tools/player/parser.h"
 #include "tools/player/report.h"
 #include "tools/player/runner.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 #include "tools/player/trace.h"
 
@@ -118,27 +119,37 @@ void listAnswers(std::ostream& out) {
   }
 }
 
-// A type's settings: the rows of its editor, their starting values, and what else its
-// declaration takes.
+// One row of a type's sheet: what to write, then what the setting means, the values
+// that work and where it starts.
+void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& out) {
+  if (row.kind == PropertyKind::Group) {
+    out << "  [" << row.label << "]\n";
+    return;
+  }
+  const SettingFacts f = settingFacts(type, row);
+  out << "  " << row.label << " = " << kindText(row.kind);
+  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+  if (!f.unit.empty()) out << " (" << f.unit << ")";
+  out << "\n";
+  const std::string values = row.choices.empty() ? f.values() : f.range;
+  for (const std::string& line : {f.meaning, values.empty() ? values : "values: " + values, "starts at " + f.start})
+    if (!line.empty()) out << "      " << line << "\n";
+}
+
+// A type's settings: the rows of its editor, and what else its declaration takes.
 void listSettings(const ObjectType& type, std::ostream& out) {
   if (type.origin == TypeOrigin::Engine) listAnswers(out);
   if (type.origin == TypeOrigin::Surface) out << "  image \"FILE\"    its next image, numbered from 0\n";
   if (type.stored != nullptr)
     out << "  " << type.stored->word << " [\"NAME\"]    a new stored " << type.stored->word
         << "; the settings below it set it (a label under several headings: 'Heading / Label')\n";
-  if (type.editWidthOffset >= 0) out << "  (its declaration takes 'size W x H': its rectangle in the frame editor)\n";
+  if (type.editWidthOffset >= 0)
+    out << "  (its declaration takes 'size W x H': its rectangle in the frame editor, in pixels)\n";
   if (type.origin == TypeOrigin::Plain) out << "  (none: a host object with no settings and no ACEs)\n";
-  for (const PropertyRow& row : type.properties) {
-    if (row.kind == PropertyKind::Group) {
-      out << "  [" << row.label << "]\n";
-      continue;
-    }
-    out << "  " << row.label << " = " << kindText(row.kind);
-    for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
-    for (const InitialValue& v : type.initial)
-      if (v.offset == row.offset && std::string_view(v.setting) == row.label) out << "  (starts at " << v.shown << ")";
-    out << "\n";
-  }
+  for (const PropertyRow& row : type.properties) listSetting(type, row, out);
+  if (type.stored != nullptr)
+    out << "  (a new " << type.stored->word << " starts where one added at run time does: the player's choice for the "
+        << "editor's, which nothing documents)\n";
   // Initial values of fields no row of the editor shows, once per field.
   for (size_t i = 0; i < type.initial.size(); ++i) {
     const InitialValue& v = type.initial[i];
@@ -147,10 +158,6 @@ void listSettings(const ObjectType& type, std::ostream& out) {
     if (!shownAbove && (i == 0 || std::string_view(type.initial[i - 1].setting) != v.setting))
       out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
   }
-  if (type.stored != nullptr)
-    out << "  (each new " << type.stored->word << " starts with the values the editor gives a new one)\n";
-  else if (!type.properties.empty())
-    out << "  (every setting not marked 'starts at' starts at 0)\n";
 }
 
 // A type's numbered actions, conditions and expressions with their parameters.
@@ -172,75 +179,70 @@ void listAces(const ObjectType& type, std::ostream& out) {
 
 // The object types, or one type's settings and ACEs. Type names are matched without
 // regard to case.
-int list(std::string_view name, std::ostream& out, std::ostream& err) {
+Result<> list(std::string_view name, std::ostream& out) {
   if (name.empty()) {
     out << "object types:";
     for (const ObjectType* t : knownTypes()) out << " " << t->name;
     out << "\n(ombrix-player --list TYPE lists a type's settings and ACEs)\n";
-    return 0;
+    return {};
   }
   for (const ObjectType* t : knownTypes()) {
     if (!equalsIgnoreCase(t->name, name)) continue;
     out << t->name << " settings:\n";
     listSettings(*t, out);
     listAces(*t, out);
-    return 0;
+    return {};
   }
-  err << "ombrix-player: " << unknownTypeMessage(name, knownTypes()) << "\n";
-  return 2;
+  return fail({}, {}, unknownTypeMessage(name, knownTypes()));
 }
 
-// The scene's text, or the reason it cannot be had.
-std::optional<std::string> readScene(const std::string& path, std::istream& in, std::string& reason) {
+// The scene's text.
+Result<std::string> readScene(const std::string& path, std::istream& in) {
   std::ostringstream buffer;
   if (path == kStandardInput) {
     buffer << in.rdbuf();
-    if (in.bad()) {
-      reason = "cannot read the scene from standard input";
-      return std::nullopt;
-    }
+    if (in.bad()) return fail({}, {}, "cannot read the scene from standard input");
     return buffer.str();
   }
   std::error_code folderError;
-  if (std::filesystem::is_directory(path, folderError)) {
-    reason = path + " is a folder; give a scene file";
-    return std::nullopt;
-  }
+  if (std::filesystem::is_directory(path, folderError)) return fail({}, {}, path + " is a folder; give a scene file");
   std::ifstream file(path, std::ios::binary);
   if (file) buffer << file.rdbuf();
-  if (!file || file.bad()) {
-    reason = "cannot read " + path;
-    return std::nullopt;
-  }
+  if (!file || file.bad()) return fail({}, {}, "cannot read " + path);
   return buffer.str();
 }
 
-// The report page's sink, writing to `file` (opened here); null when the page's assets
-// cannot be read or the file cannot be written (the reason is on `err`).
-std::unique_ptr<TraceSink> openReport(const Options& options, const PlayerDefaults& defaults, const std::string& source,
-                                      const std::vector<Diagnostic>& warnings, std::ofstream& file, std::ostream& err) {
-  ReportInputs inputs;
-  std::string missing;
-  if (!readReportAssets(defaults.chartDir, defaults.viewerDir, inputs, missing)) {
-    err << "ombrix-player: cannot read " << missing << " for the report (npm ci installs the chart library)\n";
-    return nullptr;
+// The host services come first, from the plug-in folder: they decode the scene's image
+// files, and the host simulator's image bank is theirs. The host throws when their
+// library cannot be loaded: its reason is the failure.
+Result<> loadHostServices(const std::string& pluginsDir, const std::string& scene) {
+  try {
+    host::library::loadServices(pluginsDir);
+  } catch (const std::exception& e) {
+    return fail(scene, {}, e.what());
   }
+  return {};
+}
+
+// The report page's sink, writing to `file` (opened here).
+Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const PlayerDefaults& defaults,
+                                              const std::string& source, const std::vector<Diagnostic>& warnings,
+                                              std::ofstream& file) {
+  Result<ReportInputs> inputs = readReportAssets(defaults.chartDir, defaults.viewerDir);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
   file.open(options.report, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    err << "ombrix-player: cannot write " << options.report << "\n";
-    return nullptr;
-  }
-  inputs.sceneText = source;
-  inputs.warnings = warnings;
-  inputs.picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
-  return htmlReport(file, std::move(inputs));
+  if (!file) return fail({}, {}, "cannot write " + options.report);
+  inputs->sceneText = source;
+  inputs->warnings = warnings;
+  inputs->picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
+  return htmlReport(file, std::move(*inputs));
 }
 
 // Plays a scene that read without errors: the trace to `out` (or the JSON document, or
 // nothing with --quiet), diagnostics to `err`, and the report page with --report.
-int playChecked(const Options& options, const PlayerDefaults& defaults, const Scene& scene, const std::string& source,
-                const std::vector<Diagnostic>& warnings, const std::string& name, JsonTrace& json, std::ostream& out,
-                std::ostream& err) {
+Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults, const Scene& scene,
+                         const std::string& source, const std::vector<Diagnostic>& warnings, JsonTrace& json,
+                         std::ostream& out, std::ostream& err) {
   PlayOptions playOptions;
   playOptions.pluginsDir = options.pluginsDir;
   playOptions.frames = options.frames;
@@ -258,76 +260,55 @@ int playChecked(const Options& options, const PlayerDefaults& defaults, const Sc
   std::ofstream reportFile;
   std::unique_ptr<TraceSink> report;
   if (!options.report.empty()) {
-    report = openReport(options, defaults, source, warnings, reportFile, err);
-    if (!report) return 2;
+    Result<std::unique_ptr<TraceSink>> opened = openReport(options, defaults, source, warnings, reportFile);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    report = std::move(*opened);
     sinks.add(*report);
   }
-  std::vector<Diagnostic> errors;
-  const int status = playScene(scene, playOptions, sinks, errors);
-  for (const Diagnostic& d : errors) err << formatDiagnostic(name, d) << "\n";
-  if (!errors.empty() && options.json) json.failed(errors);
+  Result<bool> held = playScene(scene, playOptions, sinks);
   if (reportFile.is_open()) {
     reportFile.close();
     // A play that could not run leaves no page behind, not even part of one.
     std::error_code ignored;
-    if (status == 2) std::filesystem::remove(options.report, ignored);
-    if (status != 2 && !reportFile) {
-      err << "ombrix-player: cannot write " << options.report << "\n";
-      return 2;
-    }
+    if (!held) std::filesystem::remove(options.report, ignored);
+    if (held && !reportFile) return fail({}, {}, "cannot write " + options.report);
   }
-  return status;
+  return held;
 }
 
-// Reads the scene and checks or plays it; errors and warnings go to `err` (and into
-// the JSON document with --json), the trace to `out`.
-int play(const Options& options, const PlayerDefaults& defaults, const std::string& path, const std::string& name,
-         std::istream& in, std::ostream& out, std::ostream& err) {
-  std::string reason;
-  const std::optional<std::string> source = readScene(path, in, reason);
-  if (!source) {
-    err << "ombrix-player: " << reason << "\n";
-    if (options.json) JsonTrace(out, name, {}).failed({{{}, reason}});
-    return 2;
-  }
-  const ParseResult parsed = parseScene(*source, name, knownTypes());
-  for (const Diagnostic& d : parsed.errors) err << formatDiagnostic(name, d) << "\n";
-  if (!parsed.errors.empty()) {
-    if (options.json) JsonTrace(out, name, {}).failed(parsed.errors);
-    return 2;
-  }
-  // The host services come first, from the plug-in folder: they decode the scene's
-  // image files, and the host simulator's image bank is theirs.
-  try {
-    host::library::loadServices(options.pluginsDir);
-  } catch (const std::exception& e) {
-    const Diagnostic missing{{}, e.what()};
-    err << formatDiagnostic(name, missing) << "\n";
-    if (options.json) JsonTrace(out, name, {}).failed({missing});
-    return 2;
-  }
-  std::vector<Diagnostic> warnings =
-      sceneWarnings(parsed.scene, options.frames > 0 ? options.frames : parsed.scene.framesToPlay());
-  const FileReport files = checkSceneFiles(parsed.scene);
+// Reads the scene and checks or plays it: whether every expect held. Warnings go to
+// `err`, the trace to `out`; `json` is the JSON document once the warnings are known.
+Result<bool> play(const Options& options, const PlayerDefaults& defaults, const std::string& path, const std::string& name,
+                  std::istream& in, std::ostream& out, std::ostream& err, std::optional<JsonTrace>& json) {
+  const Result<std::string> source = readScene(path, in);
+  if (!source) return std::unexpected(source.error());
+  const Result<Scene> scene = parseScene(*source, name, knownTypes());
+  if (!scene) return std::unexpected(scene.error());
+  if (Result<> services = loadHostServices(options.pluginsDir, name); !services) return std::unexpected(services.error());
+  std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay());
+  const FileReport files = checkSceneFiles(*scene);
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
   sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
-  JsonTrace json(out, name, warnings);
-  if (options.check && !files.errors.empty()) {
-    // What the play would stop at, every one of them.
-    for (const Diagnostic& d : files.errors) err << formatDiagnostic(name, d) << "\n";
-    if (options.json) json.failed(files.errors);
-    return 2;
-  }
+  JsonTrace& document = json.emplace(out, name, warnings);
+  // What the play would stop at, every one of them.
+  if (options.check && !files.errors.empty()) return fail(name, files.errors);
   if (options.check) {
-    if (options.json) json.checked();
+    if (options.json) document.checked();
     else
       out << name << ": no errors"
           << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
           << "\n";
-    return 0;
+    return true;
   }
-  return playChecked(options, defaults, parsed.scene, *source, warnings, name, json, out, err);
+  return playChecked(options, defaults, *scene, *source, warnings, document, out, err);
+}
+
+// Every error of a failure on the error output: "file:line:column: error: ..." for the
+// scene's, "ombrix-player: ..." for the run's own.
+void printFailure(const Failure& failure, std::ostream& err) {
+  for (const Diagnostic& d : failure.errors)
+    err << (failure.scene.empty() ? "ombrix-player: " + d.message : formatDiagnostic(failure.scene, d)) << "\n";
 }
 
 // A run whose output could not be written all fails, whatever it found: a trace or a
@@ -373,11 +354,22 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
         << help.substr(usage, help.find('\n', usage) - usage) << "\n(ombrix-player --help lists the options)\n";
     return finish(2, out, err);
   }
-  if (app.count("--list") > 0) return finish(list(options.list, out, err), out, err);
+  if (app.count("--list") > 0) {
+    const Result<> listed = list(options.list, out);
+    if (!listed) printFailure(listed.error(), err);
+    return finish(listed ? 0 : 2, out, err);
+  }
 
   const std::string path = options.scene.empty() ? defaults.scene : options.scene;
   const std::string name = path == kStandardInput ? kStandardInputName : path;
-  return finish(play(options, defaults, path, name, in, out, err), out, err);
+  std::optional<JsonTrace> json;
+  const Result<bool> held = play(options, defaults, path, name, in, out, err, json);
+  if (!held) {
+    printFailure(held.error(), err);
+    // A scene that cannot be read or played still gives its document, with the errors.
+    if (options.json) (json ? *json : json.emplace(out, name, std::vector<Diagnostic>{})).failed(held.error().errors);
+  }
+  return finish(!held ? 2 : *held ? 0 : 1, out, err);
 }
 
 }  // namespace ombrix::player

@@ -22,14 +22,10 @@ GltfFrames::GltfFrames(std::string dir, std::vector<int> frames, ObjectName name
 
 GltfFrames::~GltfFrames() = default;
 
-std::unique_ptr<GltfFrames> GltfFrames::open(const std::string& dir, std::vector<int> frames, ObjectName names,
-                                             std::string& reason) {
+Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, std::vector<int> frames, ObjectName names) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir, error)) {
-    reason = "cannot make the glTF folder " + dir;
-    return nullptr;
-  }
+  if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the glTF folder " + dir);
   return std::unique_ptr<GltfFrames>(new GltfFrames(dir, std::move(frames), std::move(names)));
 }
 
@@ -37,8 +33,8 @@ void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name
   engines_.push_back(std::unique_ptr<Engine>(new Engine{name, engine, {}}));
 }
 
-bool GltfFrames::afterFrame(int frame, std::string& error) {
-  if (!frames_.empty() && std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) return true;
+Result<> GltfFrames::afterFrame(int frame) {
+  if (!frames_.empty() && std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) return {};
   for (auto& e : engines_) {
     if (!e->engine.alive()) continue;
     const render::ImageSource images = render::hostImages(e->engine.host());
@@ -51,12 +47,9 @@ bool GltfFrames::afterFrame(int frame, std::string& error) {
     const std::string path = dir_ + "/" + e->name + "-" + number + ".glb";
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!file.flush()) {
-      error = "cannot write " + path;
-      return false;
-    }
+    if (!file.flush()) return fail({}, {}, "cannot write " + path);
   }
-  return true;
+  return {};
 }
 
 std::vector<std::string> GltfFrames::notes() {

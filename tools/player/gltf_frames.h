@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/recording_engine.h"
+#include "tools/player/result.h"
 
 namespace ombrix::player {
 
@@ -17,16 +18,15 @@ class GltfFrames {
   // FixedValue, empty when none.
   using ObjectName = std::function<std::string(int32_t fixedValue)>;
 
-  // The folder is made when missing; null with the reason when it cannot be. `frames`
-  // empty: every frame.
-  static std::unique_ptr<GltfFrames> open(const std::string& dir, std::vector<int> frames, ObjectName names,
-                                          std::string& reason);
+  // The folder is made when missing; a failure when it cannot be. `frames` empty:
+  // every frame.
+  static Result<std::unique_ptr<GltfFrames>> open(const std::string& dir, std::vector<int> frames, ObjectName names);
 
   // A new engine of the play; its files are named after `name`.
   void attach(engine::RecordingEngine& engine, const std::string& name);
-  // After frame `frame`'s events: writes the engines' files of a frame asked for; false
-  // with the reason when a file cannot be written.
-  bool afterFrame(int frame, std::string& error);
+  // After frame `frame`'s events: writes the engines' files of a frame asked for; a
+  // failure when a file cannot be written.
+  Result<> afterFrame(int frame);
   // What could not be exported, each said once, for the trace.
   std::vector<std::string> notes();
 

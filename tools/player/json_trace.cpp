@@ -183,9 +183,11 @@ void JsonTrace::end(int calls, int expectsPassed, const std::vector<Diagnostic>&
   out_ << "]," << key("final") << (final_.empty() ? "[]" : final_) << "," << key("calls") << dump(calls) << ","
        << key("expectsPassed") << dump(expectsPassed) << "," << key("failures") << dump(diagnostics(file_, failures)) << ","
        << key("status") << dump(failures.empty() ? 0 : 1) << "}\n";
+  ended_ = true;
 }
 
 void JsonTrace::failed(const std::vector<Diagnostic>& errors) {
+  if (ended_) return;  // the document is whole: what failed after it is on the error output
   if (begun_) {
     out_ << "]," << key("errors") << dump(diagnostics(file_, errors)) << "," << key("status") << "2}\n";
     return;

@@ -24,7 +24,7 @@ class JsonTrace final : public TraceSink {
   void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override;
 
   // The document of a scene that has errors or whose play could not start (status 2);
-  // after begin() it closes the document opened there.
+  // after begin() it closes the document opened there, after end() it adds nothing.
   void failed(const std::vector<Diagnostic>& errors);
   // The document of a check that found no errors (status 0).
   void checked();
@@ -34,6 +34,7 @@ class JsonTrace final : public TraceSink {
   std::string file_;
   std::vector<Diagnostic> warnings_;
   bool begun_ = false;
+  bool ended_ = false;
   int phases_ = 0;
   std::string final_;  // the final state, written after the phases
 };

@@ -87,8 +87,8 @@ std::optional<std::string> Player::valueNote(const char* title, const host::Fetc
 std::vector<std::string> Player::fileNotes(const Call& call) {
   std::vector<std::string> out;
   for (const Arg& a : call.args)
-    if (const std::string problem = fileArgProblem(host_.services(), a); !problem.empty())
-      out.push_back("cannot load " + a.source + ": " + problem);
+    if (const Result<> loadable = loadableFile(host_.services(), a); !loadable)
+      out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
   return out;
 }
 

@@ -74,6 +74,11 @@ struct SettingNote {
   const char* kind = nullptr;
 };
 
+// Who chose the value a new object starts with: the editor, whose initial values the
+// action prompts document ("Enter FOV (default: 72)"), or the player, where nothing
+// documents one (a node starts visible at scale 1; every other byte at 0).
+enum class StartedBy : uint8_t { Player, Editor };
+
 // A value a new object's EditData starts with: the editor's documented initial value, or
 // what an author expects of a node (visible, at scale 1). Every other byte starts at 0.
 struct InitialValue {
@@ -82,6 +87,25 @@ struct InitialValue {
   double value;
   const char* setting;  // the editor's label, or the field's name when no row shows it
   const char* shown;    // the value as an author reads it ("72 degrees")
+  StartedBy by = StartedBy::Player;
+};
+
+// What a setting's number counts in. After a number `one` follows 1 and `many` every
+// other value ("1 world unit", "0.5 world units"); a unit without them (a ratio, a
+// fraction) leaves the number alone.
+struct Unit {
+  const char* name;            // as the reference names it: "radians", "width / height"
+  const char* one = nullptr;
+  const char* many = nullptr;
+};
+
+// What one editor setting means to an author, for the reference, --list and the
+// warnings: found by the row's label among the rows that name a field.
+struct SettingAbout {
+  const char* label;
+  const char* meaning;          // one line
+  const Unit* unit = nullptr;   // null: a check box, a choice, a text, an image
+  const char* range = nullptr;  // the values that work and what is done with the others
 };
 
 // A setting that leaves an object nothing to draw, for the scene's warnings.
@@ -115,6 +139,7 @@ struct ObjectType {
   std::span<const InitialValue> initial = {};
   // What of the EditData (as the scene sets it) leaves the object nothing to draw.
   std::vector<Undrawable> (*undrawable)(std::span<const uint8_t> editData) = nullptr;
+  std::span<const SettingAbout> about = {};  // every row that names a field
 };
 
 // Writes the type's initial values into a new EditData of the type's size.

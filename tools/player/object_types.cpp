@@ -9,6 +9,8 @@
 #include "engine/node_kinds.h"
 #include "node/layout.h"
 #include "tools/player/object_type.h"
+#include "tools/player/setting_about.h"
+#include "tools/player/setting_facts.h"
 #include "tools/player/text.h"
 
 #ifdef OMBRIX_PLAYER_PRIMITIVE
@@ -20,8 +22,8 @@
 #include "water/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
-#include "camera/camera.h"
 #include "camera/layout.h"
+#include "camera/tables.h"
 #endif
 #ifdef OMBRIX_PLAYER_SKY
 #include "sky/layout.h"
@@ -29,7 +31,6 @@
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
 #include "materials/layout.h"
-#include "materials/properties.h"
 #include "materials/routines.h"
 #include "materials/tables.h"
 #endif
@@ -47,12 +48,15 @@ ObjectType engineNode(ObjectType type, engine::NodeKind kind) {
   return type;
 }
 
-// One initial value of an EditData field, typed from the field itself.
-#define OMBRIX_INITIAL(T, field, value, setting, shown)                                                         \
+// One initial value of an EditData field, typed from the field itself: the player's
+// choice, or (OMBRIX_EDITOR_INITIAL) the editor's documented one.
+#define OMBRIX_INITIAL_BY(by, T, field, value, setting, shown)                                                  \
   InitialValue {                                                                                                \
     uint32_t(offsetof(T, field)), detail::fieldTypeOf<std::remove_cvref_t<decltype(std::declval<T&>().field)>>(), \
-        double(value), setting, shown                                                                           \
+        double(value), setting, shown, StartedBy::by                                                            \
   }
+#define OMBRIX_INITIAL(...) OMBRIX_INITIAL_BY(Player, __VA_ARGS__)
+#define OMBRIX_EDITOR_INITIAL(...) OMBRIX_INITIAL_BY(Editor, __VA_ARGS__)
 // A node starts visible at scale 1.
 #define OMBRIX_NODE_INITIAL(T, visibleLabel)                  \
   OMBRIX_INITIAL(T, node.scale.x, 1, "Scale X", "1"),         \
@@ -102,7 +106,8 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible", out);
   if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
-    out.push_back({"Radius", "is a sphere of radius 0 (Radius = 0): it has no size to draw"});
+    out.push_back({"Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
+                                 "): it has no size to draw"});
   return out;
 }
 
@@ -110,7 +115,7 @@ const ObjectType kPrimitive = engineNode(
     {.name = "primitive", .pluginFile = "ombrix_primitive.so", .editDataSize = sizeof(primitive::PrimitiveEditData),
      .properties = primitive::kProperties, .runFields = primitive::kRunDataFields, .aces = &primitive::registry,
      .view = {int32_t(offsetof(primitive::PrimitiveRunData, engine))}, .initial = kPrimitiveInitial,
-     .undrawable = primitiveUndrawable},
+     .undrawable = primitiveUndrawable, .about = about::kPrimitive},
     engine::NodeKind::Primitive);
 #endif
 #ifdef OMBRIX_PLAYER_WATER
@@ -123,21 +128,27 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
   return out;
 }
 
+// The editor's one explanation on the water's sheet.
+constexpr SettingNote kWaterNotes[] = {{0x80009, water::kWaveSpacingExplanation}};
+static_assert(water::kProperties[8].id == 0x80009 &&
+              water::kProperties[8].offset == offsetof(water::WaterEditData, water.waveSpacing));
+
 const ObjectType kWater = engineNode(
     {.name = "water", .pluginFile = "ombrix_water.so", .editDataSize = sizeof(water::WaterEditData),
      .properties = water::kProperties, .runFields = water::kRunDataFields, .aces = &water::registry,
-     .view = {int32_t(offsetof(water::WaterRunData, engine))}, .initial = kWaterInitial, .undrawable = waterUndrawable},
+     .view = {int32_t(offsetof(water::WaterRunData, engine))}, .notes = kWaterNotes, .initial = kWaterInitial,
+     .undrawable = waterUndrawable, .about = about::kWater},
     engine::NodeKind::Water);
 #endif
 #ifdef OMBRIX_PLAYER_CAMERA
 // The editor's documented initial values of a new camera; it stores the field of view in
 // radians.
 constexpr InitialValue kCameraInitial[] = {
-  OMBRIX_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
-                 "72 degrees, stored as 1.2566371 radians"),
-  OMBRIX_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
-  OMBRIX_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1"),
-  OMBRIX_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, fieldOfView, 72.0 * 3.14159265358979323846 / 180.0, "Field of View",
+                        "72 degrees, stored as 1.2566371 radians"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, aspectRatio, 4.0 / 3.0, "Aspect Ratio", "4 / 3"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, nearPlane, 1, "Near Clipping Plane", "1 world unit"),
+  OMBRIX_EDITOR_INITIAL(camera::CameraEditData, farPlane, 2000, "Far Clipping Plane", "2000 world units"),
   OMBRIX_NODE_INITIAL(camera::CameraEditData, "Visible/Render"),
 };
 static_assert(writable(kCameraInitial));
@@ -147,8 +158,11 @@ std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " + formatNumber(e.nearPlane) + " and Far Clipping Plane " +
-                                              formatNumber(e.farPlane) + ": nothing lies between them to draw"});
+    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " +
+                                              quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                              " and Far Clipping Plane " +
+                                              quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
+                                              ": nothing lies between them to draw"});
   return out;
 }
 
@@ -158,7 +172,7 @@ const ObjectType kCamera = engineNode(
      .view = {int32_t(offsetof(camera::CameraRunData, engine))},
      .editWidthOffset = int32_t(offsetof(camera::CameraEditData, width)),
      .editHeightOffset = int32_t(offsetof(camera::CameraEditData, height)), .initial = kCameraInitial,
-     .undrawable = cameraUndrawable},
+     .undrawable = cameraUndrawable, .about = about::kCamera},
     engine::NodeKind::Camera);
 #endif
 #ifdef OMBRIX_PLAYER_SKY
@@ -177,10 +191,10 @@ constexpr auto kSkyNotes = skyNotes();
 // The editor's documented initial values of a new sky dome; the sky starts visible at
 // scale 1 as a node does (its scale has no row in the editor).
 constexpr InitialValue kSkyInitial[] = {
-  OMBRIX_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16"),
-  OMBRIX_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8"),
-  OMBRIX_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
-  OMBRIX_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, horizontalResolution, 16, "Horizontal Res", "16 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, verticalResolution, 8, "Vertical Res", "8 vertices"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, textureHeight, 0.9, "Texture Height %", "0.9"),
+  OMBRIX_EDITOR_INITIAL(sky::SkyEditData, spherePart, 1, "Sphere %", "1"),
   OMBRIX_INITIAL(sky::SkyEditData, visible, 1, "Visible", "on"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.x, 1, "scale", "1, 1, 1"),
   OMBRIX_INITIAL(sky::SkyEditData, scale.y, 1, "scale", "1, 1, 1"),
@@ -200,7 +214,7 @@ const ObjectType kSky = engineNode(
     {.name = "sky", .pluginFile = "ombrix_sky.so", .editDataSize = sizeof(sky::SkyEditData),
      .properties = sky::kProperties, .runFields = sky::kSkyRunDataFields, .aces = &sky::registry,
      .view = {int32_t(offsetof(sky::SkyRunData, engine))}, .notes = kSkyNotes, .initial = kSkyInitial,
-     .undrawable = skyUndrawable},
+     .undrawable = skyUndrawable, .about = about::kSky},
     engine::NodeKind::Sky);
 #endif
 #ifdef OMBRIX_PLAYER_MATERIALS
@@ -252,7 +266,7 @@ const ObjectType kMaterials{.name = "materials", .pluginFile = "ombrix_materials
                             .editDataSize = sizeof(materials::MaterialsEditData), .properties = materials::kProperties,
                             .runFields = materials::kRunDataFields, .aces = &materials::registry,
                             .listBases = kMaterialListBases, .stored = &kStoredMaterials,
-                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes};
+                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes, .about = about::kMaterials};
 #endif
 
 const ObjectType* const kTypes[] = {

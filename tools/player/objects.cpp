@@ -10,32 +10,37 @@
 
 namespace ombrix::player {
 
-void Player::loadPlugins() {
+// The host throws when a plug-in's library cannot be loaded: its reason is the failure.
+Result<> Player::loadPlugins() {
   for (const ObjectDecl& o : scene_.objects) {
     if (o.type->origin != TypeOrigin::Plugin || plugins_.count(o.type)) continue;
-    plugins_[o.type] =
-        &host_.load(host::library::platformFileName(options_.pluginsDir + "/" + std::string(o.type->pluginFile)));
+    try {
+      plugins_[o.type] =
+          &host_.load(host::library::platformFileName(options_.pluginsDir + "/" + std::string(o.type->pluginFile)));
+    } catch (const std::exception& e) {
+      return fail(scene_.file, {}, e.what());
+    }
   }
+  return {};
 }
 
 // Every image file the scene names, decoded by the host's image filters as the
-// plug-ins' loads are. False (with the reason) when one is no image they read.
-bool Player::loadImageFiles(std::vector<Diagnostic>& errors) {
+// plug-ins' loads are; a failure names every one they cannot read.
+Result<> Player::loadImageFiles() {
   decoded_.resize(scene_.objects.size());
-  bool all = true;
+  std::vector<Diagnostic> errors;
   for (size_t i = 0; i < scene_.objects.size(); ++i)
     for (const ImageFile& f : scene_.objects[i].images) {
       auto surface = std::make_unique<images::HostSurface>();
-      if (const std::string why = imageProblem(host_.services(), f.path, *surface); !why.empty()) {
-        errors.push_back(imageFileError(f, why));
-        all = false;
-      }
+      if (const Result<> decoded = decodeImage(host_.services(), f.path, *surface); !decoded)
+        errors.push_back(imageFileError(f, decoded.error().reason()));
       decoded_[i].push_back(std::move(surface));
     }
-  return all;
+  if (!errors.empty()) return fail(scene_.file, std::move(errors));
+  return {};
 }
 
-bool Player::create(int index, std::vector<Step>& into) {
+Result<> Player::create(int index, std::vector<Step>& into) {
   const ObjectDecl& o = scene_.objects[size_t(index)];
   Step step = createStep(o);
   // The editor's images join the application's image bank; a Surface object hands out
@@ -53,10 +58,11 @@ bool Player::create(int index, std::vector<Step>& into) {
     case TypeOrigin::Surface: l.runData = host_.createSurface(surfaceImages, at); break;
     case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), editData, at); break;
   }
+  std::string refused;  // why the host refused the object
   if (l.runData == nullptr) {
     l.destroyed = true;
     l.label = o.name;
-    createError_ = host_.errors().empty() ? std::string() : host_.errors().back();
+    refused = host_.errors().empty() ? "the host refused it" : host_.errors().back();
   } else {
     l.fixed = host_.fixedValue(l.runData);
     l.label = o.name + "#" + std::to_string(l.runData->objectNumber);
@@ -66,7 +72,8 @@ bool Player::create(int index, std::vector<Step>& into) {
   if (!l.destroyed && o.type->origin == TypeOrigin::Plugin) created(index, l, step);
   open_.pop_back();
   into.push_back(std::move(step));
-  return !l.destroyed;
+  if (l.destroyed) return fail(scene_.file, o.at, "cannot create " + player::quoted(o.name) + ": " + refused);
+  return {};
 }
 
 // The create step as the trace opens it: the object, its settings, its scripted answers.

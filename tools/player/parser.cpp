@@ -203,11 +203,11 @@ ValueType resultType(const Scene& scene, const Call& call) {
 
 namespace reader {
 
-ParseResult Parser::run() {
+Result<Scene> Parser::run() {
   if (isUtf16(text_)) {
     // Every other byte is 0: each line would give an error of its own.
     error({1, 1}, "the scene file is UTF-16 text: save it as UTF-8 (plain text)");
-    return {std::move(scene_), std::move(errors_)};
+    return fail(scene_.file, std::move(errors_));
   }
   splitLines();
   declareObjects();
@@ -224,10 +224,8 @@ ParseResult Parser::run() {
     errors_.resize(kMaxErrors);
     errors_.push_back({errors_.back().at, "too many errors; stopped reading"});
   }
-  ParseResult r;
-  r.scene = std::move(scene_);
-  r.errors = std::move(errors_);
-  return r;
+  if (!errors_.empty()) return fail(scene_.file, std::move(errors_));
+  return std::move(scene_);
 }
 
 void Parser::error(Loc at, std::string message) {
@@ -236,7 +234,7 @@ void Parser::error(Loc at, std::string message) {
 
 }  // namespace reader
 
-ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types) {
+Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types) {
   return reader::Parser(text, std::move(file), types).run();
 }
 

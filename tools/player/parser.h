@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "tools/player/object_type.h"
+#include "tools/player/result.h"
 #include "tools/player/scene.h"
 
 namespace ombrix::player {
-
-struct Diagnostic {
-  Loc at;
-  std::string message;
-};
-
-struct ParseResult {
-  Scene scene;
-  std::vector<Diagnostic> errors;  // empty when the scene can be played
-};
 
 // Longest line and most errors the reader takes; frame numbers stop at kMaxFrames.
 inline constexpr size_t kMaxLineLength = 4096;
@@ -31,7 +22,8 @@ inline constexpr int kMaxObjectsLimit = 100000;
 // Most stored records (materials) one object's EditData takes.
 inline constexpr int kMaxStoredRecords = 1000;
 
-ParseResult parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
+// The scene, or every error of the file (in the file's order, at most kMaxErrors).
+Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
 
 // "unknown object type 'primitve' (did you mean 'primitive'?)", or with the known types
 // when none is near.

@@ -33,8 +33,8 @@ class DrawnPictures final : public Pictures {
     return all;
   }
 
-  bool afterFrame(int frame, std::string& error) override {
-    if (!wanted_) return true;
+  Result<> afterFrame(int frame) override {
+    if (!wanted_) return {};
     for (auto& e : engines_) {
       // An engine destroyed or without a renderer drew nothing this frame.
       if (!e->engine.alive() || !e->renderer.ok() || e->renderer.frames() == e->framesWritten) continue;
@@ -49,11 +49,11 @@ class DrawnPictures final : public Pictures {
           std::filesystem::copy_file(e->lastPath, path, std::filesystem::copy_options::overwrite_existing, copyError)) {
         continue;
       }
-      if (!render::writePng(path, picture, error)) return false;
+      if (std::string error; !render::writePng(path, picture, error)) return fail({}, {}, error);
       e->lastPath = path;
       e->lastHash = hash;
     }
-    return true;
+    return {};
   }
 
  private:
@@ -81,14 +81,10 @@ class DrawnPictures final : public Pictures {
 
 }  // namespace
 
-std::unique_ptr<Pictures> Pictures::open(const std::string& dir, std::vector<int> frames, int width, int height,
-                                         std::string& reason) {
+Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int width, int height) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir, error)) {
-    reason = "cannot make the picture folder " + dir;
-    return nullptr;
-  }
+  if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the picture folder " + dir);
   return std::make_unique<DrawnPictures>(dir, std::move(frames), width, height);
 }
 

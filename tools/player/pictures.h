@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "engine/recording_engine.h"
+#include "tools/player/result.h"
 
 namespace ombrix::player {
 
 class Pictures {
  public:
   virtual ~Pictures() = default;
-  // The folder is made when missing; null with the reason when it cannot be, or when
-  // this build draws no pictures. `frames` empty: every frame.
-  static std::unique_ptr<Pictures> open(const std::string& dir, std::vector<int> frames, int width, int height,
-                                        std::string& reason);
+  // The folder is made when missing; a failure when it cannot be, or when this build
+  // draws no pictures. `frames` empty: every frame.
+  static Result<std::unique_ptr<Pictures>> open(const std::string& dir, std::vector<int> frames, int width, int height);
 
   // A new engine of the play; its pictures are named after `name`.
   virtual void attach(engine::RecordingEngine& engine, const std::string& name) = 0;
@@ -26,9 +26,9 @@ class Pictures {
   virtual void beforeFrame(int frame) = 0;
   // What the renderer could not draw in the frame, each said once, for the trace.
   virtual std::vector<std::string> notes() = 0;
-  // After the frame: writes the engines' pictures; false with the reason when a file
-  // cannot be written.
-  virtual bool afterFrame(int frame, std::string& error) = 0;
+  // After the frame: writes the engines' pictures; a failure when a file cannot be
+  // written.
+  virtual Result<> afterFrame(int frame) = 0;
 };
 
 }  // namespace ombrix::player

@@ -34,21 +34,19 @@ namespace ombrix::player {
 // The host header is the host's: the plug-ins' own fields start after it.
 constexpr size_t kHostHeaderSize = sizeof(HostHeader);
 
-// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author writes.
-std::string colourText(uint32_t v);
 // "0x0000002a".
 std::string hex(uint32_t v);
 // The display text with the object's name and the parameters put in.
 std::string fillText(const ObjectType& type, AceKind kind, int number, const std::string& name,
                      const std::vector<std::string>& values);
-// Why the host's image filters cannot read an image file, or an empty text when they
-// read it (decoded into `surface`).
-std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface);
+// An image file decoded by the host's image filters into `surface`, or why they cannot
+// read it.
+Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
-// Why a load cannot read the image or shader file an action is given, or an empty text
-// (also for a parameter that names no file, or one the scene computes).
-std::string fileArgProblem(const HostServices& services, const Arg& a);
+// Whether a load can read the image or shader file an action is given, or why not (a
+// parameter that names no file, or one the scene computes, is loadable).
+Result<> loadableFile(const HostServices& services, const Arg& a);
 
 // A record's bytes as of one moment, for the records an object keeps outside its RunData.
 struct OwnedSnapshot {
@@ -103,7 +101,9 @@ class Player {
   Player(const Scene& scene, const PlayOptions& options, TraceSink& sink)
       : scene_(scene), options_(options), sink_(sink), host_(hostOptions(scene)) {}
 
-  int run(std::vector<Diagnostic>& errors);
+  // Every expect held, or not; a failure when the play cannot start or its pictures
+  // cannot be written.
+  Result<bool> run();
 
  private:
   static host::Host::Options hostOptions(const Scene& scene) {
@@ -111,9 +111,9 @@ class Player {
   }
 
   // ---- objects (objects.cpp) ----------------------------------------------------------
-  void loadPlugins();
-  bool loadImageFiles(std::vector<Diagnostic>& errors);
-  bool create(int index, std::vector<Step>& into);
+  Result<> loadPlugins();
+  Result<> loadImageFiles();
+  Result<> create(int index, std::vector<Step>& into);
   Step createStep(const ObjectDecl& o);
   void handImages(int index, std::vector<uint8_t>& editData, std::vector<void*>& surfaceImages, Step& step);
   void createEngine(int index, host::Placement at, Live& l);
@@ -187,8 +187,8 @@ class Player {
   size_t indexOf(const Live& l) const { return size_t(&l - live_.data()); }
 
   // ---- the play, its frames and events (runner.cpp) -----------------------------------
-  bool prepare(std::vector<Diagnostic>& errors);
-  bool startPhase(std::vector<Diagnostic>& errors);
+  Result<> prepare();
+  Result<> startPhase();
   void playFrames(int frames);
   void finish(int frames);
   void handlers(std::vector<Step>& into);
@@ -243,7 +243,6 @@ class Player {
   std::vector<Live> live_;
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
-  std::string createError_;  // why the host refused an object
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
   int frame_ = 0;
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position

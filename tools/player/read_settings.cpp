@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "tools/player/commands.h"
+#include "tools/player/setting_facts.h"
 
 namespace ombrix::player::reader {
 
@@ -309,13 +310,6 @@ std::string Parser::unquote(std::string_view text) {
   return std::string(text);
 }
 
-// The stored number of a list's choice: its position, plus the list's base.
-int Parser::listBase(const ObjectType& type, const PropertyRow& row) {
-  for (const ListBase& b : type.listBases)
-    if (b.choices == row.choices.data()) return b.base;
-  return 0;
-}
-
 // Writes the value into the row's field, `base` bytes into the EditData (a stored
 // record's place; 0 for the object's own fields).
 bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope) {
@@ -372,7 +366,7 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
   const std::string_view v = value.text;
   double number = 0;
   const std::string choice = unquote(v);
-  const double first = listBase(*object.type, row);
+  const double first = listBaseOf(*object.type, row);
   for (size_t i = 0; i < row.choices.size(); ++i)
     if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
   if (readSignedNumber(v, number) == NumberStatus::Ok && number == std::trunc(number) && number >= 0 &&

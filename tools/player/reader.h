@@ -110,7 +110,7 @@ class Parser {
     if (text_.substr(0, 3) == "\xef\xbb\xbf") text_.remove_prefix(3);
   }
 
-  ParseResult run();
+  Result<Scene> run();
 
  private:
   struct Typed {
@@ -183,7 +183,6 @@ class Parser {
   const PropertyRow* findRow(const ObjectType& type, Source label);
   static std::string unknownSettingMessage(const ObjectType& type, std::string_view label);
   static std::string unquote(std::string_view text);
-  static int listBase(const ObjectType& type, const PropertyRow& row);
   bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope);
   bool writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8_t* field, Source value);
   bool writeText(const PropertyRow& row, uint8_t* field, Source value);

@@ -191,8 +191,8 @@ std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs) {
   return std::make_unique<HtmlReport>(out, std::move(inputs));
 }
 
-bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,
-                      std::string& missing) {
+Result<ReportInputs> readReportAssets(const std::string& chartDir, const std::string& viewerDir) {
+  ReportInputs inputs;
   const std::pair<std::string, std::string*> files[] = {
     {chartDir + "/uPlot.iife.min.js", &inputs.chartScript},
     {chartDir + "/uPlot.min.css", &inputs.chartStyle},
@@ -200,12 +200,10 @@ bool readReportAssets(const std::string& chartDir, const std::string& viewerDir,
     {viewerDir + "/viewer.css", &inputs.viewerStyle},
   };
   for (const auto& [path, text] : files) {
-    if (!readWhole(path, *text)) {
-      missing = path;
-      return false;
-    }
+    if (!readWhole(path, *text))
+      return fail({}, {}, "cannot read " + path + " for the report (npm ci installs the chart library)");
   }
-  return true;
+  return inputs;
 }
 
 }  // namespace ombrix::player

@@ -32,9 +32,8 @@ struct ReportInputs {
 // document, kept in the page and laid out by the page's script when it is opened.
 std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs);
 
-// Reads the assets of the page (the chart library, the page's script and style) from
-// their folders; false with the file that is missing in `missing`.
-bool readReportAssets(const std::string& chartDir, const std::string& viewerDir, ReportInputs& inputs,
-                      std::string& missing);
+// The assets of the page (the chart library, the page's script and style), read from
+// their folders; a failure names the file that is missing.
+Result<ReportInputs> readReportAssets(const std::string& chartDir, const std::string& viewerDir);
 
 }  // namespace ombrix::player

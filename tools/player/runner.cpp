@@ -63,74 +63,64 @@ class Progress {
 };
 }  // namespace
 
-int Player::run(std::vector<Diagnostic>& errors) {
-  if (!prepare(errors)) return 2;
+Result<bool> Player::run() {
+  if (Result<> ready = prepare(); !ready) return std::unexpected(std::move(ready.error()));
   const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
   sink_.begin(scene_, frames);
-  if (!startPhase(errors)) return 2;
+  if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
   playFrames(frames);
   finish(frames);
-  if (!pictureError_.empty()) errors.push_back({{}, "pictures: " + pictureError_});
-  if (!gltfError_.empty()) errors.push_back({{}, "glTF: " + gltfError_});
-  if (!errors.empty()) return 2;
-  return failures_.empty() ? 0 : 1;
+  std::vector<Diagnostic> stopped;
+  if (!pictureError_.empty()) stopped.push_back({{}, "pictures: " + pictureError_});
+  if (!gltfError_.empty()) stopped.push_back({{}, "glTF: " + gltfError_});
+  if (!stopped.empty()) return fail(scene_.file, std::move(stopped));
+  return failures_.empty();
 }
 
 // What the play needs before its first object: the plug-ins, the scene's image files,
-// the pictures' folder, the host's display and window. False with the reasons in `errors`.
-bool Player::prepare(std::vector<Diagnostic>& errors) {
+// the pictures' folder, the host's display and window.
+Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
-  try {
-    loadPlugins();
-  } catch (const std::exception& e) {
-    errors.push_back({{}, e.what()});
-    return false;
-  }
-  if (!loadImageFiles(errors)) return false;
+  if (Result<> loaded = loadPlugins(); !loaded) return loaded;
+  if (Result<> decoded = loadImageFiles(); !decoded) return decoded;
   if (!options_.renderDir.empty()) {
-    std::string reason;
     const bool window = scene_.window.at.line != 0;
-    pictures_ = Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
-                               window ? scene_.window.height : kDefaultDisplayHeight, reason);
-    if (!pictures_) {
-      errors.push_back({{}, reason});
-      return false;
-    }
+    Result<std::unique_ptr<Pictures>> opened =
+        Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
+                       window ? scene_.window.height : kDefaultDisplayHeight);
+    if (!opened) return fail(scene_.file, std::move(opened.error().errors));
+    pictures_ = std::move(*opened);
   }
   if (!options_.gltfDir.empty()) {
-    std::string reason;
-    gltf_ = GltfFrames::open(options_.gltfDir, options_.renderFrames, [this](int32_t fixedValue) {
-      for (const Live& l : live_)
-        if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
-      return std::string();
-    }, reason);
-    if (!gltf_) {
-      errors.push_back({{}, reason});
-      return false;
-    }
+    Result<std::unique_ptr<GltfFrames>> opened =
+        GltfFrames::open(options_.gltfDir, options_.renderFrames, [this](int32_t fixedValue) {
+          for (const Live& l : live_)
+            if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
+          return std::string();
+        });
+    if (!opened) return fail(scene_.file, std::move(opened.error().errors));
+    gltf_ = std::move(*opened);
   }
   // The display size is the process's: every play sets it.
   host_.setDisplaySize(scene_.display.at.line ? scene_.display.width : kDefaultDisplayWidth,
                        scene_.display.at.line ? scene_.display.height : kDefaultDisplayHeight);
   if (scene_.window.at.line) host_.setClientSize(scene_.window.width, scene_.window.height);
   host_.setWindowStretch(scene_.stretch);
-  return true;
+  return {};
 }
 
 // The start phase: every object created, then the start events.
-bool Player::startPhase(std::vector<Diagnostic>& errors) {
+Result<> Player::startPhase() {
   Phase start{"start", 0, {}};
   for (size_t i = 0; i < scene_.objects.size(); ++i)
-    if (!create(int(i), start.steps)) {
+    if (Result<> created = create(int(i), start.steps); !created) {
       // No object goes missing from a play: one the host refuses ends it.
       sink_.phase(start);
-      errors.push_back({scene_.objects[i].at, "cannot create " + player::quoted(scene_.objects[i].name) + ": " +
-                                                  (createError_.empty() ? "the host refused it" : createError_)});
-      return false;
+      return created;
     }
   runEvents(Event::Trigger::Start, start.steps);
   sink_.phase(start);
-  return true;
+  return {};
 }
 
 // Every frame: the objects' frame handlers, then the frame's events.
@@ -145,9 +135,17 @@ void Player::playFrames(int frames) {
     if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
     sink_.phase(phase);
     // A picture that cannot be written stops the pictures, not the play.
-    if (pictures_ && pictureError_.empty() && !pictures_->afterFrame(frame_, pictureError_)) pictures_->beforeFrame(0);
+    if (pictures_ && pictureError_.empty())
+      if (Result<> written = pictures_->afterFrame(frame_); !written) {
+        pictureError_ = written.error().errors.front().message;
+        pictures_->beforeFrame(0);
+      }
     // The frame in 3D, as its events left it; a file that cannot be written stops them.
-    if (gltf_ && !gltf_->afterFrame(frame_, gltfError_)) gltf_.reset();
+    if (gltf_)
+      if (Result<> written = gltf_->afterFrame(frame_); !written) {
+        gltfError_ = written.error().reason();
+        gltf_.reset();
+      }
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -415,9 +413,9 @@ std::vector<FinalObject> Player::finalState() {
   return out;
 }
 
-int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors) {
+Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink) {
   Player player(scene, options, sink);
-  return player.run(errors);
+  return player.run();
 }
 
 }  // namespace ombrix::player

@@ -37,8 +37,9 @@ struct FileReport {
 };
 FileReport checkSceneFiles(const Scene& scene);
 
-// Exit status of a play: 0 every expect held, 1 some did not, 2 the scene could not be
-// played (a plug-in that does not load). The reasons of a 2 go to `errors`.
-int playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink, std::vector<Diagnostic>& errors);
+// Plays the scene into `sink`: whether every expect held, or the failure that stopped the
+// play (a plug-in that does not load, an image file the host cannot read, an object the
+// host refuses, pictures that cannot be written).
+Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink);
 
 }  // namespace ombrix::player

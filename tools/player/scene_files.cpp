@@ -8,13 +8,13 @@
 namespace ombrix::player {
 namespace {
 
-// Why a file cannot be opened for reading ("there is no such file"), or an empty text.
-std::string unreadable(const std::string& path) {
+// A file opened for reading, or why it cannot be ("there is no such file").
+Result<> readable(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return "there is no such file";
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  if (!std::ifstream(path, std::ios::binary)) return "it cannot be read";
+  if (!std::filesystem::exists(status)) return fail({}, {}, "there is no such file");
+  if (std::filesystem::is_directory(status)) return fail({}, {}, "it is a folder");
+  if (!std::ifstream(path, std::ios::binary)) return fail({}, {}, "it cannot be read");
   return {};
 }
 
@@ -41,13 +41,11 @@ bool holdsText(const std::string& path) {
 
 }  // namespace
 
-// Why the host's image filters cannot read an image file, or an empty text when they
-// read it (decoded into `surface`).
-std::string imageProblem(const HostServices& services, const std::string& path, images::HostSurface& surface) {
-  if (std::string why = unreadable(path); !why.empty()) return why;
+Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface) {
+  if (Result<> opened = readable(path); !opened) return opened;
   if (images::loadImageFile(services, surface.get(), path.c_str(), 0) != 0) return {};
-  if (holdsText(path)) return "it holds text, not an image";
-  return "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+  if (holdsText(path)) return fail({}, {}, "it holds text, not an image");
+  return fail({}, {}, "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)");
 }
 
 // An image the editor stores that the play cannot start without.
@@ -55,13 +53,11 @@ Diagnostic imageFileError(const ImageFile& f, const std::string& why) {
   return {f.at, "cannot read " + player::quoted(f.written) + " as an image: " + why};
 }
 
-// Why a load cannot read the image or shader file an action is given, or an empty text
-// (also for a parameter that names no file, or one the scene computes).
-std::string fileArgProblem(const HostServices& services, const Arg& a) {
+Result<> loadableFile(const HostServices& services, const Arg& a) {
   if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) return {};
-  if (a.role == ParamRole::ShaderFile) return unreadable(a.value->text);
+  if (a.role == ParamRole::ShaderFile) return readable(a.value->text);
   images::HostSurface decoded;
-  return imageProblem(services, a.value->text, decoded);
+  return decodeImage(services, a.value->text, decoded);
 }
 
 FileReport checkSceneFiles(const Scene& scene) {
@@ -70,17 +66,17 @@ FileReport checkSceneFiles(const Scene& scene) {
   for (const ObjectDecl& o : scene.objects)
     for (const ImageFile& f : o.images) {
       images::HostSurface surface;
-      if (const std::string why = imageProblem(host.services(), f.path, surface); !why.empty())
-        report.errors.push_back(imageFileError(f, why));
+      if (const Result<> decoded = decodeImage(host.services(), f.path, surface); !decoded)
+        report.errors.push_back(imageFileError(f, decoded.error().reason()));
     }
   // Files given to actions, as written in the scene: a load of one that cannot be read
   // does nothing.
   auto calls = [&](const Call& call) {
     for (const Arg& a : call.args)
-      if (const std::string why = fileArgProblem(host.services(), a); !why.empty())
+      if (const Result<> loadable = loadableFile(host.services(), a); !loadable)
         report.warnings.push_back({a.at, "cannot load " + a.source + " (" +
-                                             (a.role == ParamRole::ImageFile ? "an image" : "a shader") + "): " + why +
-                                             "; the action will do nothing with it"});
+                                             (a.role == ParamRole::ImageFile ? "an image" : "a shader") +
+                                             "): " + loadable.error().reason() + "; the action will do nothing with it"});
   };
   for (const Event& e : scene.events)
     for (const Statement& st : e.body)

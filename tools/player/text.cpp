@@ -126,4 +126,14 @@ std::string formatNumber(double value) {
   return std::string(buffer, r.ptr);
 }
 
+std::string colourText(uint32_t v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (const uint32_t byte : {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF}) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
 }  // namespace ombrix::player

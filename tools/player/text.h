@@ -32,5 +32,7 @@ std::string quoted(std::string_view text);
 // A number as the trace shows it: whole numbers without a point, floats as the
 // shortest text that reads back to the same 32-bit float.
 std::string formatNumber(double value);
+// A colour as the host encodes it (red in the low byte) in the #RRGGBB an author reads.
+std::string colourText(uint32_t v);
 
 }  // namespace ombrix::player

@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
   const auto types = ombrix::player::knownTypes();
   const auto missing = ombrix::reference::missingSentences(types);
   if (!missing.empty()) {
-    for (const std::string& m : missing) std::cerr << "ombrix-reference: no sentence for " << m << "\n";
-    std::cerr << "ombrix-reference: give every row its sentence (the last column of its table row)\n";
+    for (const std::string& m : missing) std::cerr << "ombrix-reference: " << m << "\n";
+    std::cerr << "ombrix-reference: give every row its sentence (the last column of its table row), and every "
+                 "setting its meaning (tools/player/setting_about.h)\n";
     return 1;
   }
   const auto pages = ombrix::reference::referencePages(types);

@@ -1,5 +1,6 @@
 // The authors' reference of the plug-ins, generated from their own tables: the editor
-// rows, the registered actions, conditions and expressions, and each row's sentence.
+// rows with what the player's tables say of them (unit, range, start value, meaning),
+// the registered actions, conditions and expressions, and each row's sentence.
 // One Markdown page per plug-in and one HTML page for all of them, with a search box.
 #pragma once
 
@@ -21,7 +22,8 @@ struct Page {
 std::vector<Page> referencePages(std::span<const player::ObjectType* const> types);
 
 // The rows whose sentence is missing, one line each ("camera action 31 'Set Field of
-// View to %0'"): a reference with a blank is not written.
+// View to %0' has no sentence", "camera setting 'Field of View' has no meaning"), and
+// the meanings that name no setting: a reference with a blank is not written.
 std::vector<std::string> missingSentences(std::span<const player::ObjectType* const> types);
 
 }  // namespace ombrix::reference

@@ -1,14 +1,37 @@
-// The camera's own settings (target, up vector, projection, binding), its object
-// rectangle, and the window scaling of that rectangle.
+// The camera's routines: the camera as a scene node, its object constants and its
+// life-cycle steps; then its own settings, its read side and its camera stacks.
 #pragma once
 
 #include <cstdint>
 
-#include "camera/camera.h"
+#include "camera/layout.h"
+#include "camera/tables.h"
+#include "framework/ace.h"
+#include "framework/engine_link.h"
 #include "framework/params.h"
+#include "node/link.h"
 #include "platform/user32/user32.h"
 
 namespace ombrix::camera {
+
+static_assert(node::NodeTraits<CameraNode> && node::HasAngleHook<CameraNode>);
+
+using Link = node::NodeLink<CameraNode>;
+
+// The object constants the host reads.
+inline constexpr uint32_t kIdentifier = 0x49524341;  // 'IRCA'
+inline constexpr uint32_t kObjectFlags = 0x910;
+inline constexpr int32_t kHandleResult = 0;          // the handler runs every frame
+
+// CreateRunObject, HandleRunObject and DestroyRunObject.
+void create(void* runData, void* editData, CreateInfo& info);
+void handle(void* runData);
+void destroy(void* runData);
+
+// ---- Settings, rectangle and window scaling (projection.cpp) ------------------------
+
+// The camera's own settings (target, up vector, projection, binding), its object
+// rectangle, and the window scaling of that rectangle.
 
 // The ten-decimal value of pi the field of view is converted with, on purpose not the
 // full-precision one: stored game values and the engine's projection depend on it.
@@ -103,5 +126,67 @@ inline void scaleToWindow(CameraRunData& c) {
   c.host.width = truncatedToInt(c.baseWidth / sx);
   c.host.height = truncatedToInt(c.baseHeight / sy);
 }
+
+// ---- Picks, matrices and statistics (queries.cpp) -----------------------------------
+
+// The camera's read side: mouse picking, the view and projection matrices, and the
+// engine's frame statistics. The engine writes picks and statistics into the record
+// when it takes an update, so those expressions update first.
+
+// Pick requests: stored, then the update. The engine clears pickOnce once it picked.
+template <uint8_t CameraRunData::*Field, uint8_t Value>
+void setPickFlag(CameraRunData& c) {
+  c.*Field = Value;
+  Link::updateIfAttached(c);
+}
+
+int32_t pickFixedValue(CameraRunData& c);
+float pickCoordinate(CameraRunData& c, int axis);
+template <int Axis>
+float pickPointComponent(CameraRunData& c) {
+  return pickCoordinate(c, Axis);
+}
+TextResult pickName(CameraRunData& c);
+
+// Statistics as decimals.
+template <int32_t CameraRunData::*Field>
+float statistic(CameraRunData& c) {
+  Link::updateIfAttached(c);
+  return static_cast<float>(c.*Field);
+}
+
+// GetViewMatrix / GetProjectionMatrix: the address of the engine's sixteen floats,
+// 0 without a live engine.
+int32_t matrixAddress(CameraRunData& c, EngineCommand code);
+template <EngineCommand Code>
+int32_t matrixAddressOf(CameraRunData& c) {
+  return matrixAddress(c, Code);
+}
+
+// The sixteen numbers as text, comma-separated; a text result.
+int32_t matrixText(CameraRunData& c, EngineCommand code);
+template <EngineCommand Code>
+int32_t matrixTextOf(CameraRunData& c) {
+  return matrixText(c, Code);
+}
+
+// ---- Camera stacks (stack.cpp) ------------------------------------------------------
+
+// Joining and leaving engines' camera stacks, and asking an engine about them.
+
+void addToStack(CameraRunData& c, ActionParams& in);
+void insertInStack(CameraRunData& c, ActionParams& in);
+void removeFromStackAt(CameraRunData& c, ActionParams& in);
+void removeAllFromStack(CameraRunData& c, ActionParams& in);
+
+bool addedToStack(CameraRunData& c, ActionParams& in);
+// The engine's text of the camera's stack positions; a text result (the engine's
+// buffer is released before returning, so the text is copied here).
+int32_t stackIndices(CameraRunData& c, ExpressionParams& in);
+
+// The first frame's auto-add: true when the camera joined an engine (the frame ends).
+bool joinFirstEngine(CameraRunData& c);
+// DestroyRunObject's part: a live engine is told that the camera leaves.
+void leaveOnDestroy(CameraRunData& c);
 
 }  // namespace ombrix::camera
