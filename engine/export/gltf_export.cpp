@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
@@ -59,8 +60,9 @@ int wrapMode(render::Wrap w) {
 
 class Writer {
  public:
-  Writer(const SceneState& scene, const ImageSource& images, const Names& names, std::vector<std::string>& notes)
-      : scene_(scene), images_(images), names_(names), notes_(notes) {
+  Writer(const SceneState& scene, const ImageSource& images, const Names& names, const FrameEvents& events,
+         std::vector<std::string>& notes)
+      : scene_(scene), images_(images), names_(names), events_(events), notes_(notes) {
     model_.asset.version = "2.0";
     model_.asset.generator = "Ombrix scene player";
     model_.buffers.emplace_back();
@@ -71,6 +73,8 @@ class Writer {
   std::string write(const render::SceneFrame& frame) {
     nodes(frame);
     cameras();
+    debug();
+    model_.extras = object({{"frame", tinygltf::Value(scene_.frame())}, {"time", tinygltf::Value(scene_.time())}});
     for (const std::string& note : frame.plan.notes) notes_.push_back(note);
     if (model_.buffers[0].data.empty()) model_.buffers.clear();
     tinygltf::TinyGLTF writer;
@@ -108,6 +112,7 @@ class Writer {
       index_[n] = int(model_.nodes.size());
       tinygltf::Node node;
       node.name = nameOf(*n);
+      node.extras = nodeExtras(*n);
       model_.nodes.push_back(std::move(node));
     }
     // Each drawn node takes the items of the first view: every view draws the same.
@@ -200,6 +205,149 @@ class Writer {
       }
       meshOf(sky).primitives.push_back(primitives_[size_t(primitive)]);
     }
+  }
+
+  // ---- extras ----------------------------------------------------------------------------
+  using Fields = tinygltf::Value::Object;
+  static tinygltf::Value object(Fields fields) { return tinygltf::Value(std::move(fields)); }
+  static tinygltf::Value number(double v) { return tinygltf::Value(std::isfinite(v) ? v : 0.0); }
+  static tinygltf::Value vector(const glm::vec3& v) {
+    return tinygltf::Value(tinygltf::Value::Array{number(v.x), number(v.y), number(v.z)});
+  }
+
+  // What the engine keeps of the node, in its own (left-handed) space, as the frame ended.
+  tinygltf::Value nodeExtras(const SceneState::Node& n) const {
+    Fields f{{"fixedValue", tinygltf::Value(n.fixedValue)},
+             {"handle", tinygltf::Value(n.handle)},
+             {"kind", tinygltf::Value(std::string(kindInfo(n).name))},
+             {"engineName", tinygltf::Value(n.name)},
+             {"visible", tinygltf::Value(n.visible)},
+             {"drawn", tinygltf::Value(n.trulyVisible)},
+             {"position", vector(n.position)},
+             {"rotation", vector(n.rotation)},
+             {"scale", vector(n.scale)},
+             {"absolutePosition", vector(SceneState::absolutePosition(n))},
+             {"parentFixedValue", tinygltf::Value(n.parentFixedValue)},
+             {"useCollisions", tinygltf::Value(n.useCollisions)}};
+    if (n.collisionRadius != glm::vec3(0)) {
+      f["collisionRadius"] = vector(n.collisionRadius);
+      f["collisionTranslation"] = vector(n.collisionTranslation);
+    }
+    return object(std::move(f));
+  }
+
+  // The debugging extras, each set under a node of its own at the root ("collision
+  // ellipsoids", "camera frustums", "pick rays", "collision contacts") that an author
+  // can hide; every one drawn with lines in the engine's world space.
+  void debug() {
+    std::vector<int> groups;
+    auto group = [&](const char* name, const char* kind) {
+      tinygltf::Node g;
+      g.name = name;
+      g.extras = object({{"debug", tinygltf::Value(std::string(kind))}});
+      groups.push_back(int(model_.nodes.size()));
+      model_.nodes.push_back(std::move(g));
+      return groups.back();
+    };
+    const int ellipsoids = group("collision ellipsoids", "ellipsoids");
+    for (const SceneState::Node* n : scene_.nodes()) {
+      const glm::vec3 r = n->collisionRadius;
+      if (!n->read || !(r.x > 0 || r.y > 0 || r.z > 0)) continue;
+      const glm::vec3 c = SceneState::absolutePosition(*n) + n->collisionTranslation;
+      const float centre[3] = {c.x, c.y, c.z}, radius[3] = {r.x, r.y, r.z};
+      linesNode(ellipsoids, nameOf(*n) + " collision ellipsoid", render::ellipsoidRings(centre, radius), n->fixedValue);
+    }
+    const int frustums = group("camera frustums", "frustums");
+    std::set<const SceneState::Node*> seen;
+    for (const void* entry : scene_.cameraStack()) {
+      const SceneState::Node* n = scene_.find(entry);
+      if (n == nullptr || !kindInfo(*n).views || !n->read || !seen.insert(n).second) continue;
+      const glm::mat4 toWorld = glm::inverse(scene_.projectionMatrix(*n) * scene_.viewMatrix(*n));
+      std::vector<glm::vec3> corners;
+      for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < 2; ++x) {
+            const glm::vec4 p = toWorld * glm::vec4(x ? 1 : -1, y ? 1 : -1, float(z), 1);
+            corners.push_back(glm::vec3(p) / p.w);
+          }
+      std::vector<glm::vec3> lines;
+      for (int a = 0; a < 8; ++a)
+        for (int bit : {1, 2, 4})
+          if (!(a & bit)) lines.insert(lines.end(), {corners[size_t(a)], corners[size_t(a | bit)]});
+      linesNode(frustums, nameOf(*n) + " frustum", lineMesh(lines, {255, 128, 0, 255}), n->fixedValue);
+    }
+    const int rays = group("pick rays", "picks");
+    for (const engine::PickRay& ray : events_.picks) {
+      const SceneState::Node* n = scene_.find(ray.camera);
+      if (n == nullptr || !ray.cast) continue;
+      const glm::vec3 end = ray.hitFixedValue ? ray.point : ray.origin + ray.direction;
+      std::vector<glm::vec3> lines = {ray.origin, end};
+      if (ray.hitFixedValue) cross(lines, ray.point, 0.1f * std::max(1.0f, glm::length(ray.point - ray.origin) / 20));
+      linesNode(rays, nameOf(*n) + (ray.hitFixedValue ? " pick ray and point" : " pick ray (no hit)"),
+                lineMesh(lines, {0, 255, 255, 255}), n->fixedValue);
+    }
+    const int contacts = group("collision contacts", "contacts");
+    for (const engine::Contact& c : events_.contacts) {
+      std::vector<glm::vec3> lines;
+      const glm::vec3 at(c.collision.location.x, c.collision.location.y, c.collision.location.z);
+      cross(lines, at, 0.25f);
+      const SceneState::Node* n = nullptr;
+      for (const SceneState::Node* candidate : scene_.nodes())
+        if (candidate->fixedValue == c.fixedValue) n = candidate;
+      std::string name = (n ? nameOf(*n) : "a test") + " meets ";
+      const SceneState::Node* other = nullptr;
+      if (c.collision.otherFixedValue)
+        for (const SceneState::Node* candidate : scene_.nodes())
+          if (candidate->fixedValue == *c.collision.otherFixedValue) other = candidate;
+      name += other ? nameOf(*other) : "a node";
+      linesNode(contacts, name, lineMesh(lines, {255, 0, 255, 255}), c.fixedValue);
+    }
+    for (int g : groups) model_.scenes[0].nodes.push_back(g);
+  }
+
+  static void cross(std::vector<glm::vec3>& lines, const glm::vec3& at, float size) {
+    for (int k = 0; k < 3; ++k) {
+      glm::vec3 d(0);
+      d[k] = size;
+      lines.insert(lines.end(), {at - d, at + d});
+    }
+  }
+
+  // Lines between each pair of points, in one colour.
+  static render::Mesh lineMesh(const std::vector<glm::vec3>& points, std::array<uint8_t, 4> colour) {
+    render::Mesh mesh;
+    mesh.topology = render::Topology::Lines;
+    for (const glm::vec3& p : points) {
+      render::Vertex v{};
+      v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
+      v.normal[1] = 1;
+      std::copy(colour.begin(), colour.end(), v.colour);
+      mesh.indices.push_back(uint32_t(mesh.vertices.size()));
+      mesh.vertices.push_back(v);
+    }
+    return mesh;
+  }
+
+  // A node of world-space lines under `group`, its extras naming the node it is about.
+  void linesNode(int group, std::string name, render::Mesh mesh, int32_t fixedValue) {
+    if (mesh.empty()) return;
+    debugMeshes_.push_back(std::move(mesh));
+    DrawItem item;
+    item.mesh = &debugMeshes_.back();
+    item.part = {0, uint32_t(item.mesh->indices.size())};
+    item.meshId = nextDebugMesh_++;
+    item.state = render::debugLineState();
+    const int primitive = this->primitive(item, nullptr);
+    if (primitive < 0) return;
+    tinygltf::Node node;
+    node.name = std::move(name);
+    node.extras = object({{"fixedValue", tinygltf::Value(fixedValue)}});
+    node.mesh = int(model_.meshes.size());
+    model_.meshes.emplace_back();
+    model_.meshes.back().name = node.name;
+    model_.meshes.back().primitives.push_back(primitives_[size_t(primitive)]);
+    model_.nodes[size_t(group)].children.push_back(int(model_.nodes.size()));
+    model_.nodes.push_back(std::move(node));
   }
 
   // ---- meshes -----------------------------------------------------------------------------
@@ -444,7 +592,10 @@ class Writer {
   const SceneState& scene_;
   const ImageSource& images_;
   const Names& names_;
+  const FrameEvents& events_;
   std::vector<std::string>& notes_;
+  std::deque<render::Mesh> debugMeshes_;  // the extras' own lines, alive until the file is written
+  uint64_t nextDebugMesh_ = uint64_t(1) << 63;
   tinygltf::Model model_;
   std::map<const SceneState::Node*, int> index_;
   std::map<const SceneState::Node*, glm::mat4> skyPlaced_;  // the sky, around the first camera
@@ -458,9 +609,9 @@ class Writer {
 }  // namespace
 
 std::string frameGlb(const SceneState& scene, render::MeshCache& cache, const ImageSource& images, const Names& names,
-                     std::vector<std::string>& notes) {
+                     const FrameEvents& events, std::vector<std::string>& notes) {
   const render::SceneFrame frame = frameGeometry(scene, cache);
-  return Writer(scene, images, names, notes).write(frame);
+  return Writer(scene, images, names, events, notes).write(frame);
 }
 
 }  // namespace ombrix::gltf

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/recording_engine.h"
 #include "engine/render/image_source.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/scene_state.h"
@@ -22,9 +23,15 @@ using render::ImageSource;
 // engine's own name of the node, else its kind and FixedValue ("camera 3").
 using Names = std::function<std::string(const engine::SceneState::Node& node)>;
 
+// What the engine did in the frame that the debugging extras show.
+struct FrameEvents {
+  std::vector<engine::PickRay> picks;
+  std::vector<engine::Contact> contacts;
+};
+
 // The frame as a .glb file's bytes. `cache` keeps the meshes from frame to frame (an
 // exporter's own, as a renderer's). `notes` says what could not be exported.
 std::string frameGlb(const engine::SceneState& scene, render::MeshCache& cache, const ImageSource& images,
-                     const Names& names, std::vector<std::string>& notes);
+                     const Names& names, const FrameEvents& events, std::vector<std::string>& notes);
 
 }  // namespace ombrix::gltf

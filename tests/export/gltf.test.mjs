@@ -69,7 +69,7 @@ function worldOf(glb, index) {
 }
 
 const scenes = ['showcase.scene', 'shapes.scene', 'materials.scene', 'sky.scene', 'water.scene', 'parents.scene',
-                'camera.scene', 'collisions.scene', 'gallery.scene'];
+                'camera.scene', 'collisions.scene', 'gallery.scene', 'engine.scene'];
 
 test('every exported frame of the examples passes the glTF validator without an error', async () => {
   for (const scene of scenes) {
@@ -150,3 +150,27 @@ test('space is converted to glTF: z mirrored, the triangles still facing out', (
   }
 });
 
+
+test('the debugging extras: named groups of ellipsoids, frustums, pick rays and contacts; the nodes\' fields', () => {
+  const glb = parse(exported('engine.scene', ['--render-frames', '4'])[0]);
+  const groups = glb.json.nodes.filter((n) => n.extras && n.extras.debug);
+  assert.deepEqual(groups.map((g) => g.name), ['collision ellipsoids', 'camera frustums', 'pick rays', 'collision contacts']);
+  const roots = glb.json.scenes[0].nodes;
+  for (const g of groups) {
+    assert.ok(roots.includes(glb.json.nodes.indexOf(g)), `${g.name} stands at the root, to be hidden at once`);
+    assert.ok((g.children || []).length > 0, `${g.name} holds something in this frame`);
+    for (const c of g.children) {
+      const primitive = glb.json.meshes[glb.json.nodes[c].mesh].primitives[0];
+      assert.equal(primitive.mode, 1, `${glb.json.nodes[c].name} is drawn with lines`);
+    }
+  }
+  const main = byName(glb, 'main'), box = byName(glb, 'box');
+  // The engine's FixedValues and handles, and what it keeps of each node.
+  assert.ok(main.extras.fixedValue !== 0 && main.extras.handle !== 0 && main.extras.kind === 'camera');
+  assert.ok(box.extras.handle !== main.extras.handle && Array.isArray(box.extras.position));
+  assert.deepEqual(glb.json.extras.frame, 4);
+  // The camera's last pick, named after the camera.
+  const ray = byName(glb, 'main pick ray and point');
+  assert.equal(ray.extras.fixedValue, main.extras.fixedValue);
+  assert.ok(groups[3].children.every((c) => / meets /.test(glb.json.nodes[c].name)));
+});

@@ -40,7 +40,10 @@ Result<> GltfFrames::afterFrame(int frame) {
     const render::ImageSource images = render::hostImages(e->engine.host());
     const gltf::Names names = [this](const engine::SceneState::Node& n) { return names_ ? names_(n.fixedValue) : ""; };
     std::vector<std::string> notes;
-    const std::string bytes = gltf::frameGlb(e->engine.scene(), e->cache, images, names, notes);
+    gltf::FrameEvents events;
+    for (const auto& [camera, ray] : e->engine.picks()) events.picks.push_back(ray);
+    events.contacts = e->engine.contacts();
+    const std::string bytes = gltf::frameGlb(e->engine.scene(), e->cache, images, names, events, notes);
     for (std::string& note : notes) pending_.push_back(e->name + ": glTF: " + note);
     char number[16];
     std::snprintf(number, sizeof number, "%04d", frame);
