@@ -48,6 +48,12 @@ std::vector<double> matrixValues(const glm::mat4& m) {
 
 double unit(float v) { return std::isfinite(v) ? std::clamp(double(v), 0.0, 1.0) : 0.0; }
 
+// A colour channel as the engine gives it (the value shown) in glTF's linear terms.
+double linear(float v) {
+  const double c = unit(v);
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
 int wrapMode(render::Wrap w) {
   switch (w) {
     case render::Wrap::Repeat: return TINYGLTF_TEXTURE_WRAP_REPEAT;
@@ -217,7 +223,8 @@ class Writer {
 
   // What the engine keeps of the node, in its own (left-handed) space, as the frame ended.
   tinygltf::Value nodeExtras(const SceneState::Node& n) const {
-    Fields f{{"fixedValue", tinygltf::Value(n.fixedValue)},
+    Fields f{{"name", tinygltf::Value(nameOf(n))},
+             {"fixedValue", tinygltf::Value(n.fixedValue)},
              {"handle", tinygltf::Value(n.handle)},
              {"kind", tinygltf::Value(std::string(kindInfo(n).name))},
              {"engineName", tinygltf::Value(n.name)},
@@ -496,12 +503,12 @@ class Writer {
     const bool vertexDiffuse =
         s.vertexColour == render::VertexColour::Diffuse || s.vertexColour == render::VertexColour::DiffuseAndAmbient;
     const render::Colour base = vertexDiffuse ? render::Colour{1, 1, 1, s.diffuse.a} : s.diffuse;
-    m.pbrMetallicRoughness.baseColorFactor = {unit(base.r), unit(base.g), unit(base.b), unit(base.a)};
+    m.pbrMetallicRoughness.baseColorFactor = {linear(base.r), linear(base.g), linear(base.b), unit(base.a)};
     m.pbrMetallicRoughness.metallicFactor = 0;
     // A specular power from 0 (no highlight: rough) up to 128 (a sharp one: smooth).
     m.pbrMetallicRoughness.roughnessFactor =
         s.shininess > 0 && std::isfinite(s.shininess) ? std::clamp(1.0 - std::sqrt(s.shininess / 128.0), 0.05, 1.0) : 1.0;
-    m.emissiveFactor = {unit(s.emissive.r), unit(s.emissive.g), unit(s.emissive.b)};
+    m.emissiveFactor = {linear(s.emissive.r), linear(s.emissive.g), linear(s.emissive.b)};
     switch (s.blend) {
       case render::Blend::Opaque: m.alphaMode = "OPAQUE"; break;
       case render::Blend::AlphaTest:

@@ -235,6 +235,11 @@ Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const Play
   inputs->sceneText = source;
   inputs->warnings = warnings;
   inputs->picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
+  if (!options.gltfDir.empty() && !defaults.scene3dBundle.empty()) {
+    Result<> read = readGltfAssets(defaults.viewerDir, defaults.scene3dBundle, *inputs);
+    if (!read) return std::unexpected(std::move(read.error()));
+    inputs->gltfDir = options.gltfDir;  // and the frames in 3D beside them
+  }
   return htmlReport(file, std::move(*inputs));
 }
 
