@@ -1,6 +1,8 @@
 // Checks for records shared byte for byte with the host, the engine or game files.
-// Every documented field gets one line pinning its offset and type, every record its
-// size; a record is plain data with no implicit padding.
+// Every documented field gets one line pinning its offset and type (a row of the
+// record's field table, or OMBRIX_FIELD where tools need no table, both checked by
+// detail::fieldRow), every record its size; a record is plain data with no implicit
+// padding.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +15,6 @@ static_assert(sizeof(float) == 4 && sizeof(int) == 4, "the contract uses 32-bit 
 #define OMBRIX_RECORD(T)                                                   \
   static_assert(std::is_standard_layout_v<T>, #T " must be standard layout"); \
   static_assert(std::is_trivially_copyable_v<T>, #T " must be trivially copyable")
-
-// A field at its documented offset, with its documented type.
-#define OMBRIX_FIELD(T, field, offset, type)                                  \
-  static_assert(offsetof(T, field) == (offset), #T "::" #field " is not at " #offset); \
-  static_assert(std::is_same_v<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>, #T "::" #field " is not " #type)
 
 // The record's documented size.
 #define OMBRIX_SIZE(T, size) static_assert(sizeof(T) == (size), #T " is not " #size " bytes")
@@ -96,3 +93,8 @@ consteval bool fieldsEnd(const FieldInfo (&rows)[N], size_t documentedSize) {
 // A row for an embedded record, with that record's own table.
 #define OMBRIX_RECORD_ROW(T, field, offset, type, table) \
   ::ombrix::detail::fieldRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>(#field, offsetof(T, field), (offset), table)
+// A field at its documented offset, with its documented type, in a record without a
+// field table: the check of a table's row, so that a field is pinned one way.
+//   OMBRIX_FIELD(EngineMessage, ref88, 88, int32_t);
+#define OMBRIX_FIELD(T, field, at, type) \
+  static_assert(OMBRIX_FIELD_ROW(T, field, at, type).offset == (at), #T "::" #field " is not at " #at)

@@ -3,6 +3,7 @@
 // message's slots by name, the settings a node update re-reads, the reply).
 #include <cstring>
 
+#include "engine/node_kinds.h"
 #include "tools/player/commands.h"
 #include "tools/player/play.h"
 
@@ -35,11 +36,8 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
     fields.writeTo(*r);
   }
   // The engine names a node after the scene's object (pick results).
-  const bool update = code == int32_t(EngineCommand::UpdateSky) || code == int32_t(EngineCommand::UpdateCamera) ||
-                      code == int32_t(EngineCommand::UpdateWater) || code == int32_t(EngineCommand::UpdatePrimitive);
-  if (engine::SceneState::Node* node =
-          update ? e.scene().findMutable(fromRef<void>(code == int32_t(EngineCommand::UpdateSky) ? m.ref88 : m.ref92))
-                 : nullptr)
+  const engine::NodeKindInfo* kind = engine::kindOfUpdate(EngineCommand(code));
+  if (engine::SceneState::Node* node = kind != nullptr ? e.scene().findMutable(fromRef<void>(m.*kind->nodeRef)) : nullptr)
     for (const Live& l : live_)
       if (!l.destroyed && l.runData == node->runData) node->name = l.decl->name;
   side.noted = e.commands().size();

@@ -8,14 +8,21 @@
 namespace ombrix::player {
 namespace {
 
+// A field of the host's header under the name a scene shows it by. Its offset and type
+// are the header's own, pinned in framework/host_abi.h.
+#define OMBRIX_HEADER_ROW(name, field)                                                        \
+  detail::fieldRow<decltype(HostHeader::field), decltype(HostHeader::field)>(name, offsetof(HostHeader, field), \
+                                                                             offsetof(HostHeader, field))
+
 // The fields of the host's header a scene sees: the object's place and size in the
 // frame. The plug-ins' tables name their own fields; these are named from here.
 constexpr FieldInfo kHostHeaderFields[] = {
-  detail::fieldRow<int32_t, int32_t>("2D x", offsetof(HostHeader, x), 76),
-  detail::fieldRow<int32_t, int32_t>("2D y", offsetof(HostHeader, y), 84),
-  detail::fieldRow<int32_t, int32_t>("width", offsetof(HostHeader, width), 96),
-  detail::fieldRow<int32_t, int32_t>("height", offsetof(HostHeader, height), 100),
+  OMBRIX_HEADER_ROW("2D x", x),
+  OMBRIX_HEADER_ROW("2D y", y),
+  OMBRIX_HEADER_ROW("width", width),
+  OMBRIX_HEADER_ROW("height", height),
 };
+#undef OMBRIX_HEADER_ROW
 
 
 // Fields the trace shows in the author's terms rather than as numbers: colours as

@@ -12,40 +12,43 @@ using C = EngineCommand;
 using S = Slot;
 using R = ReplyShape;
 
+// A slot of the message by its field: the offsets are the message's own (EngineMessage).
+#define M(field) uint8_t(offsetof(EngineMessage, field))
 // clang-format off
-//   code                          slots                                                                                  count  reply         update
+//   code                       slots                                                                                       count  reply       update
 constexpr CommandLayout kLayouts[] = {
-  {C::ReleaseImage,             {{50, S::Image, "image"}, {84, S::Engine, ""}},                                            2, R::None,    false},
-  {C::UpdateCamera,             {{84, S::Engine, ""}, {88, S::Callback, "callback"}, {92, S::Node, ""}},                  3, R::None,    true},
-  {C::UpdateSky,                {{84, S::Engine, ""}, {88, S::Node, ""}},                                                  2, R::None,    true},
-  {C::UpdateWater,              {{84, S::Engine, ""}, {88, S::Callback, "callback"}, {92, S::Node, ""}},                  3, R::None,    true},
-  {C::UpdatePrimitive,          {{84, S::Engine, ""}, {88, S::Callback, "callback"}, {92, S::Node, ""}},                  3, R::None,    true},
-  {C::RemoveNode,               {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::None,    false},
-  {C::GetRequiredMaterialCount, {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::Count,   false},
-  {C::SetParentNode,            {{84, S::Engine, ""}, {88, S::Handle, ""}, {92, S::Object, "parent"}},                    3, R::YesNo,   false},
-  {C::HasParentNode,            {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::YesNo,   false},
-  {C::GetPosition,              {{56, S::Axis, "axis"}, {84, S::Engine, ""}, {88, S::Handle, ""}},                        3, R::Float,   false},
-  {C::GetRotation,              {{56, S::Axis, "axis"}, {84, S::Engine, ""}, {88, S::Handle, ""}},                        3, R::Float,   false},
-  {C::GetScale,                 {{56, S::Axis, "axis"}, {84, S::Engine, ""}, {88, S::Handle, ""}},                        3, R::Float,   false},
-  {C::SetNodeMaterial,          {{56, S::Number, "slot"}, {84, S::Engine, ""}, {88, S::Handle, ""}, {92, S::Material, "material"}}, 4, R::None, false},
-  {C::GetCameraTarget,          {{84, S::Engine, ""}, {88, S::Node, ""}},                                                  2, R::Floats,  false},
-  {C::CheckCollisions,          {{4, S::Centre, "centre"}, {84, S::Engine, ""}, {88, S::Handle, ""}, {96, S::RadiusBlock, "radii"}}, 4, R::Count, false},
-  {C::GetAbsolutePosition,      {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::Floats,  false},
-  {C::GetAbsoluteRotation,      {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::Floats,  false},
-  {C::GetAbsoluteScale,         {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::Floats,  false},
-  {C::IsTrulyVisible,           {{84, S::Engine, ""}, {88, S::Handle, ""}},                                                2, R::YesNo,   false},
-  {C::SetVertexShaderConstant,  {{56, S::Number, "floats"}, {84, S::Context, "context"}, {88, S::Address, "name"}, {92, S::Address, "values"}}, 4, R::None, false},
-  {C::SetPixelShaderConstant,   {{56, S::Number, "floats"}, {84, S::Context, "context"}, {88, S::Address, "name"}, {92, S::Address, "values"}}, 4, R::None, false},
-  {C::GetViewMatrix,            {{84, S::Handle, ""}},                                                                     1, R::Address, false},
-  {C::GetProjectionMatrix,      {{84, S::Handle, ""}},                                                                     1, R::Address, false},
-  {C::IsInCameraStack,          {{84, S::Engine, ""}, {88, S::Node, ""}},                                                  2, R::YesNo,   false},
-  {C::InsertInCameraStack,      {{56, S::Number, "index"}, {84, S::Engine, ""}, {88, S::Node, ""}},                       3, R::None,    false},
-  {C::RemoveFromCameraStackAt,  {{56, S::Number, "index"}, {84, S::Engine, ""}, {88, S::Node, ""}},                       3, R::None,    false},
-  {C::RemoveFromCameraStack,    {{84, S::Engine, ""}, {88, S::Node, ""}},                                                  2, R::None,    false},
-  {C::GetCameraStackIndices,    {{84, S::Engine, ""}, {88, S::Handle, ""}, {92, S::Address, "record"}},                   3, R::None,    false},
-  {C::RotateXToTarget,          {{84, S::Engine, ""}, {88, S::Handle, ""}, {92, S::Object, "target"}},                    3, R::Unread,  false},
+  {C::ReleaseImage,             {{M(imageHandle), S::Image, "image"}, {M(ref84), S::Engine, ""}},                           2, R::None,   false},
+  {C::UpdateCamera,             {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
+  {C::UpdateSky,                {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::None,   true},
+  {C::UpdateWater,              {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
+  {C::UpdatePrimitive,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
+  {C::RemoveNode,               {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::None,   false},
+  {C::GetRequiredMaterialCount, {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Count,  false},
+  {C::SetParentNode,            {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Object, "parent"}},    3, R::YesNo,  false},
+  {C::HasParentNode,            {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::YesNo,  false},
+  {C::GetPosition,              {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
+  {C::GetRotation,              {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
+  {C::GetScale,                 {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
+  {C::SetNodeMaterial,          {{M(argument56), S::Number, "slot"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Material, "material"}}, 4, R::None,   false},
+  {C::GetCameraTarget,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::Floats, false},
+  {C::CheckCollisions,          {{M(x), S::Centre, "centre"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref96), S::RadiusBlock, "radii"}}, 4, R::Count,  false},
+  {C::GetAbsolutePosition,      {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
+  {C::GetAbsoluteRotation,      {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
+  {C::GetAbsoluteScale,         {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
+  {C::IsTrulyVisible,           {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::YesNo,  false},
+  {C::SetVertexShaderConstant,  {{M(argument56), S::Number, "floats"}, {M(ref84), S::Context, "context"}, {M(ref88), S::Address, "name"}, {M(ref92), S::Address, "values"}}, 4, R::None,   false},
+  {C::SetPixelShaderConstant,   {{M(argument56), S::Number, "floats"}, {M(ref84), S::Context, "context"}, {M(ref88), S::Address, "name"}, {M(ref92), S::Address, "values"}}, 4, R::None,   false},
+  {C::GetViewMatrix,            {{M(ref84), S::Handle, ""}},                                                                1, R::Address, false},
+  {C::GetProjectionMatrix,      {{M(ref84), S::Handle, ""}},                                                                1, R::Address, false},
+  {C::IsInCameraStack,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::YesNo,  false},
+  {C::InsertInCameraStack,      {{M(argument56), S::Number, "index"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},  3, R::None,   false},
+  {C::RemoveFromCameraStackAt,  {{M(argument56), S::Number, "index"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},  3, R::None,   false},
+  {C::RemoveFromCameraStack,    {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::None,   false},
+  {C::GetCameraStackIndices,    {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Address, "record"}},   3, R::None,   false},
+  {C::RotateXToTarget,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Object, "target"}},    3, R::Unread, false},
 };
 // clang-format on
+#undef M
 
 consteval bool ascending() {
   for (size_t i = 1; i < std::size(kLayouts); ++i)
