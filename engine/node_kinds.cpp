@@ -17,7 +17,6 @@ namespace {
 
 glm::vec3 vec(const Vec3& v) { return {v.x, v.y, v.z}; }
 
-float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 int32_t clampCount(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 
@@ -32,17 +31,6 @@ const Record& as(const void* runData) {
   return *static_cast<const Record*>(runData);
 }
 
-// The box of a mesh's local bounds: rx and rz either side of the axis, y0 to y1 along it.
-void box(glm::vec3& low, glm::vec3& high, float rx, float y0, float y1, float rz) {
-  rx = std::abs(finiteOr(rx, 0));
-  rz = std::abs(finiteOr(rz, 0));
-  y0 = finiteOr(y0, 0);
-  y1 = finiteOr(y1, 0);
-  low = {-rx, std::min(y0, y1), -rz};
-  high = {rx, std::max(y0, y1), rz};
-}
-
-void noBounds(const SceneState::Node&, glm::vec3& low, glm::vec3& high) { low = high = glm::vec3(0); }
 int32_t noSlots(const SceneState::Node&) { return 0; }
 int32_t oneSlot(const SceneState::Node&) { return 1; }
 std::vector<CountSetting> noCountSettings(const SceneState::Node&, const MeshCounts&) { return {}; }
@@ -124,40 +112,6 @@ int64_t primitiveTriangles(const SceneState::Node& n, const MeshCounts& m, int32
   return 0;
 }
 
-// Cylinders, cones, tubes and arrows stand on the origin along +Y; cubes and spheres are
-// centred on it; planes lie in X and Z around it, hills along Y.
-void primitiveBounds(const SceneState::Node& n, glm::vec3& low, glm::vec3& high) {
-  low = high = glm::vec3(0);
-  const primitive::ShapeParameters& p = n.shape;
-  switch (n.shapeType) {
-    case primitive::PrimitiveType::Cube:
-      box(low, high, p.cubeSize / 2, -p.cubeSize / 2, p.cubeSize / 2, p.cubeSize / 2);
-      return;
-    case primitive::PrimitiveType::Sphere:
-      box(low, high, p.sphereRadius, -p.sphereRadius, p.sphereRadius, p.sphereRadius);
-      return;
-    case primitive::PrimitiveType::Arrow: {
-      const float r = std::max(std::abs(p.cylinderDiameter), std::abs(p.coneDiameter)) / 2;
-      box(low, high, r, 0, p.totalHeight, r);
-      return;
-    }
-    case primitive::PrimitiveType::Plane: {
-      const MeshCounts m = primitiveCounts(n);
-      box(low, high, m.segments * p.tileSizeX / 2, 0, p.hillHeight, m.rings * p.tileSizeY / 2);
-      return;
-    }
-    case primitive::PrimitiveType::Tube:
-      box(low, high, p.coneDiameter / 2, 0, p.cylinderHeight, p.coneDiameter / 2);
-      return;
-    case primitive::PrimitiveType::Cylinder:
-      box(low, high, p.cylinderDiameter / 2, 0, p.cylinderHeight, p.cylinderDiameter / 2);
-      return;
-    case primitive::PrimitiveType::Cone:
-      box(low, high, p.coneDiameter / 2, 0, p.totalHeight, p.coneDiameter / 2);
-      return;
-  }
-}
-
 std::vector<CountSetting> primitiveCountSettings(const SceneState::Node& n, const MeshCounts& m) {
   using primitive::PrimitiveType;
   switch (n.shapeType) {
@@ -192,13 +146,6 @@ MeshCounts waterCounts(const SceneState::Node& n) {
 
 int64_t waterTriangles(const SceneState::Node&, const MeshCounts& m, int32_t) {
   return 2 * int64_t(m.segments) * m.rings;
-}
-
-// The water lies in X and Z around the origin, its waves along Y.
-void waterBounds(const SceneState::Node& n, glm::vec3& low, glm::vec3& high) {
-  const MeshCounts m = waterCounts(n);
-  box(low, high, m.segments * n.water.tileSizeX / 2, -n.water.waveHeight, n.water.waveHeight,
-      m.rings * n.water.tileSizeY / 2);
 }
 
 std::vector<CountSetting> waterCountSettings(const SceneState::Node& n, const MeshCounts& m) {
@@ -265,19 +212,19 @@ constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
   {NodeKind::Camera, "camera", EngineCommand::UpdateCamera, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<camera::CameraRunData>(), int32_t(offsetof(camera::CameraRunData, nodeHandle)),
    int32_t(offsetof(camera::CameraRunData, node)), -1, true, false, false, Picture::None,
-   readCamera, cameraCounts, noSlots, cameraTriangles, noBounds, noCountSettings},
+   readCamera, cameraCounts, noSlots, cameraTriangles, noCountSettings},
   {NodeKind::Primitive, "primitive", EngineCommand::UpdatePrimitive, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<primitive::PrimitiveRunData>(), int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
    int32_t(offsetof(primitive::PrimitiveRunData, node)), int32_t(offsetof(primitive::PrimitiveRunData, shapeChanged)),
    false, true, true, Picture::Shape,
-   readPrimitive, primitiveCounts, primitiveSlots, primitiveTriangles, primitiveBounds, primitiveCountSettings},
+   readPrimitive, primitiveCounts, primitiveSlots, primitiveTriangles, primitiveCountSettings},
   {NodeKind::Water, "water", EngineCommand::UpdateWater, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<water::WaterRunData>(), int32_t(offsetof(water::WaterRunData, nodeHandle)),
    int32_t(offsetof(water::WaterRunData, node)), -1, false, true, true, Picture::Water,
-   readWater, waterCounts, oneSlot, waterTriangles, waterBounds, waterCountSettings},
+   readWater, waterCounts, oneSlot, waterTriangles, waterCountSettings},
   {NodeKind::Sky, "sky", EngineCommand::UpdateSky, &EngineMessage::ref88, nullptr,
    sizeOf<sky::SkyRunData>(), int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1, -1, false, true, false, Picture::Sky,
-   readSky, skyCounts, noSlots, skyTriangles, noBounds, skyCountSettings},
+   readSky, skyCounts, noSlots, skyTriangles, skyCountSettings},
 }};
 
 consteval bool inKindOrder() {

@@ -1,6 +1,7 @@
 // The engine's kinds of node, one row each (kNodeKinds, node_kinds.cpp): what a kind's
 // RunData is, the update command that brings it, where its handle and settings sit,
-// whether and how it is drawn, and the functions that read it and measure its mesh.
+// whether and how it is drawn, and the functions that read it and count its mesh (the mesh itself, and its bounds, are
+// engine/geometry's).
 // The scene, the engine's frame and the renderer look a node's kind up here instead of
 // asking which kind it is. Adding a kind is a NodeKind value and its row.
 #pragma once
@@ -59,8 +60,6 @@ struct NodeKindInfo {
   MeshCounts (*counts)(const SceneState::Node& node);
   int32_t (*slots)(const SceneState::Node& node);  // material slots of the mesh
   int64_t (*triangles)(const SceneState::Node& node, const MeshCounts& counts, int32_t slot);
-  // The mesh bounds in the node's own coordinates (unscaled).
-  void (*bounds)(const SceneState::Node& node, glm::vec3& low, glm::vec3& high);
   std::vector<CountSetting> (*countSettings)(const SceneState::Node& node, const MeshCounts& counts);
 };
 

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/geometry/scene_geometry.h"
 #include "engine/node_kinds.h"
 
 namespace ombrix::engine {
@@ -49,25 +50,14 @@ bool axisOf(int32_t axis, glm::vec3 v, float& out) {
   return true;
 }
 
-// A node whose mesh other nodes can meet and a ray can hit.
-bool solid(const SceneState::Node& n) {
-  return n.read && kindInfo(n).materialSlots;
+// Numbers of the trace's notes: three decimals, so that the last bits a platform's maths
+// library computes differently do not show.
+std::string number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", double(v));
+  return std::strcmp(text, "-0.000") == 0 ? "0.000" : text;
 }
-
-// The axis-aligned world box of a node's local bounds.
-void worldBox(const SceneState::Node& n, glm::vec3& low, glm::vec3& high) {
-  glm::vec3 l;
-  glm::vec3 h;
-  SceneState::localBounds(n, l, h);
-  low = glm::vec3(std::numeric_limits<float>::max());
-  high = -low;
-  for (int corner = 0; corner < 8; ++corner) {
-    const glm::vec3 p((corner & 1) ? h.x : l.x, (corner & 2) ? h.y : l.y, (corner & 4) ? h.z : l.z);
-    const glm::vec3 w(n.world * glm::vec4(p, 1));
-    low = glm::min(low, w);
-    high = glm::max(high, w);
-  }
-}
+std::string numbers(glm::vec3 v) { return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")"; }
 
 std::string nameOf(int32_t code) {
   const std::string_view name = commandName(code);
@@ -104,6 +94,7 @@ class RecordingEngine::Kind final : public host::ObjectKind {
     if (engine_.onFrame_) engine_.onFrame_();
     return 0;
   }
+  void displayRunObject(void*) override { engine_.drawFrame(); }
   int32_t destroyRunObject(void*, int32_t) override {
     // The registry keeps the address: a late command still finds this engine, dead.
     engine_.alive_ = false;
@@ -399,7 +390,7 @@ void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* target
   const glm::vec3 rotation(node.rotation.x, glm::degrees(-std::asin(std::clamp(d.z, -1.0f, 1.0f))),
                            glm::degrees(std::atan2(d.y, d.x)));
   node.rotation = rotation;
-  scene_.touch();
+  scene_.touch(node);
   state->rotation = toVec(rotation);
 }
 
@@ -420,35 +411,19 @@ void RecordingEngine::keepShaderConstant(EngineCommand code, const EngineMessage
   constants_.push_back(std::move(c));
 }
 
-// The ellipsoid is scaled to a unit sphere; a node meets it when the nearest point of its
-// world box lies within. location: that nearest point; intersection: where the line from
-// the centre to it crosses the ellipsoid; target: the centre moved back along that line
-// until the ellipsoid only touches the box (the centre itself when it lies inside).
-std::vector<Collision> RecordingEngine::collisionsOf(const void* self, Vec3 centreIn, Vec3 radiiIn) const {
-  const glm::vec3 centre = toGlm(centreIn);
-  const glm::vec3 radii = toGlm(radiiIn);
-  std::vector<std::pair<float, Collision>> found;
-  for (int i = 0; i < 3; ++i)
-    if (!(radii[i] > 0) || !std::isfinite(radii[i]) || !std::isfinite(centre[i])) return {};
-  for (const SceneState::Node* n : scene_.nodes()) {
-    if (n->runData == self || !solid(*n)) continue;
-    glm::vec3 low;
-    glm::vec3 high;
-    worldBox(*n, low, high);
-    const glm::vec3 q = glm::clamp(glm::vec3(0), (low - centre) / radii, (high - centre) / radii);
-    const float distance = glm::length(q);
-    if (!std::isfinite(distance) || distance > 1) continue;
-    Collision c;
-    c.otherFixedValue = n->fixedValue;
-    c.location = toVec(centre + q * radii);
-    const glm::vec3 along = distance > 0 ? q / distance : glm::vec3(0);
-    c.intersection = toVec(centre + along * radii);
-    c.target = toVec(centre + along * (distance - 1) * radii);
-    found.push_back({distance, c});
-  }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// The contacts the scene's geometry finds for the ellipsoid, one per other node, the
+// deepest first (docs/engine.md says what location, intersection and target hold).
+std::vector<Collision> RecordingEngine::collisionsOf(const void* self, Vec3 centre, Vec3 radii) const {
   std::vector<Collision> list;
-  for (auto& f : found) list.push_back(f.second);
+  for (const geometry::NodeContact& c : scene_.geometry().contacts(toGlm(centre), toGlm(radii), scene_.find(self))) {
+    Collision out;
+    out.otherFixedValue = c.node->fixedValue;
+    out.location = toVec(c.contact.location);
+    out.intersection = toVec(c.contact.intersection);
+    out.target = toVec(c.contact.target);
+    out.depth = c.contact.depth;
+    list.push_back(out);
+  }
   return list;
 }
 
@@ -479,6 +454,13 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
       computed = collisionsOf(node ? node->runData : nullptr, {message.x, message.y, message.z},
                               {radii->x, radii->y, radii->z});
     list = &computed;
+    for (const Collision& c : computed) {
+      std::string other = "node " + std::to_string(*c.otherFixedValue);
+      for (const SceneState::Node* n : scene_.nodes())
+        if (n->fixedValue == *c.otherFixedValue) other = n->name;
+      note("contact of " + (node ? node->name : std::string("a node the engine does not hold")) + " with " + other +
+           " at " + numbers(toGlm(c.location)) + ", " + number(c.depth) + " deep");
+    }
   }
   for (const Collision& c : *list) contacts_.push_back({node ? node->fixedValue : 0, c});
   std::deque<EngineCollisionRecord>& chain = chains_[head];
@@ -534,18 +516,18 @@ const materials::MaterialRecord* RecordingEngine::liveMaterial(int32_t handle, i
   return found.record;
 }
 
-// A ray from the camera through the mouse position; the nearest visible node whose box
-// it crosses is the pick. A miss (or no mouse position, or the mouse outside the camera's
-// rectangle) writes fixed value 0, the point 0, 0, 0 and the empty name. A pick once
-// request is cleared when done.
+// A ray from the camera through the mouse position, from the near plane to the far one,
+// onto the triangles the camera draws (the faces its materials draw): the nearest hit is
+// the pick. A miss (or no mouse position, or the mouse outside the camera's rectangle)
+// writes fixed value 0, the point 0, 0, 0 and the empty name. A pick once request is
+// cleared when done.
 void RecordingEngine::pick(SceneState::Node& cameraNode) {
   auto& camera = *static_cast<camera::CameraRunData*>(cameraNode.runData);
   if (camera.constantPick == 0 && camera.pickOnce == 0) return;
   camera.pickOnce = 0;
   ++cameraNode.picks;
   scene_.compose();
-  const SceneState::Node* best = nullptr;
-  glm::vec3 point(0);
+  std::optional<geometry::Hit> hit;
   const Viewport v = scene_.viewport(cameraNode);
   PickRay& ray = picks_[cameraNode.runData];
   ray = {cameraNode.runData};
@@ -555,53 +537,28 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
     const float ny = 1.0f - 2.0f * (float(mouse_->second - v.y) + 0.5f) / float(v.height);
     const glm::mat4 inverse = glm::inverse(scene_.projectionMatrix(cameraNode) * scene_.viewMatrix(cameraNode));
     // Depth runs 0..1 from the near plane to the far one (docs/conventions.md).
-    glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, 0, 1);
-    glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
+    const glm::vec4 nearPoint = inverse * glm::vec4(nx, ny, 0, 1);
+    const glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
     const glm::vec3 origin = glm::vec3(nearPoint) / nearPoint.w;
     const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - origin;
     ray.cast = true;
     ray.origin = origin;
     ray.direction = direction;
-    float nearest = std::numeric_limits<float>::infinity();
-    for (const SceneState::Node* n : scene_.nodes()) {
-      if (!solid(*n) || !n->trulyVisible) continue;
-      const float det = glm::determinant(n->world);
-      if (!std::isfinite(det) || det == 0) continue;
-      const glm::mat4 toLocal = glm::inverse(n->world);
-      const glm::vec3 o(toLocal * glm::vec4(origin, 1));
-      const glm::vec3 d(toLocal * glm::vec4(direction, 0));
-      glm::vec3 low;
-      glm::vec3 high;
-      SceneState::localBounds(*n, low, high);
-      // Slabs: the ray parameter is the same in both spaces.
-      float enter = 0;
-      float leave = std::numeric_limits<float>::infinity();
-      bool hit = true;
-      for (int a = 0; a < 3 && hit; ++a) {
-        if (d[a] == 0) {
-          hit = o[a] >= low[a] && o[a] <= high[a];
-          continue;
-        }
-        float t0 = (low[a] - o[a]) / d[a];
-        float t1 = (high[a] - o[a]) / d[a];
-        if (t0 > t1) std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        hit = enter <= leave;
-      }
-      if (hit && std::isfinite(enter) && enter < nearest) {
-        nearest = enter;
-        best = n;
-        point = origin + direction * enter;
-      }
-    }
+    if (std::isfinite(glm::length(origin)) && std::isfinite(glm::length(direction)))
+      hit = scene_.geometry().pick(origin, direction, [](const SceneState::Node& n, int32_t slot) {
+        return geometry::drawnFaces(size_t(slot) < n.materials.size() ? n.materials[size_t(slot)].record : nullptr);
+      });
   }
-  ray.hitFixedValue = best ? best->fixedValue : 0;
-  ray.point = point;
-  camera.pickFixedValue = best ? best->fixedValue : 0;
-  camera.pickPoint = toVec(best ? point : glm::vec3(0));
+  ray.hitFixedValue = hit ? hit->node->fixedValue : 0;
+  ray.point = hit ? hit->point : glm::vec3(0);
+  camera.pickFixedValue = hit ? hit->node->fixedValue : 0;
+  camera.pickPoint = toVec(hit ? hit->point : glm::vec3(0));
   std::memset(camera.pickName, 0, sizeof camera.pickName);
-  if (best) std::memcpy(camera.pickName, best->name.data(), std::min(best->name.size(), sizeof camera.pickName - 1));
+  if (hit) std::memcpy(camera.pickName, hit->node->name.data(), std::min(hit->node->name.size(), sizeof camera.pickName - 1));
+  note("pick by " + cameraNode.name + ": " +
+       (hit ? hit->node->name + " at " + numbers(hit->point) + ", " +
+                  number(glm::length(hit->point - SceneState::absolutePosition(cameraNode))) + " from the eye"
+            : "nothing"));
 }
 
 // Frames per second: the play's frame rate; triangles: those drawn in the last frame.
@@ -611,11 +568,13 @@ void RecordingEngine::writeStatistics(SceneState::Node& cameraNode) {
   camera.trianglesDrawn = int32_t(std::min<int64_t>(triangles_, std::numeric_limits<int32_t>::max()));
 }
 
-// What the engine does right before each draw.
+// What the engine does right before each draw. A node that left the scene during the
+// walk (a shader-constants event destroyed it) is neither counted nor called for.
 class RecordingEngine::Draws final : public DrawHooks {
  public:
   explicit Draws(RecordingEngine& engine) : engine_(engine) {}
   void beforeDraw(const SceneState::DrawItem& item) override {
+    if (item.node->gone || !engine_.holds(*item.node)) return;
     triangles += item.triangles;
     if (item.material == nullptr || item.material->usesShader == 0) return;
     int32_t index = 0;
@@ -631,22 +590,31 @@ class RecordingEngine::Draws final : public DrawHooks {
   RecordingEngine& engine_;
 };
 
+bool RecordingEngine::holds(const SceneState::Node& n) const {
+  return !n.gone && host_.isLive(n.runData) && host_.fixedValue(n.runData) == n.fixedValue;
+}
+
+// A node can leave the host without telling this engine: one added to a second engine
+// tells only that one when it is destroyed. Its RunData is gone (or another object's
+// now): the node leaves the scene before the engine touches it again.
+void RecordingEngine::dropDeparted() {
+  for (const SceneState::Node* n : scene_.nodes())
+    if (!holds(*n)) scene_.forget(n->runData);
+}
+
+// The frame handler's part: collisions and picks, at the positions the frame's handlers
+// left. The callbacks run the game's events, which may destroy or remove any node: every
+// node is looked up and checked again before the engine calls or writes it.
 void RecordingEngine::processFrame() {
   if (!alive_) return;
   ++activity_;
-  // A node can leave the host without telling this engine: one added to a second engine
-  // tells only that one when it is destroyed. Its RunData is gone (or another object's
-  // now): the node leaves the scene before the frame touches it.
-  for (const SceneState::Node* n : scene_.nodes())
-    if (!host_.isLive(n->runData) || host_.fixedValue(n->runData) != n->fixedValue) scene_.forget(n->runData);
+  dropDeparted();
   scene_.nextFrame();
   scene_.compose();
-  constants_.clear();
   contacts_.clear();
 
   // Collisions: every node whose ellipsoid meets another node hears of it through its
-  // UpdateCallback. The callbacks send commands (and may remove nodes): each node is
-  // looked up again before its call.
+  // UpdateCallback.
   std::vector<const void*> colliding;
   for (const SceneState::Node* n : scene_.nodes()) {
     if (!n->read || !n->useCollisions || n->callback == nullptr || nodeState(*n) == nullptr) continue;
@@ -657,15 +625,27 @@ void RecordingEngine::processFrame() {
   }
   for (const void* runData : colliding) {
     const SceneState::Node* n = scene_.find(runData);
-    if (n != nullptr && n->callback != nullptr) callUpdate(n->callback, runData, 0);
+    if (n == nullptr || !holds(*n) || n->callback == nullptr) continue;
+    callUpdate(n->callback, runData, 0);
+    dropDeparted();
   }
 
   scene_.compose();
   for (const SceneState::Node* n : scene_.nodes())
-    if (kindInfo(*n).views && n->read) pick(*scene_.findMutable(n->runData));
+    if (kindInfo(*n).views && n->read && holds(*n)) pick(*scene_.findMutable(n->runData));
+  --activity_;
+}
 
-  // The collision events may have changed materials: the slots are read right before
-  // the draw, from one look at the live caches.
+// The draw walk, once every handler and event of the frame has run: the picture, the
+// triangles and the shader constants are of the scene as the frame left it.
+void RecordingEngine::drawFrame() {
+  if (!alive_) return;
+  ++activity_;
+  dropDeparted();
+  scene_.compose();
+  constants_.clear();
+  // The frame's events may have changed materials: the slots are read right before the
+  // draw, from one look at the live caches.
   std::unordered_map<int32_t, MaterialPlace> places;
   eachLiveMaterial([&](const materials::MaterialRecord* record, int32_t i, void* owner) {
     places.try_emplace(ref(record), MaterialPlace{record, i, owner});
@@ -686,6 +666,8 @@ void RecordingEngine::processFrame() {
   framePlaces_.reset();
   triangles_ = draws.triangles;
   scene_.clearReleasedImages();
+  dropDeparted();
+  scene_.releaseGone();
   // The meshes of this frame are built: the primitives' shape flags are taken.
   for (const SceneState::Node* n : scene_.nodes())
     if (const int32_t flag = kindInfo(*n).shapeFlagOffset; flag >= 0 && n->read) static_cast<uint8_t*>(n->runData)[flag] = 0;

@@ -13,11 +13,12 @@
 // Recording and scripting are kept apart from the scene the engine keeps (SceneState:
 // the nodes it holds, read from their RunData, and its camera stack). The scene answers
 // every command by itself; a scripted handler runs after it and so wins. In its frame
-// processing (HandleRunObject) the engine composes the scene, calls the UpdateCallback
-// (flag 0) of every node whose collision ellipsoid meets another node, picks for the
-// cameras with a pick mode on, draws the frame (through a FrameDrawer when one is set)
-// calling the shader-constants callback before each draw with a shader material, and
-// writes the frame statistics into the cameras.
+// handler (HandleRunObject) the engine composes the scene, calls the UpdateCallback
+// (flag 0) of every node whose collision ellipsoid meets another node and picks for the
+// cameras with a pick mode on; in the host's display step, after the frame's events, it
+// draws the frame (through a FrameDrawer when one is set) calling the shader-constants
+// callback before each draw with a shader material, and writes the frame statistics into
+// the cameras (docs/engine.md).
 #pragma once
 
 #include <array>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_records.h"
@@ -63,6 +65,7 @@ struct Collision {
   Vec3 location = {};
   Vec3 intersection = {};
   Vec3 target = {};
+  float depth = 0;  // computed collisions: how far the ellipsoid reaches past the location
 };
 
 // What the engine did in a frame that the scene does not keep, for the glTF frames'
@@ -174,8 +177,13 @@ class RecordingEngine {
     std::vector<float> values;
   };
   const std::vector<ShaderConstant>& shaderConstants() const { return constants_; }
-  // The engine's work of one frame; HandleRunObject runs it.
+  // The engine's work of one frame: HandleRunObject runs the collisions and the picks,
+  // and the host's display step, after the frame's events, the draw walk.
   void processFrame();
+  void drawFrame();
+  // What the engine found since the last call, for a trace: each pick (node, point,
+  // distance) and each contact it reported (node, point, depth).
+  std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
   // The last pick of every camera that picked, and the frame's collisions.
   const std::map<const void*, PickRay>& picks() const { return picks_; }
   const std::vector<Contact>& contacts() const { return contacts_; }
@@ -199,6 +207,10 @@ class RecordingEngine {
   void rotateXToTarget(SceneState::Node& node, const void* target);
   void keepShaderConstant(EngineCommand code, const EngineMessage& message);
   void pick(SceneState::Node& camera);
+  // Whether the node is still the scene's and its object still the host's.
+  bool holds(const SceneState::Node& node) const;
+  void dropDeparted();
+  void note(std::string text) { notes_.push_back(std::move(text)); }
   void writeStatistics(SceneState::Node& camera);
   const materials::MaterialRecord* liveMaterial(int32_t handle, int32_t* index, void** cache) const;
   template <class F>
@@ -227,6 +239,7 @@ class RecordingEngine {
   int64_t triangles_ = 0;
   int32_t nextContext_ = 1;
   std::vector<ShaderConstant> constants_;
+  std::vector<std::string> notes_;
   // The live caches' materials by handle, while a frame draws (so that a frame of many
   // nodes looks each handle up once): record, position in its cache, the cache.
   struct MaterialPlace {

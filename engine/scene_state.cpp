@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/geometry/scene_geometry.h"
 #include "engine/node_kinds.h"
 
 namespace ombrix::engine {
@@ -44,6 +45,9 @@ void readNodeState(SceneState::Node& n, const node::NodeState& s) {
 
 }  // namespace
 
+SceneState::SceneState() : geometry_(std::make_unique<geometry::SceneGeometry>(*this)) {}
+SceneState::~SceneState() = default;
+
 void SceneState::locateHandles(uint32_t pluginIdentifier, HandleLocator locator) {
   byIdentifier_[pluginIdentifier] = std::move(locator);
 }
@@ -60,12 +64,15 @@ void* SceneState::handleAddress(const Node& node) const {
 
 SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t fixedValue, EngineCommand code,
                                     UpdateCallback callback) {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
+  auto it = byRunData_.find(runData);
   Node* node;
-  if (it == nodes_.end()) {
+  if (it == byRunData_.end()) {
     const int32_t handle = assignHandles_ ? nextHandle_++ : 0;
     nodes_.push_back(std::make_unique<Node>());
     node = nodes_.back().get();
+    byRunData_[runData] = node;
+    if (handle != 0) byHandle_[handle] = node;
+    dirty_.push_back(node);
     node->runData = runData;
     node->identifier = identifier;
     node->handle = handle;
@@ -76,21 +83,24 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
     node->kind = kind != nullptr ? kind->kind : NodeKind::Primitive;
     node->fixedValue = fixedValue;
   } else {
-    node = it->get();
+    node = it->second;
   }
   ++node->updates;
   node->updateCommand = code;
   // The primitive's per-frame update carries no callback; the one it registered stays.
   if (callback != nullptr) node->callback = callback;
   if (assignHandles_) {
-    if (node->handle == 0) node->record->handle = node->handle = nextHandle_++;
+    if (node->handle == 0) {
+      node->record->handle = node->handle = nextHandle_++;
+      byHandle_[node->handle] = node;
+    }
     if (void* field = handleAddress(*node)) std::memcpy(field, &node->handle, sizeof node->handle);
   }
   return *node;
 }
 
 void SceneState::read(Node& n, int32_t size) {
-  ++generation_;
+  markDirty(n);
   const NodeKindInfo& kind = kindInfo(n);
   n.read = size >= kind.runDataSize;
   if (!n.read) return;
@@ -108,26 +118,41 @@ bool SceneState::remove(int32_t handle) {
 }
 
 bool SceneState::forget(const void* runData) {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
-  if (it == nodes_.end()) return false;
-  (*it)->record->runData = nullptr;
-  ++generation_;
-  const Node* gone = it->get();
-  for (auto& n : nodes_)
-    if (n->parent == gone) n->parent = nullptr;
+  auto found = byRunData_.find(runData);
+  if (found == byRunData_.end()) return false;
+  Node* gone = found->second;
+  gone->record->runData = nullptr;
+  unlinkParent(*gone);
+  for (Node* child : gone->children) {
+    child->parent = nullptr;
+    markDirty(*child);
+  }
+  gone->children.clear();
+  geometry_->forget(*gone);
+  std::erase(dirty_, gone);
+  byRunData_.erase(found);
+  if (gone->handle != 0) byHandle_.erase(gone->handle);
+  gone->gone = true;
+  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.get() == gone; });
+  gone_.push_back(std::move(*it));
   nodes_.erase(it);
   return true;
 }
 
+void SceneState::releaseGone() {
+  gone_.clear();
+  geometry_->releaseRetired();
+}
+
 const SceneState::Node* SceneState::find(const void* runData) const {
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->runData == runData; });
-  return it == nodes_.end() ? nullptr : it->get();
+  auto it = byRunData_.find(runData);
+  return it == byRunData_.end() ? nullptr : it->second;
 }
 
 const SceneState::Node* SceneState::findByHandle(int32_t handle) const {
   if (handle == 0) return nullptr;
-  auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n->handle == handle; });
-  return it == nodes_.end() ? nullptr : it->get();
+  auto it = byHandle_.find(handle);
+  return it == byHandle_.end() ? nullptr : it->second;
 }
 
 SceneState::Node* SceneState::findMutable(const void* runData) { return const_cast<Node*>(find(runData)); }
@@ -148,9 +173,9 @@ EngineNodeRecord* SceneState::recordFor(int32_t fixedValue) {
 // ---- parents --------------------------------------------------------------------------
 
 bool SceneState::setParent(Node& node, const Node* parent) {
-  ++generation_;
+  markDirty(node);
   if (parent == nullptr) {
-    node.parent = nullptr;
+    unlinkParent(node);
     return true;
   }
   if (find(parent->runData) != parent) return false;
@@ -158,8 +183,15 @@ bool SceneState::setParent(Node& node, const Node* parent) {
   size_t steps = 0;
   for (const Node* at = parent; at != nullptr && steps <= nodes_.size(); at = at->parent, ++steps)
     if (at == &node) return false;
+  unlinkParent(node);
   node.parent = parent;
+  const_cast<Node*>(parent)->children.push_back(&node);
   return true;
+}
+
+void SceneState::unlinkParent(Node& node) {
+  if (node.parent != nullptr) std::erase(const_cast<Node*>(node.parent)->children, &node);
+  node.parent = nullptr;
 }
 
 // ---- composition ----------------------------------------------------------------------
@@ -175,29 +207,35 @@ glm::mat4 SceneState::localMatrix(const Node& n) {
   return glm::scale(m, scale);
 }
 
-void SceneState::compose() {
-  for (auto& n : nodes_) compose(*n);
+void SceneState::markDirty(Node& node) {
+  if (node.dirty) return;
+  node.dirty = true;
+  dirty_.push_back(&node);
 }
 
-// The node's chain is composed from the first ancestor that is current; setParent refuses
-// loops, and the bound keeps a chain finite whatever.
-void SceneState::compose(const Node& node) {
-  if (node.composedAt == generation_) return;
-  std::vector<Node*> chain;
-  Node* at = const_cast<Node*>(&node);
-  while (at != nullptr && at->composedAt != generation_ && chain.size() <= nodes_.size()) {
-    chain.push_back(at);
-    at = const_cast<Node*>(at->parent);
-  }
-  const bool above = at != nullptr && at->composedAt == generation_;
-  glm::mat4 world = above ? at->world : glm::mat4(1);
-  bool visible = above ? at->trulyVisible : true;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    world = world * localMatrix(**it);
-    visible = visible && (*it)->visible;
-    (*it)->world = world;
-    (*it)->trulyVisible = visible;
-    (*it)->composedAt = generation_;
+void SceneState::touch(Node& node) { markDirty(node); }
+
+// Each changed node is composed from its highest changed ancestor down through every
+// descendant; setParent refuses loops, and the bound keeps a chain finite whatever.
+void SceneState::compose() {
+  std::vector<Node*> below;
+  while (!dirty_.empty()) {
+    Node* top = dirty_.back();
+    dirty_.pop_back();
+    if (!top->dirty) continue;
+    size_t steps = 0;
+    while (top->parent != nullptr && top->parent->dirty && steps++ <= nodes_.size()) top = const_cast<Node*>(top->parent);
+    below.assign(1, top);
+    while (!below.empty()) {
+      Node* n = below.back();
+      below.pop_back();
+      const Node* parent = n->parent;
+      n->world = (parent ? parent->world : glm::mat4(1)) * localMatrix(*n);
+      n->trulyVisible = (parent ? parent->trulyVisible : true) && n->visible;
+      n->dirty = false;
+      geometry_->moved(*n);
+      for (Node* child : n->children) below.push_back(child);
+    }
   }
 }
 
@@ -325,17 +363,46 @@ int64_t SceneState::triangleCount(const Node& n) {
   return total;
 }
 
-void SceneState::localBounds(const Node& n, glm::vec3& low, glm::vec3& high) { kindInfo(n).bounds(n, low, high); }
+
+namespace {
+
+// Culling mode Box: the node's world box against the box around the frustum; Frustum
+// Box: its own box, carried by its world matrix, against the six planes; Frustum Sphere:
+// the sphere around its box against them. Off, and a stored value outside the modes,
+// keep the node.
+bool keeps(const geometry::Frustum& frustum, geometry::SceneGeometry& geometry, const SceneState::Node& n) {
+  switch (n.culling) {
+    case 1: return geometry.worldBox(n).overlaps(frustum.box());
+    case 2: return frustum.holdsOrientedBox(geometry.localBounds(n), n.world);
+    case 3: {
+      const geometry::Box local = geometry.localBounds(n);
+      if (local.empty()) return false;
+      const float scale = std::max({glm::length(glm::vec3(n.world[0])), glm::length(glm::vec3(n.world[1])),
+                                    glm::length(glm::vec3(n.world[2]))});
+      return frustum.holdsSphere(glm::vec3(n.world * glm::vec4(local.centre(), 1)),
+                                 glm::length(local.size()) / 2 * scale);
+    }
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool SceneState::inView(const Node& node, const Node& camera) const {
+  if (!kindInfo(node).materialSlots) return true;
+  return keeps(geometry::Frustum(projectionMatrix(camera) * viewMatrix(camera)), *geometry_, node);
+}
 
 std::vector<SceneState::DrawItem> SceneState::drawList(const Node& camera) const {
-  (void)camera;
   std::vector<DrawItem> items;
   for (const auto& n : nodes_)
     if (kindInfo(*n).draws && !kindInfo(*n).materialSlots && n->read && n->trulyVisible)
       items.push_back({n.get(), -1, nullptr, triangleCount(*n)});
+  const geometry::Frustum frustum(projectionMatrix(camera) * viewMatrix(camera));
   for (const auto& n : nodes_) {
     const NodeKindInfo& kind = kindInfo(*n);
     if (!kind.draws || !kind.materialSlots || !n->read || !n->trulyVisible) continue;
+    if (n->culling != 0 && !keeps(frustum, *geometry_, *n)) continue;
     const MeshCounts m = kind.counts(*n);
     for (int32_t slot = 0; slot < kind.slots(*n); ++slot) {
       const materials::MaterialRecord* material =

@@ -3,12 +3,14 @@
 //
 // How a renderer reads it. The scene knows nothing of a drawing API. A renderer gets
 // the engine's `const SceneState&` (RecordingEngine::scene()) and registers once as the
-// engine's FrameDrawer (RecordingEngine::setDrawer). In every frame's
-// processing the engine composes the scene, runs collisions and picking, then calls
-// FrameDrawer::drawFrame(scene, draws) once; the drawer walks `scene.cameraStack()` in
-// order and, for each camera, `scene.drawList(camera)`: it calls `draws.beforeDraw(item)`
-// right before it draws an item (the engine calls the material cache's shader-constants
-// callback there) and draws the item's node with the item's material. Without a drawer
+// engine's FrameDrawer (RecordingEngine::setDrawer). In every frame's handler the
+// engine composes the scene and runs collisions and picking; in the display step, after
+// the frame's events, it calls FrameDrawer::drawFrame(scene, draws) once; the drawer
+// walks `scene.cameraStack()` in order and, for each camera, `scene.drawList(camera)`
+// (the nodes the camera's culling keeps): it calls `draws.beforeDraw(item)` right before
+// it draws an item (the engine calls the material cache's shader-constants callback
+// there) and draws the item's node with the item's material, its mesh taken from
+// `scene.geometry()`, the same the picks and collisions hit. Without a drawer
 // the engine walks the same lists itself, so the callbacks and the statistics are the
 // same with and without pictures.
 //
@@ -39,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -50,6 +53,10 @@
 #include "primitive/layout.h"
 #include "sky/layout.h"
 #include "water/layout.h"
+
+namespace ombrix::geometry {
+class SceneGeometry;
+}
 
 namespace ombrix::engine {
 
@@ -155,7 +162,9 @@ class SceneState {
     glm::mat4 world{1};            // composed with the parents
     bool trulyVisible = true;
     int picks = 0;                 // mouse picks done for this camera
-    uint64_t composedAt = 0;       // the scene's generation world and trulyVisible are of
+    bool dirty = true;             // world and trulyVisible wait for the next composition
+    bool gone = false;             // left the scene; kept until the frame that held it ends
+    std::vector<Node*> children;   // the nodes whose parent it is
   };
 
   // One draw of a frame: a node's mesh part with the material of its slot.
@@ -165,6 +174,11 @@ class SceneState {
     const materials::MaterialRecord* material;  // null: the engine's default material
     int64_t triangles;
   };
+
+  SceneState();
+  ~SceneState();
+  SceneState(const SceneState&) = delete;
+  SceneState& operator=(const SceneState&) = delete;
 
   void locateHandles(uint32_t pluginIdentifier, HandleLocator locator);
   void locateHandle(const void* nodeRunData, HandleLocator locator);
@@ -178,8 +192,11 @@ class SceneState {
   void read(Node& node, int32_t size);
   // RemoveNode: false when no node has that handle. Its children lose their parent.
   bool remove(int32_t handle);
-  // The node of that RunData leaves (its object is gone); false when none.
+  // The node of that RunData leaves (its object is gone); false when none. The node
+  // itself is kept, marked gone, until releaseGone(): what a frame's walk holds of it
+  // stays readable while callbacks into the game remove nodes.
   bool forget(const void* runData);
+  void releaseGone();
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;
@@ -197,13 +214,14 @@ class SceneState {
   bool setParent(Node& node, const Node* parent);
 
   // ---- composition ----------------------------------------------------------------------
-  // Brings every node's world matrix and true visibility up to date with its parent
-  // chain (after a node was read, re-parented or removed); compose(node) does it for one
-  // node and its parents only.
+  // Brings the world matrix and true visibility of every node that changed (read,
+  // re-parented, a parent removed) up to date with its parent chain, and its children's
+  // with it: the cost is that of what changed, not of the scene. compose(node) is the
+  // same: a node is current once every change is composed.
   void compose();
-  void compose(const Node& node);
-  // A node's settings were changed outside read(): compose again.
-  void touch() { ++generation_; }
+  void compose(const Node&) { compose(); }
+  // A node's settings were changed outside read(): compose it again.
+  void touch(Node& node);
   // The node's local matrix from its position, rotation and scale.
   static glm::mat4 localMatrix(const Node& node);
   // World position, rotation (degrees) and scale taken apart from the world matrix.
@@ -231,11 +249,17 @@ class SceneState {
   static MeshCounts meshCounts(const Node& node);
   static int64_t triangleCount(const Node& node);          // of the whole mesh
   static int32_t materialSlotCount(const Node& node);      // parts of the mesh
-  // The node's mesh bounds in its own coordinates (unscaled).
-  static void localBounds(const Node& node, glm::vec3& low, glm::vec3& high);
-  // What a camera draws in a frame: every truly visible node but cameras, the sky first,
-  // one item per material slot of the mesh.
+  // What a camera draws in a frame: the sky first, then every truly visible node that
+  // draws and that its culling mode keeps for this camera (docs/engine.md), one item per
+  // material slot of the mesh.
   std::vector<DrawItem> drawList(const Node& camera) const;
+  // Whether the node's culling mode keeps it for the camera (the sky: always).
+  bool inView(const Node& node, const Node& camera) const;
+
+  // ---- geometry -----------------------------------------------------------------------------
+  // The nodes' meshes, bounds and the broad phase (engine/geometry/scene_geometry.h): a
+  // cache of the scene's, brought up to date as the scene changes.
+  geometry::SceneGeometry& geometry() const { return *geometry_; }
 
   // ---- time -------------------------------------------------------------------------------
   int frame() const { return frame_; }
@@ -260,7 +284,15 @@ class SceneState {
  private:
   void* handleAddress(const Node& node) const;
 
+  void markDirty(Node& node);
+  void unlinkParent(Node& node);
+
   std::vector<std::unique_ptr<Node>> nodes_;
+  std::unordered_map<const void*, Node*> byRunData_;
+  std::unordered_map<int32_t, Node*> byHandle_;
+  std::vector<std::unique_ptr<Node>> gone_;
+  std::vector<Node*> dirty_;
+  std::unique_ptr<geometry::SceneGeometry> geometry_;
   std::map<uint32_t, HandleLocator> byIdentifier_;
   std::map<const void*, HandleLocator> byObject_;
   std::map<int32_t, std::unique_ptr<EngineNodeRecord>> records_;
@@ -270,7 +302,6 @@ class SceneState {
   MaterialResolver resolveMaterial_;
   int32_t nextHandle_ = kFirstHandle;
   bool assignHandles_ = true;
-  uint64_t generation_ = 1;  // grows with every change a composition depends on
   int frame_ = 0;
   int32_t frameRate_ = 60;
 };

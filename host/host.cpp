@@ -234,24 +234,41 @@ void Host::setNextCreationNumber(uint16_t number) { impl_->nextCreation = number
 
 void Host::frame(int frames) {
   for (int f = 0; f < frames; ++f) {
-    for (ObjectSlot& slot : impl_->taken()) {
-      HostHeader* object = slot.object;
-      if (object == nullptr) continue;
-      ObjectRecord* rec = impl_->record(object);
-      if (rec->handlerStopped) continue;
-      ++rec->busy;
-      ++rec->handlerCalls;
-      const int32_t result = rec->kind->handleRunObject(object);
-      rec = impl_->record(object);
-      --rec->busy;
-      // 0 and 2: the handler runs every frame; 1: it had work only on its first call.
-      if (result == 1)
-        rec->handlerStopped = true;
-      else if (result != 0 && result != 2)
-        impl_->error("HandleRunObject of " + impl_->describe(object) + " returned " + std::to_string(result));
-    }
-    impl_->resultTexts.clear();
+    handleFrame();
+    displayFrame();
   }
+}
+
+void Host::handleFrame() {
+  for (ObjectSlot& slot : impl_->taken()) {
+    HostHeader* object = slot.object;
+    if (object == nullptr) continue;
+    ObjectRecord* rec = impl_->record(object);
+    if (rec->handlerStopped) continue;
+    ++rec->busy;
+    ++rec->handlerCalls;
+    const int32_t result = rec->kind->handleRunObject(object);
+    rec = impl_->record(object);
+    --rec->busy;
+    // 0 and 2: the handler runs every frame; 1: it had work only on its first call.
+    if (result == 1)
+      rec->handlerStopped = true;
+    else if (result != 0 && result != 2)
+      impl_->error("HandleRunObject of " + impl_->describe(object) + " returned " + std::to_string(result));
+  }
+}
+
+void Host::displayFrame() {
+  for (ObjectSlot& slot : impl_->taken()) {
+    HostHeader* object = slot.object;
+    if (object == nullptr) continue;
+    ObjectRecord* rec = impl_->record(object);
+    ++rec->busy;
+    rec->kind->displayRunObject(object);
+    rec = impl_->record(object);
+    --rec->busy;
+  }
+  impl_->resultTexts.clear();
 }
 
 int Host::capacity() const { return static_cast<int>(impl_->list.size()); }

@@ -59,6 +59,9 @@ class ObjectKind {
   virtual int32_t createRunObject(void* runData, void* editData, void* createInfo) = 0;
   // 1: the handler has work only on its first call and is not called again.
   virtual int32_t handleRunObject(void* runData) = 0;
+  // The display step of a frame, after the handlers and the events; objects that do not
+  // draw leave it alone.
+  virtual void displayRunObject(void* runData) { (void)runData; }
   virtual int32_t destroyRunObject(void* runData, int32_t fast) = 0;
   virtual RoutineTables routines() const { return {}; }
   // True for the types whose CreateRunObject sets the header's X and Y (and width and
@@ -278,8 +281,14 @@ class Host {
   void setNextCreationNumber(uint16_t number);
 
   // One frame: HandleRunObject of every live object, in list order, except objects
-  // whose handler returned 1 once. Result texts are released at the end of a frame.
+  // whose handler returned 1 once, then the display step. Result texts are released at
+  // the end of a frame. A caller that runs the frame's events between the two (as the
+  // host does) calls handleFrame() and displayFrame() itself.
   void frame(int frames = 1);
+  void handleFrame();
+  // The host redraws: every live object that draws (an engine) draws the frame, in list
+  // order, after the frame's handlers and events.
+  void displayFrame();
 
   // Lookups.
   int capacity() const;  // slots of the object list

@@ -6,10 +6,18 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/render/meshes.h"
+#include "engine/geometry/meshes.h"
 #include "materials/layout.h"
 
 namespace ombrix::render {
+
+// The renderer draws the meshes of the engine's geometry as they are.
+using geometry::Bounds;
+using geometry::Mesh;
+using geometry::MeshPart;
+using geometry::Notes;
+using geometry::Topology;
+using geometry::Vertex;
 
 struct Colour {
   float r = 1, g = 1, b = 1, a = 1;

@@ -11,9 +11,20 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/draw_state.h"
-#include "engine/render/meshes.h"
+#include "engine/geometry/meshes.h"
 
 namespace ombrix::render {
+
+using geometry::animateWater;
+using geometry::boundsAndAxes;
+using geometry::Dome;
+using geometry::ellipsoidRings;
+using geometry::kSkyFaces;
+using geometry::primitiveMesh;
+using geometry::SkyFace;
+using geometry::skyBoxFace;
+using geometry::skyDome;
+using geometry::waterGrid;
 
 struct DrawItem {
   const Mesh* mesh = nullptr;

@@ -1,17 +1,15 @@
 #include "engine/render/mesh_cache.h"
 
-#include <atomic>
 
 namespace ombrix::render {
 
 MeshCache::Entry& MeshCache::entry(const void* owner, int which, uint64_t revision, const std::function<Mesh()>& build) {
-  static std::atomic<uint64_t> nextId{1};
   auto [it, added] = entries_.try_emplace(Key{owner, which});
   Entry& e = it->second;
   e.used = true;
   if (added || e.builtAt != revision) {
     e.cached.mesh = build();
-    e.cached.id = nextId++;
+    e.cached.id = geometry::newMeshId();
     e.cached.revision = 0;
     e.builtAt = revision;
     ++builds_;

@@ -7,9 +7,11 @@
 #include <functional>
 #include <map>
 
-#include "engine/render/meshes.h"
+#include "engine/geometry/meshes.h"
 
 namespace ombrix::render {
+
+using geometry::Mesh;
 
 struct CachedMesh {
   Mesh mesh;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/geometry/scene_geometry.h"
 #include "engine/node_kinds.h"
 
 namespace ombrix::render {
@@ -14,28 +15,11 @@ using engine::Picture;
 using engine::SceneState;
 
 // The mesh slots a node keeps in the cache.
-enum Which : int { kShape = 0, kWater = 1, kBounds = 2, kEllipsoid = 3, kDome = 4, kFace = 8 };
+enum Which : int { kBounds = 2, kEllipsoid = 3 };
 
 // How notes name a node: by the name the engine keeps for it, else by its object.
 std::string label(const SceneState::Node& n) {
   return n.name.empty() ? "node " + std::to_string(n.fixedValue) : n.name;
-}
-
-// A note for every count the engine had to bring into its bounds, given when the mesh
-// is built.
-void countNotes(const SceneState::Node& n, const engine::MeshCounts& m, Notes& notes) {
-  for (const engine::CountSetting& c : kindInfo(n).countSettings(n, m))
-    if (c.setting != c.used)
-      notes.push_back(label(n) + ": " + c.name + " " + std::to_string(c.setting) + " drawn as " + std::to_string(c.used));
-}
-
-// Notes from a mesh build name the node they are about.
-Mesh built(const SceneState::Node& n, Notes& notes, Mesh (*make)(const SceneState::Node&, Notes&)) {
-  Notes mine;
-  countNotes(n, SceneState::meshCounts(n), mine);
-  Mesh mesh = make(n, mine);
-  for (std::string& note : mine) notes.push_back(note.rfind(label(n) + ":", 0) == 0 ? note : label(n) + ": " + note);
-  return mesh;
 }
 
 // The far plane of a perspective matrix of the engine's (left-handed, depth 0..1:
@@ -89,44 +73,41 @@ class Planner {
   void note(std::string text) { frame_.plan.notes.push_back(std::move(text)); }
 
  private:
-  static DrawItem placed(const CachedMesh& m, MeshPart part, const glm::mat4& model, int32_t hook) {
+  static DrawItem placed(const Mesh& mesh, uint64_t id, uint64_t revision, MeshPart part, const glm::mat4& model,
+                         int32_t hook) {
     DrawItem d;
-    d.mesh = &m.mesh;
-    d.meshId = m.id;
-    d.meshRevision = m.revision;
+    d.mesh = &mesh;
+    d.meshId = id;
+    d.meshRevision = revision;
     d.part = part;
     d.model = model;
     d.hook = hook;
     return d;
   }
-
-  // The sky turns with its rotation and stretches with its scale. Its scale has no
-  // editor setting, so a stored game may hold 0 there: an axis of no size (or not a
-  // number) counts as 1, or the sky would vanish.
-  static glm::mat4 skyMatrix(const SceneState::Node& n) {
-    SceneState::Node turned = n;
-    for (int k = 0; k < 3; ++k)
-      if (!std::isfinite(turned.scale[k]) || turned.scale[k] == 0) turned.scale[k] = 1;
-    return SceneState::localMatrix(turned);
+  static DrawItem placed(const CachedMesh& m, MeshPart part, const glm::mat4& model, int32_t hook) {
+    return placed(m.mesh, m.id, m.revision, part, model, hook);
   }
 
+  // The node's mesh from the scene's geometry, and what its build had to say.
+  geometry::SceneGeometry::Drawn mesh(const SceneState::Node& n) {
+    geometry::SceneGeometry& g = scene_.geometry();
+    for (const std::string& note : g.shape(n).notes) frame_.plan.notes.push_back(note);
+    return g.drawn(n);
+  }
+
+  // The sky's mesh: the dome, or the box's six faces as six parts, each with its image.
   void sky(const SceneState::Node& n, int32_t hook, CameraView& v) {
     const size_t before = v.sky.size();
-    const glm::mat4 model = skyMatrix(n);
+    const glm::mat4 model = geometry::skyMatrix(n);
+    const geometry::SceneGeometry::Drawn m = mesh(n);
     if (n.skyType == sky::SkyType::Dome) {
-      const CachedMesh& m = cache_.mesh(n.runData, kDome, n.shapeRevision, [&] {
-        return built(n, frame_.plan.notes, [](const SceneState::Node& s, Notes& notes) {
-          return skyDome({s.domeTextureHeight, s.domeSpherePart, s.domeRadius}, SceneState::meshCounts(s), notes);
-        });
-      });
-      DrawItem d = placed(m, m.mesh.part(0), model, hook);
+      DrawItem d = placed(*m.mesh, m.id, m.revision, m.mesh->part(0), model, hook);
       d.state = skyState(n.skyDome);
       v.sky.push_back(d);
     } else {
       for (int face = 0; face < kSkyFaces; ++face) {
         if (n.skyFaces[face] == 0) continue;
-        const CachedMesh& m = cache_.mesh(nullptr, kFace + face, 0, [face] { return skyBoxFace(SkyFace(face)); });
-        DrawItem d = placed(m, m.mesh.part(0), model, v.sky.size() == before ? hook : -1);
+        DrawItem d = placed(*m.mesh, m.id, m.revision, m.mesh->part(face), model, v.sky.size() == before ? hook : -1);
         d.state = skyState(n.skyFaces[face]);
         v.sky.push_back(d);
       }
@@ -140,23 +121,8 @@ class Planner {
 
   void node(const SceneState::DrawItem& item, int32_t hook, CameraView& v) {
     const SceneState::Node& n = *item.node;
-    const CachedMesh* m = nullptr;
-    if (kindInfo(n).picture == Picture::Water) {
-      CachedMesh& water = cache_.moving(n.runData, kWater, n.shapeRevision, [&] {
-        return built(n, frame_.plan.notes, [](const SceneState::Node& w, Notes& notes) {
-          return waterGrid(w.water, SceneState::meshCounts(w), notes);
-        });
-      });
-      animateWater(water.mesh, {n.water.waveHeight, n.water.waveSpacing, n.water.waveLength}, scene_.time());
-      m = &water;
-    } else {
-      m = &cache_.mesh(n.runData, kShape, n.shapeRevision, [&] {
-        return built(n, frame_.plan.notes, [](const SceneState::Node& p, Notes& notes) {
-          return primitiveMesh(int16_t(p.shapeType), p.shape, SceneState::meshCounts(p), notes);
-        });
-      });
-    }
-    DrawItem d = placed(*m, m->mesh.part(item.slot), n.world, hook);
+    const geometry::SceneGeometry::Drawn m = mesh(n);
+    DrawItem d = placed(*m.mesh, m.id, m.revision, m.mesh->part(item.slot), n.world, hook);
     d.state = drawState(item.material, frame_.plan.notes);
     v.items.push_back(d);
     if (n.debug && item.slot + 1 == SceneState::materialSlotCount(n)) debugLines(n, v);
@@ -165,11 +131,10 @@ class Planner {
   // "Draw Debug Data": the mesh's bounds and axes in the node's space, and the
   // collision ellipsoid where the engine tests it.
   void debugLines(const SceneState::Node& n, CameraView& v) {
-    glm::vec3 low, high;
-    SceneState::localBounds(n, low, high);
+    const geometry::Box local = scene_.geometry().localBounds(n);
     Bounds b;
-    b.empty = false;
-    for (int k = 0; k < 3; ++k) b.min[k] = low[k], b.max[k] = high[k];
+    b.empty = local.empty();
+    for (int k = 0; k < 3 && !b.empty; ++k) b.min[k] = local.low[k], b.max[k] = local.high[k];
     const CachedMesh& box = cache_.mesh(n.runData, kBounds, n.shapeRevision, [&] { return boundsAndAxes(b); });
     DrawItem d = placed(box, box.mesh.part(0), n.world, -1);
     d.state = debugLineState();

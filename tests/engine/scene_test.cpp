@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "camera/layout.h"
 #include "camera/routines.h"
+#include "engine/geometry/scene_geometry.h"
 #include "engine/recording_engine.h"
 #include "host/host.h"
 #include "materials/layout.h"
@@ -37,6 +39,17 @@ using primitive::PrimitiveRunData;
 using primitive::PrimitiveType;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// How a node of a table case stands: a shape, where, its size and turn, and which sides
+// its material draws.
+struct Placed {
+  PrimitiveType type;
+  glm::vec3 at;
+  float size = 2;
+  glm::vec3 rotation{0};
+  enum Sides { Front, Both, Back } sides = Front;  // Front: the default material, which culls back faces
+  bool hidden = false;
+};
 
 class EngineScene : public ::testing::Test {
  protected:
@@ -68,6 +81,17 @@ class EngineScene : public ::testing::Test {
     return p;
   }
 
+  // A node of a table case; `sides` holds the materials "both sides" and "back only".
+  PrimitiveRunData& place(const Placed& n, const materials::MaterialsRunData* sides = nullptr) {
+    PrimitiveRunData& p = primitive(n.type, n.at, n.size);
+    act(p, "Set Sphere Polygon Count: %0", {64});
+    act(p, "Set Rotation to %0, %1, %2", {n.rotation.x, n.rotation.y, n.rotation.z});
+    if (n.sides != Placed::Front && sides != nullptr)
+      act(p, "Load Material %0 into index %1", {expr(sides, "GetMaterial(", {n.sides == Placed::Both ? 0 : 1}).asInt(), 0});
+    if (n.hidden) act(p, "Hide");
+    return p;
+  }
+
   // A camera of the whole 640 x 480 window at that position looking at the origin, in
   // the engine's camera stack.
   CameraRunData& camera(glm::vec3 at = {0, 0, -10}) {
@@ -88,6 +112,16 @@ class EngineScene : public ::testing::Test {
     ed.records[0].usesShader = 1;
     ed.records[0].diffuseColour = materials::kWhite;
     return *reinterpret_cast<materials::MaterialsRunData*>(host.create(materialsPlugin, ed));
+  }
+
+  // A material cache holding these materials, in order.
+  materials::MaterialsRunData& cacheOf(const std::vector<materials::MaterialRecord>& records) {
+    std::vector<uint8_t> edit(offsetof(materials::MaterialsEditData, records) + records.size() * sizeof(materials::MaterialRecord), 0);
+    const int32_t count = int32_t(records.size());
+    std::memcpy(edit.data() + offsetof(materials::MaterialsEditData, count), &count, sizeof count);
+    std::memcpy(edit.data() + offsetof(materials::MaterialsEditData, records), records.data(),
+                records.size() * sizeof(materials::MaterialRecord));
+    return *reinterpret_cast<materials::MaterialsRunData*>(host.createWithEditData(materialsPlugin, edit));
   }
 
   host::Call camAct(const CameraRunData& c, std::string_view text, std::vector<Param> params = {}) {
@@ -126,8 +160,8 @@ class EngineScene : public ::testing::Test {
   RecordingEngine engine{host};
 };
 
-void expectNear(glm::vec3 got, glm::vec3 want) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << "component " << i;
+void expectNear(glm::vec3 got, glm::vec3 want, float within = 1e-4f) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], within) << "component " << i;
 }
 
 // A child's world transform follows its parent's position, rotation and scale, also
@@ -231,31 +265,116 @@ TEST_F(EngineScene, CollisionEventsRunInTheFrameNodesMeet) {
   EXPECT_FALSE(cond(mover, "%o : Has collided with a node").isTrue);
 }
 
-// A pick casts a ray from the camera through the mouse pixel and takes the nearest
-// visible node it crosses; a pick once request is taken by the engine.
-TEST_F(EngineScene, PickFindsTheNearestNodeUnderTheMouse) {
-  CameraRunData& c = camera();
-  PrimitiveRunData& front = primitive(PrimitiveType::Cube);
-  primitive(PrimitiveType::Cube, {0, 0, 5});  // behind it on the same ray
-  PrimitiveRunData& hidden = primitive(PrimitiveType::Cube, {0, 0, -5});
-  act(hidden, "Hide");
-  engine.scene().findMutable(&front)->name = "front";
+// A pick casts its ray from the camera through the mouse pixel onto the triangles the
+// camera draws: the nearest hit of a face the material draws wins, with its point.
+TEST_F(EngineScene, PickHitsTheNearestTriangleDrawn) {
+  std::vector<materials::MaterialRecord> records(2);
+  std::strcpy(records[0].name, "both sides");
+  std::strcpy(records[1].name, "back only");
+  records[1].frontfaceCulling = 1;
+  materials::MaterialsRunData& sides = cacheOf(records);
+  CameraRunData& c = camera();  // at 0, 0, -10, looking along +Z through the window's middle
+  const Placed wall{PrimitiveType::Cube, {0, 0, 5}, 10};  // its near face at z = 0
   const struct {
     const char* name;
+    std::vector<Placed> nodes;
     int32_t x, y;
-    bool hits;
-  } cases[] = {{"centre", 320, 240, true}, {"corner", 5, 5, false}, {"outside the window", 700, 240, false}};
+    int picked;  // index into nodes; -1: nothing
+    float z;     // of the pick point
+  } cases[] = {
+      {"a wall behind a ball beside the ray, inside the ball's box", {wall, {PrimitiveType::Sphere, {0.9f, 0.9f, -3}}}, 320, 240, 0, 0},
+      {"the ball in the ray", {wall, {PrimitiveType::Sphere, {0, 0, -3}}}, 320, 240, 1, -4},
+      {"a turned cube beside the ray, inside its box", {wall, {PrimitiveType::Cube, {1.2f, 1.2f, -3}, 2, {0, 0, 45}}}, 320, 240, 0, 0},
+      {"a turned cube in the ray", {wall, {PrimitiveType::Cube, {0, 0, -3}, 2, {0, 0, 45}}}, 320, 240, 1, -4},
+      {"inside a cube that culls back faces", {wall, {PrimitiveType::Cube, {0, 0, -10}, 4}}, 320, 240, 0, 0},
+      {"inside a cube drawn on both sides", {wall, {PrimitiveType::Cube, {0, 0, -10}, 4, {}, Placed::Both}}, 320, 240, 1, -8},
+      {"a cube drawn from behind only", {wall, {PrimitiveType::Cube, {0, 0, -3}, 2, {}, Placed::Back}}, 320, 240, 1, -2},
+      {"a hidden cube", {wall, {PrimitiveType::Cube, {0, 0, -3}, 2, {}, Placed::Front, true}}, 320, 240, 0, 0},
+      {"the corner of the window: nothing", {wall}, 2, 2, -1, 0},
+      {"outside the window", {wall}, 700, 240, -1, 0},
+  };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
+    std::vector<PrimitiveRunData*> made;
+    for (const Placed& n : k.nodes) made.push_back(&place(n, &sides));
     engine.setMousePosition(k.x, k.y);
     camAct(c, "Mouse Pick Once");
     EXPECT_EQ(c.pickOnce, 0);
-    EXPECT_EQ(expr(&c, "MousePickFV(").asInt(), k.hits ? fv(&front) : 0);
-    EXPECT_EQ(expr(&c, "MousePickName$(").asText(), k.hits ? "front" : "");
-    if (k.hits) {
-      EXPECT_NEAR(c.pickPoint.z, -1.0f, 1e-4f);
-    }
+    const PrimitiveRunData* want = k.picked >= 0 ? made[size_t(k.picked)] : nullptr;
+    EXPECT_EQ(expr(&c, "MousePickFV(").asInt(), want ? fv(want) : 0);
+    EXPECT_EQ(expr(&c, "MousePickName$(").asText(), want ? engine.scene().find(want)->name : "");
+    EXPECT_NEAR(c.pickPoint.z, want ? k.z : 0, 1e-3f);
+    for (PrimitiveRunData* p : made) host.destroy(p);
   }
+}
+
+// An ellipsoid meets the other nodes' triangles through their absolute transforms: a
+// turned cube at its faces, a sphere where its surface is; one record per node touched,
+// from its deepest contact, the deepest first.
+TEST_F(EngineScene, CollisionsMeetTheTrianglesOfOtherNodes) {
+  const struct {
+    const char* name;
+    std::vector<Placed> nodes;
+    glm::vec3 centre, radii;
+    std::vector<int> touched;  // indices into nodes, in the order reported
+    glm::vec3 location;        // of the first record
+  } cases[] = {
+      {"a cube turned 45 degrees: its box is reached, its face is not",
+       {{PrimitiveType::Cube, {0, 0, 0}, 2, {0, 45, 0}}}, {-2, 0, 1.2f}, {1, 1, 1}, {}, {}},
+      {"a cube turned 45 degrees: at its face",
+       {{PrimitiveType::Cube, {0, 0, 0}, 2, {0, 45, 0}}}, {-1.5f, 0, 1.2f}, {1, 1, 1}, {0}, {-0.857107f, 0, 0.557107f}},
+      {"a sphere: the boxes meet, the surfaces do not", {{PrimitiveType::Sphere, {0, 0, 0}}}, {1.5f, 1.5f, 0}, {1, 1, 1}, {}, {}},
+      {"a sphere: where the surfaces meet", {{PrimitiveType::Sphere, {0, 0, 0}}}, {1.3f, 1.3f, 0}, {1, 1, 1}, {0}, {0.7071f, 0.7071f, 0}},
+      {"a flattened ellipsoid under a cube", {{PrimitiveType::Cube, {0, 3, 0}}}, {0, 1.5f, 0}, {3, 0.6f, 3}, {0}, {0, 2, 0}},
+      {"two cubes, the deeper one first", {{PrimitiveType::Cube, {-2.1f, 0, 0}}, {PrimitiveType::Cube, {2, 0, 0}}},
+       {0, 0, 0}, {1.2f, 1.2f, 1.2f}, {1, 0}, {1, 0, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<PrimitiveRunData*> made;
+    for (const Placed& n : k.nodes) made.push_back(&place(n));
+    engine.scene().compose();
+    const std::vector<engine::Collision> found =
+        engine.collisionsOf(nullptr, {k.centre.x, k.centre.y, k.centre.z}, {k.radii.x, k.radii.y, k.radii.z});
+    ASSERT_EQ(found.size(), k.touched.size());
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].otherFixedValue, fv(made[size_t(k.touched[i])]));
+    if (!found.empty()) {
+      const auto l = found[0].location;
+      expectNear({l.x, l.y, l.z}, k.location, 2e-3f);
+    }
+    for (PrimitiveRunData* p : made) host.destroy(p);
+  }
+
+  // A child through its parent's position and scale: the parent at z = 5 scaled by 2
+  // puts the child's cube of 1 from z = 4 to 6.
+  PrimitiveRunData& parent = primitive(PrimitiveType::Cube, {0, 0, 5}, 0.1f);
+  act(parent, "Set Scale to %0, %1, %2", {2.0, 2.0, 2.0});
+  PrimitiveRunData& child = primitive(PrimitiveType::Cube, {0, 0, 0}, 1);
+  act(child, "Set Parent Node to %0", {fv(&parent)});
+  engine.scene().compose();
+  const std::vector<engine::Collision> found = engine.collisionsOf(nullptr, {0, 0, 3.5f}, {1, 1, 1});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].otherFixedValue, fv(&child));
+  EXPECT_NEAR(found[0].location.z, 4.0f, 1e-4f);
+}
+
+// Between nodes a broad phase hands the narrow phase the nodes near the ellipsoid or the
+// ray, not all of them: a row of 200 cubes, a probe beside one of them.
+TEST_F(EngineScene, TheNarrowPhaseSeesOnlyTheNeighbours) {
+  for (int i = 0; i < 200; ++i) primitive(PrimitiveType::Cube, {float(i) * 3, 0, 0}, 1);
+  PrimitiveRunData& probe = primitive(PrimitiveType::Cube, {300, 1.2f, 0}, 0.2f);  // over the cube at 300
+  act(probe, "Use Collisions: On");
+  CameraRunData& c = camera({150, 0, -10});
+  camAct(c, "Set X Target to %0", {150.0});
+  engine.setMousePosition(320, 240);
+  camAct(c, "Constant Mouse Pick: On");
+  const geometry::SceneGeometry::Work before = engine.scene().geometry().work();
+  host.frame();
+  // The frame tests the probe's ellipsoid once and its report once more: the cube under
+  // it each time; the camera's pick meets the cube at 150 and nothing behind it.
+  EXPECT_EQ(engine.scene().geometry().work().narrowNodes - before.narrowNodes, 3u);
+  EXPECT_TRUE(raised(&probe, primitive::PrimitiveNode::kCollidedCondition));
+  EXPECT_EQ(c.pickFixedValue, fv(engine.scene().nodes()[50]->runData));
 }
 
 // The platform's conventions (docs/conventions.md), against matrices worked out by hand:
@@ -436,6 +555,82 @@ TEST_F(EngineScene, FrameDrawsCountTrianglesAndAskForShaderConstants) {
   host.frame();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(engine.scene().find(&cube)->materials.at(0).record, nullptr);
+}
+
+// Each node's culling mode decides, for the camera, whether its mesh is submitted and so
+// counted by "GetTri(": a cube behind the camera, and one beside the view but within the
+// box around the frustum. A material's face culling happens while rasterising: a cube that
+// culls both faces still counts.
+TEST_F(EngineScene, CullingDecidesWhatIsCounted) {
+  std::vector<materials::MaterialRecord> records(1);
+  records[0].backfaceCulling = 1;
+  records[0].frontfaceCulling = 1;
+  materials::MaterialsRunData& neither = cacheOf(records);
+  CameraRunData& c = camera();  // at 0, 0, -10 looking along +Z, far plane 2000
+  const struct {
+    const char* name;
+    glm::vec3 at;
+    int16_t mode;
+    bool counted;
+  } cases[] = {
+      {"ahead, culling off", {0, 0, 0}, 0, true},
+      {"ahead, box", {0, 0, 0}, 1, true},
+      {"ahead, frustum box", {0, 0, 0}, 2, true},
+      {"ahead, frustum sphere", {0, 0, 0}, 3, true},
+      {"behind, culling off", {0, 0, -20}, 0, true},
+      {"behind, box", {0, 0, -20}, 1, false},
+      {"behind, frustum box", {0, 0, -20}, 2, false},
+      {"behind, frustum sphere", {0, 0, -20}, 3, false},
+      {"beside the view, box", {100, 0, 10}, 1, true},
+      {"beside the view, frustum box", {100, 0, 10}, 2, false},
+      {"beside the view, frustum sphere", {100, 0, 10}, 3, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PrimitiveRunData& p = primitive(PrimitiveType::Cube, k.at);
+    act(p, "Set Automatic Culling mode to %0", {int32_t(k.mode)});
+    act(p, "Load Material %0 into index %1", {expr(&neither, "GetMaterial(", {0}).asInt(), 0});
+    host.frame();
+    EXPECT_EQ(expr(&c, "GetTri(").asFloat(), k.counted ? 12.0f : 0.0f);
+    host.destroy(&p);
+  }
+}
+
+// A node destroyed inside a callback of an engine's frame is not called, read or written
+// by that engine again: one destroyed by a collision event of another node (it is held by
+// two engines and tells only the second), and one destroyed by the shader constants of a
+// draw before its own.
+TEST_F(EngineScene, ANodeDestroyedDuringTheFrameIsNotTouchedAgain) {
+  RecordingEngine second(host);
+  PrimitiveRunData& a = primitive(PrimitiveType::Cube);
+  PrimitiveRunData& b = primitive(PrimitiveType::Cube, {1.5f, 0, 0});
+  for (PrimitiveRunData* p : {&a, &b}) {
+    act(*p, "Use Collisions: On");
+    act(*p, "Add to Ombrix Engine (%0)", {Param::object(second.runData())});
+  }
+  host.onEvent(&a, primitive::PrimitiveNode::kCollidedCondition, [&] {
+    if (host.isLive(&b)) host.destroy(&b);
+  });
+  host.frame();
+  EXPECT_EQ(engine.scene().find(&b), nullptr);
+  EXPECT_EQ(second.scene().find(&b), nullptr);
+
+  materials::MaterialsRunData& materials = cache();
+  camera();
+  const int32_t glow = expr(&materials, "GetMaterial(", {0}).asInt();
+  PrimitiveRunData& first = primitive(PrimitiveType::Cube, {0, 0, 20});
+  PrimitiveRunData& later = primitive(PrimitiveType::Cube, {0, 0, 30});
+  for (PrimitiveRunData* p : {&first, &later}) act(*p, "Load Material %0 into index %1", {glow, 0});
+  const int onConstants = ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
+  std::vector<int32_t> asked;
+  host.onEvent(&materials, onConstants, [&] {
+    asked.push_back(expr(&materials, "OnShaderConstantNodeFV(").asInt());
+    if (host.isLive(&later)) host.destroy(&later);
+  });
+  const int32_t firstValue = fv(&first);
+  host.frame();
+  EXPECT_EQ(asked, (std::vector<int32_t>{firstValue}));
+  EXPECT_EQ(engine.scene().find(&later), nullptr);
 }
 
 // A node added to a second engine tells only that one when it goes; the first engine's

@@ -38,7 +38,7 @@ struct GoldenScene {
 // clang-format off
 const GoldenScene kScenes[] = {
   // scene            frames       lines
-  {"showcase",        {2, 4, 6},   false},  // the camera joins in frame 1, after the engine drew it
+  {"showcase",        {2, 4, 6},   false},
   {"gallery",         {2, 3},      true},   // wireframe tube, debug lines
   {"camera",          {2, 4},      false},
   {"engine",          {2, 4},      false},
@@ -52,6 +52,8 @@ const GoldenScene kScenes[] = {
   {"sky",             {1},         false},
   {"transpose",       {1},         false},
   {"water",           {1},         false},
+  {"water_pick",      {15},        false},  // the trough under the pick
+  {"two_engines",     {3},         false},  // the probe alone, once the wall is gone
 };
 // clang-format on
 

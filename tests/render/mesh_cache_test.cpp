@@ -8,7 +8,7 @@ namespace {
 
 Mesh oneLine() {
   Mesh m;
-  m.topology = Topology::Lines;
+  m.topology = geometry::Topology::Lines;
   m.vertices.resize(2);
   m.indices = {0, 1};
   return m;

@@ -88,8 +88,9 @@ TEST(PlayerPictures, AStillFrameIsTheOneBefore) {
   const std::string dir = folder("still");
   std::string errors;
   ASSERT_EQ(play({"--render", dir}, errors), 0) << errors;
-  // Frame 1 is drawn before the camera joins; frames 2 and 3 show the same cube.
-  EXPECT_NE(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
+  // Each picture shows the scene as its frame left it: the camera joins in frame 1's
+  // handlers, so frame 1 already shows the cube, and frames 2 and 3 are the same.
+  EXPECT_EQ(bytes(dir + "/scene-0001.png"), bytes(dir + "/scene-0002.png"));
   EXPECT_EQ(bytes(dir + "/scene-0002.png"), bytes(dir + "/scene-0003.png"));
   fs::remove_all(dir);
 }

@@ -164,16 +164,14 @@ TEST_F(SceneFrameTest, TheSkyComesFirstWithAFacePerImage) {
 TEST_F(SceneFrameTest, MeshesAreBuiltOnceUntilTheShapeChanges) {
   auto& p = primitive(primitive::PrimitiveType::Sphere, 0);
   camera(0, 0, 64, 48);
-  plan();
-  const size_t built = cache_.builds();
+  auto meshId = [&] { return plan().plan.views.at(0).items.at(0).meshId; };
+  const uint64_t built = meshId();
   p.node.position.x = 3;  // a move is no shape change
   join(p, EngineCommand::UpdatePrimitive);
-  plan();
-  EXPECT_EQ(cache_.builds(), built);
+  EXPECT_EQ(meshId(), built);
   p.shapeChanged = 1;  // the node marks its shape changed
   join(p, EngineCommand::UpdatePrimitive);
-  plan();
-  EXPECT_EQ(cache_.builds(), built + 1);
+  EXPECT_NE(meshId(), built);
 }
 
 }  // namespace

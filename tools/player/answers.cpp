@@ -42,6 +42,9 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
       if (!l.destroyed && l.runData == node->runData) node->name = l.decl->name;
   side.noted = e.commands().size();
   auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
+  // What the engine found answering it: the pick of a camera's update, the contacts of
+  // a collision report.
+  for (const std::string& found : e.takeNotes()) line->note += (line->note.empty() ? "" : "; ") + found;
   Item item;
   item.command = std::move(line);
   addItem(std::move(item));

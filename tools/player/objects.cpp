@@ -53,7 +53,11 @@ Result<> Player::create(int index, std::vector<Step>& into) {
   l.decl = &o;
   const host::Placement at{o.x, o.y};
   switch (o.type->origin) {
-    case TypeOrigin::Engine: createEngine(index, at, l); break;
+    case TypeOrigin::Engine:
+      createEngine(index, at, l);
+      step.notes.push_back("its clock runs at " + std::to_string(frameRate()) + " frames a second" +
+                           (scene_.frameRate == 0 ? " (the default; 'frame rate N' sets another)" : ""));
+      break;
     case TypeOrigin::Plain: l.runData = host_.createBlank(host::Host::kPlainRunDataSize, at); break;
     case TypeOrigin::Surface: l.runData = host_.createSurface(surfaceImages, at); break;
     case TypeOrigin::Plugin: l.runData = host_.createWithEditData(*plugins_.at(o.type), editData, at); break;
@@ -121,6 +125,7 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   scriptEngine(sides_.size() - 1);
   locateHandles(*l.engine);
   if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);
+  l.engine->scene().setFrameRate(frameRate());
   if (mouse_) l.engine->setMousePosition(mouse_->first, mouse_->second);
   if (pictures_) pictures_->attach(*l.engine, o.name);
   if (gltf_) gltf_->attach(*l.engine, o.name);

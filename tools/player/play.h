@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -117,6 +118,13 @@ class Player {
   Step createStep(const ObjectDecl& o);
   void handImages(int index, std::vector<uint8_t>& editData, std::vector<void*>& surfaceImages, Step& step);
   void createEngine(int index, host::Placement at, Live& l);
+  // The engines' clock: the scene's 'frame rate', else 60.
+  int32_t frameRate() const { return scene_.frameRate > 0 ? scene_.frameRate : 60; }
+  // What the engines found (picks, contacts) since they were last asked, for the trace.
+  std::vector<std::string> engineNotes();
+  // The frame's display step: every engine draws, after the frame's events.
+  void display(std::vector<Step>& into);
+  void frameStep(const char* text, const std::function<void()>& run, std::vector<Step>& into);
   void created(int index, const Live& l, Step& step);
   void locateHandles(engine::RecordingEngine& e);
   void scriptEngine(size_t sideIndex);

@@ -180,7 +180,7 @@ void Parser::declareObject(Block& b) {
   const Source s = b.header.source();
   const size_t n = identifierLength(s.text);
   const std::string_view word = s.text.substr(0, n);
-  if (n == 0 || isEventWord(word) || isSceneWord(word)) return;
+  if (n == 0 || isEventWord(word) || isSceneWord(word) || word == "frame") return;
   const ObjectType* type = findType(word);
   if (type == nullptr) {
     if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
@@ -279,6 +279,10 @@ void Parser::parseBlock(const Block& b) {
     parseFrames(b);
     return;
   }
+  if (word == "frame") {
+    parseFrameRate(b);
+    return;
+  }
   if (word == "max") {
     parseMaxObjects(b);
     return;
@@ -306,6 +310,27 @@ void Parser::parseFrames(const Block& b) {
   if (scene_.frames != 0) error(s.at, "'frames' is given twice");
   scene_.frames = frames;
   if (!b.body.empty()) error(b.body[0].source().at, "'frames N' takes no indented lines");
+}
+
+// "frame rate N": how many frames the engines' clock counts a second (the water's waves,
+// the frames-per-second statistics).
+void Parser::parseFrameRate(const Block& b) {
+  const Source s = b.header.source();
+  const Source rest = s.sub(5).trimmed();
+  if (!startsWithWord(rest.text, "rate")) {
+    error(rest.at, "expected 'frame rate N', found " + quoted(s.text));
+    return;
+  }
+  const Source value = rest.sub(4).trimmed();
+  int32_t rate = 0;
+  if (!readWhole(value, rate)) return;
+  if (rate < 1 || rate > 1000) {
+    error(value.at, "the frame rate must be 1 to 1000 frames a second");
+    return;
+  }
+  if (scene_.frameRate != 0) error(s.at, "'frame rate' is given twice");
+  scene_.frameRate = rate;
+  if (!b.body.empty()) error(b.body[0].source().at, "'frame rate N' takes no indented lines");
 }
 
 // "max objects N": the frame's maximum number of objects, a setting of the host.

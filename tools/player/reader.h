@@ -147,6 +147,7 @@ class Parser {
   static size_t findWord(std::string_view text, size_t from, std::string_view word);
   void parseBlock(const Block& b);
   void parseFrames(const Block& b);
+  void parseFrameRate(const Block& b);
   void parseScreen(const Block& b, std::string_view word);
   void parseMaxObjects(const Block& b);
   void checkCapacity();

@@ -123,7 +123,8 @@ Result<> Player::startPhase() {
   return {};
 }
 
-// Every frame: the objects' frame handlers, then the frame's events.
+// Every frame: the objects' frame handlers, then the frame's events, then the engines
+// draw it.
 void Player::playFrames(int frames) {
   Progress progress(options_.progress, frames);
   for (frame_ = 1; frame_ <= frames; ++frame_) {
@@ -131,6 +132,7 @@ void Player::playFrames(int frames) {
     if (pictures_) pictures_->beforeFrame(frame_);
     handlers(phase.steps);
     runEvents(Event::Trigger::Frames, phase.steps);
+    display(phase.steps);
     // A warning or a failed expect goes to the same terminal: not after the progress.
     if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
     sink_.phase(phase);
@@ -171,23 +173,41 @@ void Player::finish(int frames) {
 
 // ---- frames and events ------------------------------------------------------------------
 void Player::handlers(std::vector<Step>& into) {
+  frameStep("objects' frame handlers", [&] { host_.handleFrame(); }, into);
+}
+
+void Player::display(std::vector<Step>& into) {
+  frameStep("the engines draw the frame", [&] { host_.displayFrame(); }, into);
+}
+
+// A step of the frame that is no event's: the host runs `run` over its objects.
+void Player::frameStep(const char* text, const std::function<void()>& run, std::vector<Step>& into) {
   Step step;
   step.kind = Step::Kind::Handlers;
-  step.text = "objects' frame handlers";
+  step.text = text;
   std::vector<size_t> plugins;
   for (size_t i = 0; i < live_.size(); ++i)
     if (!live_[i].destroyed && live_[i].decl->type->origin == TypeOrigin::Plugin) plugins.push_back(i);
   open_.push_back(&step);
   step.changes = watching(std::move(plugins), true, [&] {
-    host_.frame();
+    run();
     unansweredCommands();
   });
   if (pictures_)
     for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
   if (gltf_)
     for (std::string& note : gltf_->notes()) step.notes.push_back(std::move(note));
+  for (std::string& note : engineNotes()) step.notes.push_back(std::move(note));
   open_.pop_back();
   if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));
+}
+
+std::vector<std::string> Player::engineNotes() {
+  std::vector<std::string> notes;
+  for (const Live& l : live_)
+    if (l.engine != nullptr)
+      for (std::string& note : l.engine->takeNotes()) notes.push_back(l.label + ": " + note);
+  return notes;
 }
 
 bool Player::onFrame(const Event& e) const {

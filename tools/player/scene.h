@@ -157,6 +157,7 @@ struct ScreenSize {
 struct Scene {
   std::string file;
   int frames = 0;  // 0: not given in the scene
+  int frameRate = 0;  // 'frame rate N': the engines' clock; 0: not given (60)
   ScreenSize window;   // the client size of the host's window
   bool stretch = false;  // the host stretches the frame with the window
   ScreenSize display;  // the initial display size

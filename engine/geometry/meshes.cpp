@@ -1,10 +1,11 @@
-#include "engine/render/meshes.h"
+#include "engine/geometry/meshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
-namespace ombrix::render {
+namespace ombrix::geometry {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -200,6 +201,11 @@ std::string number(float value) {
 
 }  // namespace
 
+uint64_t newMeshId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 MeshPart Mesh::part(int32_t slot) const {
   if (parts.empty()) return slot == 0 ? MeshPart{0, uint32_t(indices.size())} : MeshPart{};
   return slot >= 0 && size_t(slot) < parts.size() ? parts[size_t(slot)] : MeshPart{};
@@ -309,8 +315,18 @@ Mesh waterGrid(const water::WaterSettings& w, const MeshCounts& counts, Notes& n
   return grid(w.tileSizeX, w.tileSizeY, counts.segments, counts.rings, rx, rz, [](float, float) { return 0.0f; });
 }
 
+bool waterMoves(const Waves& w) { return positive(w.length) && std::isfinite(w.height) && w.height != 0; }
+
+float waveHeight(const Waves& w, float x, float z, double seconds) {
+  if (!waterMoves(w)) return 0;
+  const double travel = positive(w.spacing) ? seconds / double(w.spacing) : 0;
+  const double k = 2 * std::numbers::pi / double(w.length);
+  const double phase = k * double(x) - 2 * std::numbers::pi * travel, across = k * double(z);
+  return float(double(w.height) * std::sin(phase) * std::cos(across));
+}
+
 void animateWater(Mesh& mesh, const Waves& w, double seconds) {
-  const bool flat = !positive(w.length) || !std::isfinite(w.height) || w.height == 0;
+  const bool flat = !waterMoves(w);
   const double travel = positive(w.spacing) ? seconds / double(w.spacing) : 0;
   for (Vertex& v : mesh.vertices) {
     if (flat) {
@@ -321,7 +337,7 @@ void animateWater(Mesh& mesh, const Waves& w, double seconds) {
     const double k = 2 * std::numbers::pi / double(w.length);
     const double phase = k * double(v.position[0]) - 2 * std::numbers::pi * travel, across = k * double(v.position[2]);
     const double h = double(w.height);
-    v.position[1] = float(h * std::sin(phase) * std::cos(across));
+    v.position[1] = waveHeight(w, v.position[0], v.position[2], seconds);
     // The surface's slopes along X and Z give its normal.
     V3 n = normalised({float(-h * k * std::cos(phase) * std::cos(across)), 1,
                        float(h * k * std::sin(phase) * std::sin(across))});
@@ -433,4 +449,4 @@ Mesh ellipsoidRings(const float centre[3], const float radius[3]) {
   return b.take();
 }
 
-}  // namespace ombrix::render
+}  // namespace ombrix::geometry

@@ -1,14 +1,14 @@
 // The engine's meshes: every shape closed over its own parameters, wound to face
 // along its normals, bounded when its counts are not, and empty with a note when it
 // cannot be drawn.
-#include "engine/render/meshes.h"
+#include "engine/geometry/meshes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace ombrix::render {
+namespace ombrix::geometry {
 namespace {
 
 using engine::SceneState;
@@ -246,4 +246,4 @@ TEST(Meshes, DebugLinesFollowTheBoundsAndRadii) {
 }
 
 }  // namespace
-}  // namespace ombrix::render
+}  // namespace ombrix::geometry

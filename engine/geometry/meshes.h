@@ -15,7 +15,7 @@
 #include "primitive/layout.h"
 #include "water/layout.h"
 
-namespace ombrix::render {
+namespace ombrix::geometry {
 
 struct Vertex {
   float position[3];
@@ -50,6 +50,10 @@ struct Mesh {
   bool empty() const { return indices.empty(); }
 };
 
+// A number for a mesh's build, unique in the process: a draw layer keys what it uploaded
+// on it, whichever cache the mesh came from.
+uint64_t newMeshId();
+
 // What a generator had to change or leave out, for the trace ("sphere radius 0:
 // nothing to draw", "tesselation -3 raised to 3").
 using Notes = std::vector<std::string>;
@@ -76,6 +80,11 @@ Mesh waterGrid(const water::WaterSettings& water, const MeshCounts& counts, Note
 // recomputes their normals: y = height * sin(2 pi (x / length - t / spacing)) *
 // cos(2 pi z / length), crests running along +X.
 void animateWater(Mesh& mesh, const Waves& waves, double seconds);
+// Whether the waves move the surface at all (a crest, and a length between crests).
+bool waterMoves(const Waves& waves);
+// The height of the surface at x, z of the water's own space at `seconds`, as
+// animateWater moves a vertex there.
+float waveHeight(const Waves& waves, float x, float z, double seconds);
 
 // The sky box: six faces of a cube of side 2 around the origin, seen from inside, each
 // its own mesh so it takes its own image: top +Y, bottom -Y, left -X, right +X, front
@@ -98,4 +107,4 @@ Mesh boundsAndAxes(const Bounds& bounds);
 // The collision ellipsoid: three rings of 32 segments (yellow) around `centre`.
 Mesh ellipsoidRings(const float centre[3], const float radius[3]);
 
-}  // namespace ombrix::render
+}  // namespace ombrix::geometry
