@@ -82,6 +82,9 @@ SceneState::Node& SceneState::admit(void* runData, uint32_t identifier, int32_t 
     const NodeKindInfo* kind = kindOfUpdate(code);
     node->kind = kind != nullptr ? kind->kind : NodeKind::Primitive;
     node->fixedValue = fixedValue;
+    byRunData_[runData] = node;
+    byRecord_[node->record] = node;
+    if (handle != 0) byHandle_[handle] = node;
   } else {
     node = it->second;
   }
@@ -131,6 +134,7 @@ bool SceneState::forget(const void* runData) {
   geometry_->forget(*gone);
   std::erase(dirty_, gone);
   byRunData_.erase(found);
+  byRecord_.erase(gone->record);
   if (gone->handle != 0) byHandle_.erase(gone->handle);
   gone->gone = true;
   auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.get() == gone; });
@@ -151,8 +155,13 @@ const SceneState::Node* SceneState::find(const void* runData) const {
 
 const SceneState::Node* SceneState::findByHandle(int32_t handle) const {
   if (handle == 0) return nullptr;
-  auto it = byHandle_.find(handle);
+  const auto it = byHandle_.find(handle);
   return it == byHandle_.end() ? nullptr : it->second;
+}
+
+const SceneState::Node* SceneState::findByRecord(const void* record) const {
+  const auto it = byRecord_.find(record);
+  return it == byRecord_.end() ? nullptr : it->second;
 }
 
 SceneState::Node* SceneState::findMutable(const void* runData) { return const_cast<Node*>(find(runData)); }
@@ -387,11 +396,6 @@ bool keeps(const geometry::Frustum& frustum, geometry::SceneGeometry& geometry, 
 }
 
 }  // namespace
-
-bool SceneState::inView(const Node& node, const Node& camera) const {
-  if (!kindInfo(node).materialSlots) return true;
-  return keeps(geometry::Frustum(projectionMatrix(camera) * viewMatrix(camera)), *geometry_, node);
-}
 
 std::vector<SceneState::DrawItem> SceneState::drawList(const Node& camera) const {
   std::vector<DrawItem> items;

@@ -200,6 +200,8 @@ class SceneState {
 
   const Node* find(const void* runData) const;
   const Node* findByHandle(int32_t handle) const;
+  // The node whose engine record (Node::record) lies at that address, or null.
+  const Node* findByRecord(const void* record) const;
   Node* findMutable(const void* runData);
   Node* findByHandleMutable(int32_t handle);
   std::vector<const Node*> nodes() const;  // in the order they joined
@@ -253,8 +255,6 @@ class SceneState {
   // draws and that its culling mode keeps for this camera (docs/engine.md), one item per
   // material slot of the mesh.
   std::vector<DrawItem> drawList(const Node& camera) const;
-  // Whether the node's culling mode keeps it for the camera (the sky: always).
-  bool inView(const Node& node, const Node& camera) const;
 
   // ---- geometry -----------------------------------------------------------------------------
   // The nodes' meshes, bounds and the broad phase (engine/geometry/scene_geometry.h): a
@@ -290,6 +290,7 @@ class SceneState {
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<const void*, Node*> byRunData_;
   std::unordered_map<int32_t, Node*> byHandle_;
+  std::unordered_map<const void*, Node*> byRecord_;
   std::vector<std::unique_ptr<Node>> gone_;
   std::vector<Node*> dirty_;
   std::unique_ptr<geometry::SceneGeometry> geometry_;

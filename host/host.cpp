@@ -76,7 +76,10 @@ void Host::Impl::error(std::string message) {
 
 HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at,
                                int32_t sizeOverride) {
-  auto freeSlot = std::find_if(list.begin(), list.end(), [](const ObjectSlot& s) { return s.object == nullptr; });
+  // No slot before freeFrom is free: a frame of thousands of objects is filled without
+  // walking the taken slots again for each one.
+  auto freeSlot = std::find_if(list.begin() + std::ptrdiff_t(std::min(freeFrom, list.size())), list.end(),
+                               [](const ObjectSlot& s) { return s.object == nullptr; });
   if (freeSlot == list.end()) {
     error("cannot create " + kind.name() + ": the object list is full (the frame holds at most " +
           std::to_string(list.size()) + " objects)");
@@ -101,6 +104,7 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
 
   const int32_t slot = static_cast<int32_t>(freeSlot - list.begin());
   used = std::max(used, static_cast<size_t>(slot) + 1);
+  freeFrom = static_cast<size_t>(slot) + 1;
   runData->objectNumber = static_cast<int16_t>(slot);
   runData->runHeader = header.get();
   runData->creationNumber = nextCreation++;
@@ -145,9 +149,10 @@ void Host::Impl::destroy(const void* object) {
   rec = record(object);
   if (result != 0) error("DestroyRunObject of " + describe(object) + " returned " + std::to_string(result));
   list[static_cast<size_t>(rec->slot)].object = nullptr;
+  freeFrom = std::min(freeFrom, static_cast<size_t>(rec->slot));
   --header->objectCount;
-  for (auto it = handlers.begin(); it != handlers.end();)
-    it = it->first.first == object ? handlers.erase(it) : std::next(it);
+  // The object's handlers are one run of the map, ordered by object first.
+  handlers.erase(handlers.lower_bound({object, INT32_MIN}), handlers.upper_bound({object, INT32_MAX}));
   objects.erase(object);
   std::free(runData);
 }
@@ -157,16 +162,29 @@ int32_t Host::Impl::raiseEvent(void* runData, int32_t condition, int32_t zero) {
   auto& header = *static_cast<HostHeader*>(runData);
   const size_t index = events.size();
   events.push_back({runData, condition, zero, 0});
+  if (eventDepth >= Host::kMaxEventDepth) {
+    // An event that raises itself again would recurse until the stack is gone: past a
+    // depth no game reaches, the host runs no handler and the routine goes on.
+    events[index].refused = true;
+    if (!tooDeep) {
+      tooDeep = events[index];
+      error("RaiseEvent(" + std::to_string(condition) + ") of " + describe(runData) + ": events raised inside events reach " +
+            std::to_string(Host::kMaxEventDepth) + " deep; the host runs no handler for it");
+    }
+    return 0;
+  }
   // Copied: a handler may register further handlers.
   auto found = handlers.find({runData, condition});
   const std::vector<std::function<void()>> run =
       found == handlers.end() ? std::vector<std::function<void()>>{} : found->second;
   const uint16_t before = header.flags & kRaisingEvent;
   ++rec->busy;
+  ++eventDepth;
   header.flags |= kRaisingEvent;
   for (const auto& handler : run) handler();
   // Nested events of the same object keep the bit set for the outer one.
   header.flags = static_cast<uint16_t>((header.flags & ~kRaisingEvent) | before);
+  --eventDepth;
   --record(runData)->busy;
   events[index].handlersRun = static_cast<int>(run.size());
   return 0;
@@ -369,6 +387,7 @@ void Host::onEventIfTrue(const void* object, int32_t condition, std::vector<Para
 void Host::clearEventHandlers() { impl_->handlers.clear(); }
 const std::vector<RaisedEvent>& Host::events() const { return impl_->events; }
 void Host::clearEvents() { impl_->events.clear(); }
+const std::optional<RaisedEvent>& Host::tooDeepEvent() const { return impl_->tooDeep; }
 
 RunHeader& Host::runHeader() { return *impl_->header; }
 HostServices& Host::services() { return impl_->services; }

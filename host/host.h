@@ -224,6 +224,7 @@ struct RaisedEvent {
   int32_t condition;
   int32_t zero;        // third argument as received
   int handlersRun;
+  bool refused = false;  // raised past kMaxEventDepth: no handler ran
 };
 
 class Host {
@@ -321,9 +322,15 @@ class Host {
   // Evaluates the condition with these parameters and runs `then` when it is true.
   void onEventIfTrue(const void* object, int32_t condition, std::vector<Param> conditionParams,
                      std::function<void()> then);
+  // Events raised inside the handlers of events nest; past this depth RaiseEvent runs
+  // no handler and returns 0 (an error says so), so an event that raises itself again
+  // ends instead of exhausting the stack.
+  static constexpr int kMaxEventDepth = 64;
   void clearEventHandlers();
   const std::vector<RaisedEvent>& events() const;
   void clearEvents();
+  // The first event refused for its depth, kept until the host goes.
+  const std::optional<RaisedEvent>& tooDeepEvent() const;
 
   // The host's records, for tests to read and set.
   RunHeader& runHeader();

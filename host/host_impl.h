@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -93,6 +94,7 @@ struct Host::Impl {
   std::unique_ptr<RunHeader> header;
   std::vector<ObjectSlot> list;  // sized once: slot addresses never move
   size_t used = 0;               // slots past this one were never taken: walks stop here
+  size_t freeFrom = 0;           // no slot before this one is free
   std::span<ObjectSlot> taken() { return {list.data(), used}; }
   std::unordered_map<const void*, ObjectRecord> objects;
   std::vector<std::unique_ptr<Plugin>> plugins;
@@ -113,6 +115,8 @@ struct Host::Impl {
 
   std::map<std::pair<const void*, int32_t>, std::vector<std::function<void()>>> handlers;
   std::vector<RaisedEvent> events;
+  int eventDepth = 0;                   // RaiseEvent calls now running
+  std::optional<RaisedEvent> tooDeep;  // the first event refused for its depth
 
   std::vector<std::string> errors;
   std::function<void(const std::string&)> errorHandler;

@@ -10,6 +10,7 @@
 
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
+#include "tools/player/text.h"
 #include "tools/player/trace.h"
 
 namespace {
@@ -40,24 +41,83 @@ double peakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void LongPlayOfTwoHundredNodes(benchmark::State& state) {
-  const int frames = int(state.range(0));
-  const Result<Scene> parsed = parseScene(sceneOf(frames), "long.scene", knownTypes());
+// Plays the scene once an iteration, through the built plug-ins, keeping no trace.
+void playEach(benchmark::State& state, const std::string& text, bool fieldChanges = true) {
+  const Result<Scene> parsed = parseScene(text, "bench.scene", knownTypes());
   if (!parsed) {
-    state.SkipWithError(formatDiagnostic("long.scene", parsed.error().errors[0]).c_str());
+    state.SkipWithError(formatDiagnostic("bench.scene", parsed.error().errors[0]).c_str());
     return;
   }
   PlayOptions options;
   options.pluginsDir = OMBRIX_BENCH_PLUGINS;
+  options.fieldChanges = fieldChanges;
   for (auto _ : state) {
     Discard sink;
-    const Result<bool> held = playScene(*parsed, options, sink);
-    if (!held || !*held) state.SkipWithError("the play failed");
+    const Result<bool> played = playScene(*parsed, options, sink);
+    if (!played) state.SkipWithError("the play failed");
   }
+}
+
+void LongPlayOfTwoHundredNodes(benchmark::State& state) {
+  const int frames = int(state.range(0));
+  playEach(state, sceneOf(frames));
   state.counters["peak RSS (MB)"] = peakMegabytes();
   state.SetItemsProcessed(state.iterations() * frames);
 }
 BENCHMARK(LongPlayOfTwoHundredNodes)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N cubes that join one engine at the first frame, one frame played: the start of a
+// large play. Each node's own walk of the object list for an engine stays (it is the
+// plug-ins'); the host's, the engine's and the trace's lookups are indexed.
+void StartOfCubesJoiningOneEngine(benchmark::State& state) {
+  const int cubes = int(state.range(0));
+  std::string text = "max objects " + std::to_string(cubes + 1) + "\nframes 1\nengine scene\n";
+  for (int i = 0; i < cubes; ++i) text += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n";
+  playEach(state, text);
+}
+BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N still cubes and 100 spheres with collisions, in groups of four that touch (or, with
+// the second argument 0, stand apart), 20 frames, each sphere moved every frame; a quiet
+// play, which looks for no step's changes. The contacts' extra time is the difference of
+// the two plays at the same number of cubes.
+void ContactsAmongStillCubes(benchmark::State& state) {
+  const int cubes = int(state.range(0));
+  const bool touching = state.range(1) != 0;
+  std::string text = "max objects " + std::to_string(cubes + 110) + "\nframes 20\nengine scene\n";
+  for (int i = 0; i < cubes; ++i)
+    text += "primitive c" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Position X = " + std::to_string(1000 + i * 10) + "\n";
+  for (int i = 0; i < 100; ++i)
+    text += "primitive s" + std::to_string(i) +
+            "\n    Use Collisions = on\n    Radius X = 1\n    Radius Y = 1\n    Radius Z = 1\n    Auto Add to Engine = on\n"
+            "    Position X = " + formatNumber(i / 4 * 100 + (i % 4) * (touching ? 0.5 : 10)) + "\n";
+  text += "every frame:\n";
+  for (int i = 0; i < 100; ++i) text += "    s" + std::to_string(i) + ": Set Y Coordinate to frame\n";
+  playEach(state, text, false);
+}
+BENCHMARK(ContactsAmongStillCubes)->Args({250, 1})->Args({250, 0})->Args({4000, 1})->Args({4000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Condition lines in the host's own form, without 'name:' ("Z position of p5 >= 3"):
+// the reader finds the object by the name the text holds, so reading grows with the
+// lines, not with lines times objects. Scale 1 is 2,500 objects and 500 lines.
+std::string namedConditions(int scale) {
+  const int objects = 2500 * scale, lines = 500 * scale;
+  std::string text = "max objects " + std::to_string(objects + 1) + "\nengine scene\n";
+  for (int i = 0; i < objects; ++i) text += "primitive p" + std::to_string(i) + "\n";
+  text += "on frame 1:\n";
+  for (int i = 0; i < lines; ++i) text += "    Z position of p" + std::to_string(i * 5 % objects) + " >= 3\n";
+  return text;
+}
+
+void ReadConditionLinesThatNameTheirObject(benchmark::State& state) {
+  const std::string text = namedConditions(int(state.range(0)));
+  for (auto _ : state) {
+    const Result<Scene> parsed = parseScene(text, "named.scene", knownTypes());
+    if (!parsed) state.SkipWithError(formatDiagnostic("named.scene", parsed.error().errors[0]).c_str());
+    else benchmark::DoNotOptimize(parsed->events.size());
+  }
+}
+BENCHMARK(ReadConditionLinesThatNameTheirObject)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

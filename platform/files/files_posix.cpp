@@ -10,13 +10,16 @@
 namespace ombrix::files {
 
 int32_t openForReading(const char* name, uint64_t* size) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  // Opening a FIFO for reading waits for a writer: without waiting, the open returns at
+  // once and the check below refuses what is not a regular file.
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (size != nullptr) *size = static_cast<uint64_t>(info.st_size);
   return fd;
 }

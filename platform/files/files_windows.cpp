@@ -12,6 +12,9 @@
 namespace ombrix::files {
 
 int32_t openForReading(const char* name, uint64_t* size) {
+  // A pipe or device would be opened and then waited on: only a regular file is opened.
+  struct _stati64 named {};
+  if (::_stati64(name, &named) != 0 || (named.st_mode & _S_IFMT) != _S_IFREG) return -1;
   const int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   struct _stati64 info {};

@@ -77,6 +77,19 @@ int32_t ombrix_hsvc2_live_surfaces(void) { return static_cast<int32_t>(state().s
 
 int32_t ombrix_hsvc2_live_input_files(void) { return static_cast<int32_t>(state().inputFiles.size()); }
 
+void ombrix_hsvc2_set_image_budget(uint64_t bytes) { state().imageBudget = bytes; }
+uint64_t ombrix_hsvc2_image_budget(void) { return state().imageBudget; }
+uint64_t ombrix_hsvc2_held_image_bytes(void) { return state().heldImageBytes(); }
+
+int32_t ombrix_hsvc2_load_count(void) { return state().loadCount; }
+
+const char* ombrix_hsvc2_load_problem(int32_t i) {
+  const State& st = state();
+  const int64_t first = int64_t{st.loadCount} - static_cast<int64_t>(st.loads.size());
+  if (i < first || i >= st.loadCount) return nullptr;
+  return st.loads[static_cast<size_t>(i - first)].c_str();
+}
+
 int32_t ombrix_hsvc2_log_size(void) { return static_cast<int32_t>(state().log.size()); }
 
 const char* ombrix_hsvc2_log_entry(int32_t i) {

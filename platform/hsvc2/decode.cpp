@@ -1,9 +1,12 @@
+// The image filters: each file's claims checked against its data and the play's image
+// budget, then decoded to RGBA.
 #include "platform/hsvc2/decode.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // The decoder is compiled into this file alone, limited to the formats the host's
 // filters read, without file access of its own. Its header is a system header, so its
@@ -146,11 +149,61 @@ bool huffmanTablesFit(const uint8_t* data, size_t size) {
   return true;
 }
 
+// The least number of bytes a file of each format needs for the pixels its header
+// claims. The decoder reads zeros past the end of the data, so a truncated file would
+// otherwise be decoded as a full picture of its claimed size, allocated first.
+//   GIF: every LZW code takes at least one bit and stands for at most 4096 pixels.
+//   JPEG: every 8x8 block of the first component takes at least one bit.
+//   PNG: deflate gives at most 1032 bytes for one byte of compressed data (two one-bit
+//        codes for a match of 258 bytes); the rows take at least a bit a pixel.
+//   BMP: the decoder reads no compressed BMP: every pixel's bits are in the file.
+//   TGA: an RLE packet of two bytes stands for at most 128 pixels; uncompressed, every
+//        pixel takes a byte at least.
+bool holdsClaimedPixels(const uint8_t* data, size_t size, int64_t width, int64_t height) {
+  const int64_t pixels = width * height;
+  const auto bytes = static_cast<int64_t>(size);
+  static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+  if (isGif(data, size)) return bytes * 8 * 4096 >= pixels;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return bytes * 8 >= ((width + 7) / 8) * ((height + 7) / 8);
+  if (size >= 4 && std::memcmp(data, kPng, 4) == 0) {
+    int64_t compressed = 0;
+    for (size_t pos = 8; size - pos >= 8;) {
+      const uint32_t length = bigEndian32(data + pos);
+      if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) compressed += length;
+      if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || length > size - pos - 8) break;
+      pos += 12 + static_cast<size_t>(length);
+    }
+    return compressed * 1032 >= (pixels + 7) / 8;
+  }
+  if (size >= 30 && data[0] == 'B' && data[1] == 'M') {
+    const uint32_t header = uint32_t{data[14]} | (uint32_t{data[15]} << 8);
+    const size_t at = header == 12 ? 24 : 28;
+    const int64_t bits = std::max<int64_t>(1, int64_t{data[at]} | (int64_t{data[at + 1]} << 8));
+    return bytes * 8 >= pixels * bits;
+  }
+  if (size >= 3 && (data[2] == 9 || data[2] == 10 || data[2] == 11)) return bytes * 64 >= pixels;
+  return bytes >= pixels;
+}
+
+// Sizes in the unit the budget is given in; below a MiB in bytes.
+std::string mebibytes(uint64_t bytes) {
+  if (bytes < (uint64_t{1} << 20)) return std::to_string(bytes) + " bytes";
+  const uint64_t tenths = (bytes * 10 + (uint64_t{1} << 19)) >> 20;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + " MiB";
+}
+
 }  // namespace
 
-std::optional<Pixels> decodeImage(const uint8_t* data, size_t size) {
+std::optional<Pixels> decodeImage(const uint8_t* data, size_t size, const ImageBudget& budget, std::string& problem) {
+  static const std::string kUnknown = "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+  problem = kUnknown;
   if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return std::nullopt;
-  if (!huffmanTablesFit(data, size) || !pngChunksFit(data, size)) return std::nullopt;
+  if (!huffmanTablesFit(data, size) || !pngChunksFit(data, size)) {
+    problem = "it is damaged: its data does not hold together";
+    return std::nullopt;
+  }
   // Ask for the size first, so that a small file announcing a huge picture is
   // refused before anything is allocated for it.
   int width = 0, height = 0, channels = 0;
@@ -159,11 +212,31 @@ std::optional<Pixels> decodeImage(const uint8_t* data, size_t size) {
   // A BMP stored top row first has a negative height; the picture is as high as
   // its magnitude. Taken in 64 bits, the magnitude of the lowest height is too high
   // for an image, so such a file is refused here.
-  if (!fitsImage(width, std::abs(static_cast<int64_t>(height)))) return std::nullopt;
+  const int64_t high = std::abs(static_cast<int64_t>(height));
+  const std::string claimed = std::to_string(width) + " x " + std::to_string(high);
+  if (!fitsImage(width, high)) {
+    problem = "its " + claimed + " pixels are more than an image may hold (" + std::to_string(kMaxSide) +
+              " a side, " + std::to_string(kMaxPixels) + " pixels)";
+    return std::nullopt;
+  }
+  if (!holdsClaimedPixels(data, size, width, high)) {
+    problem = "it is damaged: its header claims " + claimed + " pixels, more than its " + std::to_string(size) +
+              " bytes can hold";
+    return std::nullopt;
+  }
+  const uint64_t cost = static_cast<uint64_t>(width) * static_cast<uint64_t>(high) * 4;
+  if (budget.held + cost > budget.limit) {
+    problem = "decoded, its " + claimed + " pixels would take " + mebibytes(cost) + ", past the play's image budget of " +
+              mebibytes(budget.limit) + " (" + mebibytes(budget.held) + " held)";
+    return std::nullopt;
+  }
 
   Reader body{data, size, 0};
   DecodedBuffer decoded{stbi_load_from_callbacks(&kReaderCallbacks, &body, &width, &height, &channels, 4)};
-  if (decoded.pixels == nullptr || !fitsImage(width, height)) return std::nullopt;
+  if (decoded.pixels == nullptr || !fitsImage(width, height)) {
+    problem = "it is damaged: the image filters stop inside it";
+    return std::nullopt;
+  }
 
   Pixels p;
   p.width = width;
@@ -177,6 +250,7 @@ std::optional<Pixels> decodeImage(const uint8_t* data, size_t size) {
   } else {
     p.hasAlpha = channels == 2 || channels == 4;
   }
+  problem.clear();
   return p;
 }
 

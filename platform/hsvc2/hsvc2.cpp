@@ -160,9 +160,22 @@ int32_t OMBRIX_CDECL HSVC2_137(void* filterManager, void* inputFile, void* surfa
     Surface* target = findSurface(surface);
     // The decoder takes at most INT_MAX bytes; a larger region is no image it reads.
     if (file == nullptr || !file->ready || target == nullptr || file->size > INT_MAX) return 0;
+    State& st = state();
+    auto outcome = [&](std::string problem) {
+      ++st.loadCount;
+      st.loads.push_back(std::move(problem));
+      while (st.loads.size() > kLoadsKept) st.loads.pop_front();
+    };
     auto bytes = readRegion(*file);
-    if (!bytes) return 0;
-    auto decoded = decodeImage(bytes->data(), bytes->size());
+    if (!bytes) {
+      outcome("it cannot be read");
+      return 0;
+    }
+    // The surface's own pixels go when the decoded ones come.
+    const ImageBudget budget{st.heldImageBytes() - target->pixels.rgba.size(), st.imageBudget};
+    std::string problem;
+    auto decoded = decodeImage(bytes->data(), bytes->size(), budget, problem);
+    outcome(problem);
     // A failed decode leaves the surface as it was.
     if (!decoded) return 0;
     target->pixels = std::move(*decoded);

@@ -50,6 +50,21 @@ const uint8_t* ombrix_hsvc2_surface_pixels(const void* surface, int32_t* width, 
 int32_t ombrix_hsvc2_live_surfaces(void);
 int32_t ombrix_hsvc2_live_input_files(void);
 
+// The most bytes the decoded pixels of all surfaces, bank images and descriptions
+// together may take (1 GiB until set): a decode (HSVC2_137) that would take them past
+// it fails, before anything is allocated for it.
+void ombrix_hsvc2_set_image_budget(uint64_t bytes);
+uint64_t ombrix_hsvc2_image_budget(void);
+uint64_t ombrix_hsvc2_held_image_bytes(void);
+
+// The image loads (HSVC2_137 calls that reached the decoder or the file) made so far,
+// and why load number i (counted from 0) failed: an empty text when it decoded, null
+// when it is unknown or no longer kept (the latest 1000 are). The reasons read as a
+// clause after the file's name: "it is damaged: its header claims 8192 x 8192 pixels,
+// more than its 27 bytes can hold". Valid until the next HSVC2 call.
+int32_t ombrix_hsvc2_load_count(void);
+const char* ombrix_hsvc2_load_problem(int32_t i);
+
 // The call log: one entry per HSVC2 call, in call order, the ordinal first and then
 // the arguments that tell what was asked (handles, addresses and description values
 // are left out):

@@ -64,6 +64,15 @@ void State::destroySurface(void* storage) {
   surfaces.destroy(storage);
 }
 
+uint64_t State::heldImageBytes() const {
+  uint64_t held = 0;
+  surfaces.forEach([&](const Surface& s) { held += s.pixels.rgba.size(); });
+  for (const auto& [value, bank] : banks)
+    for (const auto& [id, image] : bank->images) held += image.pixels.rgba.size();
+  for (const auto& [value, d] : descriptions) held += d.pixels.rgba.size();
+  return held;
+}
+
 State& state() {
   static State instance;
   return instance;

@@ -27,6 +27,9 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
 bool fitsImage(int64_t width, int64_t height);
 
+inline constexpr uint64_t kDefaultImageBudget = uint64_t{1} << 30;
+inline constexpr size_t kLoadsKept = 1000;
+
 // RGBA, 4 bytes a pixel, rows top to bottom. Without an alpha channel every alpha
 // byte is 255.
 struct Pixels {
@@ -140,6 +143,10 @@ class Registry {
   }
 
   size_t size() const { return live_.size(); }
+  template <typename F>
+  void forEach(F&& visit) const {
+    for (const auto& entry : live_) visit(*entry.second);
+  }
 
  private:
   std::unordered_map<uint32_t, std::unique_ptr<T>> live_;
@@ -156,6 +163,15 @@ struct State {
   std::deque<std::string> log;
   int32_t displayWidth = 640;
   int32_t displayHeight = 480;
+  // What the decoded pixels of every surface, image and description together may take.
+  uint64_t imageBudget = kDefaultImageBudget;
+  // The outcome of the latest image loads (HSVC2_137), oldest first: empty when the
+  // load decoded, else why not.
+  std::deque<std::string> loads;
+  int32_t loadCount = 0;  // loads ever made, the latest being loads.back()
+
+  // The bytes of decoded pixels held now.
+  uint64_t heldImageBytes() const;
 
   Bank* findBank(int32_t bank);
   Image* findImage(int32_t bank, int32_t id);

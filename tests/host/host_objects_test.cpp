@@ -221,6 +221,32 @@ TEST_F(ProbeTest, RaisedEventRunsHandlersWithTheFlagSet) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST_F(ProbeTest, AnEventThatRaisesItselfEndsAtTheDepthBound) {
+  using ombrix::host::Host;
+  RunData* p = make();
+  int handled = 0;
+  // Each handler raises the same event again, as a collision event that makes its node
+  // report its collisions again does.
+  host.onEvent(p, n(Condition::OnEvent), [&] {
+    ++handled;
+    host.action(p, n(Action::RaiseEvent), {n(Condition::OnEvent)});
+  });
+  host.action(p, n(Action::RaiseEvent), {n(Condition::OnEvent)});
+  EXPECT_EQ(handled, Host::kMaxEventDepth);
+  ASSERT_EQ(host.events().size(), size_t(Host::kMaxEventDepth) + 1);
+  EXPECT_TRUE(host.events().back().refused);
+  EXPECT_EQ(host.events().back().handlersRun, 0);
+  EXPECT_FALSE(host.events().front().refused);
+  ASSERT_TRUE(host.tooDeepEvent().has_value());
+  EXPECT_EQ(host.tooDeepEvent()->object, p);
+  EXPECT_EQ(host.tooDeepEvent()->condition, n(Condition::OnEvent));
+  EXPECT_EQ(p->header.flags & ombrix::kRaisingEvent, 0);
+  expectErrors({"64 deep"});
+  // The object is free again: nothing of the nested calls is left running.
+  host.destroy(p);
+  EXPECT_FALSE(host.isLive(p));
+}
+
 TEST_F(ProbeTest, SurfaceAndPlainObjects) {
   int first = 0;
   int third = 0;

@@ -402,6 +402,65 @@ TEST_F(DecodeTest, EveryTruncationAndByteFlipIsSafe) {
   }
 }
 
+// A file whose header claims more pixels than its bytes can hold is refused as damaged
+// before its claimed picture is allocated, in every format; a valid file whose pixels
+// would take the decoded images past the budget is refused with the sizes. Each load
+// says why it failed.
+TEST_F(DecodeTest, ClaimsPastTheDataOrTheBudgetAreRefusedWithTheirReason) {
+  constexpr uint64_t kDefaultImageBudget = uint64_t{1} << 30;
+  const Picture pattern = patternPicture();
+  auto claiming = [](std::vector<uint8_t> b, std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
+    for (const auto& [at, value] : bytes) b[at] = value;
+    return b;
+  };
+  // 8192 is 0x2000. A GIF's logical screen (little-endian), a PNG's header (big-endian),
+  // a BMP's header (little-endian), a TGA's (little-endian), a JPEG's frame header
+  // (big-endian, height first), each cut after its header.
+  std::vector<uint8_t> gif = claiming(encodeGif(gifPicture(false), false), {{6, 0}, {7, 0x20}, {8, 0}, {9, 0x20}});
+  gif.resize(27);
+  std::vector<uint8_t> png = claiming(encodePicture(pattern, FileFormat::Png, 4), {{18, 0x20}, {19, 0}, {22, 0x20}, {23, 0}});
+  std::vector<uint8_t> bmp = claiming(encodePicture(pattern, FileFormat::Bmp, 3), {{18, 0}, {19, 0x20}, {22, 0}, {23, 0x20}});
+  std::vector<uint8_t> tga = claiming(encodePicture(pattern, FileFormat::Tga, 4), {{12, 0}, {13, 0x20}, {14, 0}, {15, 0x20}});
+  std::vector<uint8_t> jpeg = encodePicture(blockPicture(), FileFormat::Jpeg, 3);
+  size_t frame = 0;
+  while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+  jpeg = claiming(jpeg, {{frame + 5, 0x20}, {frame + 6, 0}, {frame + 7, 0x20}, {frame + 8, 0}});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint64_t budget;
+    const char* reason;
+  } cases[] = {
+      {"GIF of 27 bytes claiming 8192 x 8192", gif, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels, more than its 27 bytes"},
+      {"PNG claiming 8192 x 8192", png, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
+      {"BMP claiming 8192 x 8192", bmp, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
+      {"TGA claiming 8192 x 8192", tga, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
+      {"JPEG claiming 8192 x 8192", jpeg, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
+      {"noise", std::vector<uint8_t>(50, 0x42), kDefaultImageBudget, "no image the host's image filters read"},
+      {"a valid PNG past a budget of 0 bytes", encodePicture(pattern, FileFormat::Png, 4), 0,
+       "past the play's image budget of 0 bytes"},
+      {"a valid PNG within the budget", encodePicture(pattern, FileFormat::Png, 4), kDefaultImageBudget, ""},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ombrix_hsvc2_set_image_budget(c.budget);
+    const int32_t loads = ombrix_hsvc2_load_count();
+    SurfaceStorage surface;
+    HSVC2_264(surface.bytes);
+    const int32_t decoded = loadFile(surface.bytes, folder.write("claims", c.bytes), ombrix_hsvc2_filter_manager());
+    ASSERT_EQ(ombrix_hsvc2_load_count(), loads + 1);
+    const std::string reason = ombrix_hsvc2_load_problem(loads);
+    EXPECT_EQ(decoded, reason.empty() ? 1 : 0);
+    if (*c.reason == 0) EXPECT_EQ(reason, "");
+    else EXPECT_NE(reason.find(c.reason), std::string::npos) << "reason: " << reason;
+    HSVC2_286(surface.bytes);
+  }
+  ombrix_hsvc2_set_image_budget(kDefaultImageBudget);
+  EXPECT_EQ(ombrix_hsvc2_load_problem(-1), nullptr);
+  EXPECT_EQ(ombrix_hsvc2_load_problem(ombrix_hsvc2_load_count()), nullptr);
+}
+
 // A failed decode leaves a surface that already held pixels as it was.
 TEST_F(DecodeTest, FailedDecodeKeepsTheSurface) {
   ScratchFolder folder;

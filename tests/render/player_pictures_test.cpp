@@ -71,6 +71,8 @@ TEST(PlayerPictures, EveryFrameOrTheFramesNamed) {
       {{}, {"scene-0001.png", "scene-0002.png", "scene-0003.png"}},
       {{"--render-frames", "1,3"}, {"scene-0001.png", "scene-0003.png"}},
       {{"--render-frames", "3", "--frames", "2"}, {}},  // past the last frame: none
+      // padded to the width of the last frame played, so that the names sort
+      {{"--render-frames", "2,10001", "--frames", "10001"}, {"scene-00002.png", "scene-10001.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "every frame" : c.options[1]);

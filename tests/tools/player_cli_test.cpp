@@ -313,10 +313,31 @@ TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
   };
   for (const Case& c : cases) {
     const std::string path = write("mistake.scene", c.scene);
+    SCOPED_TRACE(c.scene);
     const Outcome r = run({"--check", path});
     SCOPED_TRACE(describe({"--check", path}, r));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, path + c.error + "\n");
+  }
+}
+
+// A missing file does not hide an unreadable one: --check names every image file the
+// play could not read, textures and sky images, in the order of the file.
+TEST_F(PlayerCommandLine, CheckReportsEveryImageFileItCannotRead) {
+  write("words.png", "not an image\n");
+  for (const char* order : {"missing first", "text first"}) {
+    SCOPED_TRACE(order);
+    const bool missingFirst = order[0] == 'm';
+    const std::string first = missingFirst ? "gone.png" : "words.png", second = missingFirst ? "words.png" : "gone.png";
+    const std::string path = write("files.scene", "materials cache\n    material \"m\"\n        1st Texture = \"" + first +
+                                                      "\"\n        2nd Texture = \"" + second +
+                                                      "\"\nsky heaven\n    Top = \"words.png\"\n");
+    const Outcome r = run({"--check", path});
+    EXPECT_EQ(r.status, 2);
+    const std::string missing = "error: cannot read image file 'gone.png' (looked for '" + (dir_ / "gone.png").string() + "')";
+    const std::string text = "error: cannot read 'words.png' as an image: it holds text, not an image";
+    EXPECT_EQ(r.err, path + ":3:23: " + (missingFirst ? missing : text) + "\n" + path + ":4:23: " +
+                         (missingFirst ? text : missing) + "\n" + path + ":6:11: " + text + "\n");
   }
 }
 

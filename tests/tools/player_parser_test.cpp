@@ -48,9 +48,12 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
       "    Position Y = -1e-3\n"
       "widget v   # a comment after a line\n"
       "    Mode = 2\n"                                            // a choice by its index
-      "    Title = \"a # b\"  # a '#' inside quotes is text\n");
+      "    Title = \"a # b\"  # a '#' inside quotes is text\n"
+      "widget u\n"
+      "    Mode = 'Frustum Box'\n");                           // as --list shows it, in single quotes
   ASSERT_TRUE(r.has_value()) << errorsOf(r);
-  ASSERT_EQ(r->objects.size(), 2u);
+  ASSERT_EQ(r->objects.size(), 3u);
+  EXPECT_EQ(editOf(r->objects[2]).mode, 2);
   const ObjectDecl& w = r->objects[0];
   EXPECT_EQ(w.name, "w");
   EXPECT_EQ(w.x, 10);
@@ -160,6 +163,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     {"w : Is visible",                             0, AceKind::Condition,  0, {}},
     {"v: Is visible",                              1, AceKind::Condition,  0, {}},
     {"X position of v >= 3",                       1, AceKind::Condition,  1, {">= 3"}},
+    {"x POSITION of V >= 3",                       1, AceKind::Condition,  1, {">= 3"}},  // names too, without case
     {"w: X position of w <> 3",                    0, AceKind::Condition,  1, {"<> 3"}},
     {"w : Has loaded material: 5 at 0",            0, AceKind::Condition,  3, {"5", "0"}},
     {"w: XPosition()",                             0, AceKind::Expression, 0, {}},
@@ -285,7 +289,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\n  Tile Count X = 2.5\n",         "t.scene:2:18: error: 'Tile Count X' takes a whole number, found '2.5'"},
     {"widget w\n  Tile Count X = 3000000000\n",  "t.scene:2:18: error: 'Tile Count X': 3000000000 does not fit"},
     {"widget w\n  Auto Add to Engine = maybe\n", "t.scene:2:24: error: 'Auto Add to Engine' is a check box: expected on or off, found 'maybe'"},
-    {"widget w\n  Mode = Sideways\n",            "t.scene:2:10: error: unknown choice 'Sideways' for 'Mode'; choices: 'Off', 'Transpose 2dx -> 3dx, 2dy -> 3dy ', 'Frustum Box'"},
+    {"widget w\n  Mode = Sideways\n",            "t.scene:2:10: error: unknown choice 'Sideways' for 'Mode'; choices: 'Off', 'Transpose 2dx -> 3dx, 2dy -> 3dy', 'Frustum Box'"},
     {"widget w\n  Mode = 3\n",                   "t.scene:2:10: error: unknown choice '3' for 'Mode'"},
     {"widget w\n  Mode = Frustum\n",             "t.scene:2:10: error: unknown choice 'Frustum' for 'Mode'; did you mean 'Frustum Box'? (choices: 'Off', "},
     {"widget w\n  Mode = Of\n",                  "t.scene:2:10: error: unknown choice 'Of' for 'Mode'; did you mean 'Off'?"},

@@ -2,6 +2,7 @@
 // named through the record's table, the commands it sent with readable fields, or no
 // effect), nested events, and how failed expects end a play.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -312,7 +313,74 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
     "t.scene:10:55: warning: cannot load \"gone.vs\" (a shader): there is no such file; the action will do nothing with it",
   };
   EXPECT_EQ(warnings, expected);
+
+  // A FIFO is no regular file: refused at once, never waited on, named by the setting
+  // or by the action's parameter.
+  ASSERT_EQ(mkfifo((dir + "/fifo.png").c_str(), 0600), 0);
+  const Result<Scene> fifoSetting = parseScene("sky heaven\n    Top = \"fifo.png\"\n", dir + "/t.scene", knownTypes());
+  ASSERT_FALSE(fifoSetting);
+  ASSERT_EQ(fifoSetting.error().errors.size(), 1u);
+  EXPECT_EQ(fifoSetting.error().errors[0].message, "cannot load \"fifo.png\": it is not a regular file");
+  Played fifo;
+  play("sky heaven\nat start:\n    heaven: Load Top Image from \"fifo.png\"\n", fifo, dir + "/t.scene");
+  EXPECT_EQ(fifo.status, 0) << fifo.errors;
+  EXPECT_NE(fifo.trace.text().find("cannot load \"fifo.png\": it is not a regular file"), std::string::npos) << fifo.trace.text();
+
+  // Past the play's image budget ('image budget 1', in MiB), an editor's image stops the
+  // play and an action's load gets a note, each with the size and the budget. A BMP of
+  // 640 x 480 takes 1.2 MiB decoded.
+  {
+    std::string bmp(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = char(v >> (8 * i)); };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, 54 + 640 * 480 * 3), put32(10, 54), put32(14, 40), put32(18, 640), put32(22, 480);
+    bmp[26] = 1, bmp[28] = 24;
+    bmp += std::string(640 * 480 * 3, '\x40');
+    std::ofstream(dir + "/wide.bmp", std::ios::binary) << bmp;
+  }
+  const std::string budgetError =
+      ": error: cannot read 'wide.bmp' as an image: decoded, its 640 x 480 pixels would take 1.2 MiB, past the play's image "
+      "budget of 1 MiB (0 bytes held)\n";
+  Played overBudget;
+  play("image budget 1\nsky heaven\n    Top = \"wide.bmp\"\n", overBudget, dir + "/t.scene");
+  EXPECT_EQ(overBudget.status, 2);
+  EXPECT_EQ(overBudget.errors, dir + "/t.scene:3:11" + budgetError);
+  Played loadOverBudget;
+  play("image budget 1\nsky heaven\nat start:\n    heaven: Load Top Image from \"wide.bmp\"\n", loadOverBudget, dir + "/t.scene");
+  EXPECT_EQ(loadOverBudget.status, 0) << loadOverBudget.errors;
+  EXPECT_NE(loadOverBudget.trace.text().find("note: cannot load \"wide.bmp\": decoded, its 640 x 480 pixels would take 1.2 MiB, "
+                                             "past the play's image budget of 1 MiB"),
+            std::string::npos)
+      << loadOverBudget.trace.text();
   std::filesystem::remove_all(dir);
+}
+
+// An event that makes its object raise it again (here a collision event that changes
+// the radius, which reports the collisions again) ends at the host's depth bound: the
+// play stops with status 2 and names the object, the condition and the event's line.
+TEST(PlayerPlay, AnEventThatRaisesItselfWithoutEndStopsThePlay) {
+  Played p;
+  play("engine scene\n"
+       "primitive probe\n"
+       "    Use Collisions = on\n"
+       "    Auto Add to Engine = on\n"
+       "primitive left\n"
+       "    Auto Add to Engine = on\n"
+       "at start:\n"
+       "    collisions probe = left\n"
+       "on frame 1:\n"
+       "    probe: Set Collision X Radius to 2\n"
+       "on frame 2:\n"
+       "    probe: Set Y Coordinate to 1\n"
+       "when probe : Has collided with a node:\n"
+       "    probe: Set Collision X Radius to probe: CollisionXRadius() + 1\n",
+       p);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_NE(p.errors.find("t.scene:13:1: error: \"probe : Has collided with a node\" (condition 10 of probe) is raised again "
+                          "inside its own events without end"),
+            std::string::npos)
+      << p.errors;
+  EXPECT_EQ(p.trace.text().find("frame 2"), std::string::npos) << "the play went on";
 }
 
 TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {
@@ -371,6 +439,15 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   };
   const std::string examples = OMBRIX_TEST_EXAMPLES;
   const std::string text = "\"" + examples + "/showcase.scene\"";
+  // A 2-byte binary file (a cut UTF-8 sequence at its end is no text), and a GIF of 27
+  // bytes whose screen claims 8192 x 8192.
+  char folder[] = "/tmp/ombrix-player-notes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string binary = "\"" + std::string(folder) + "/two.png\"";
+  std::ofstream(std::string(folder) + "/two.png", std::ios::binary) << std::string("\xE2\x82", 2);
+  const std::string claims = "\"" + std::string(folder) + "/claims.gif\"";
+  std::ofstream(std::string(folder) + "/claims.gif", std::ios::binary)
+      << std::string("GIF89a\x00\x20\x00\x20\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01", 27);
   const Case cases[] = {
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
@@ -395,11 +472,18 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
     // files that cannot be loaded
     {"on frame 1:", "heaven: Load Top Image from \"missing.png\"", {"cannot load \"missing.png\": there is no such file"}},
     {"on frame 1:", "heaven: Load Top Image from " + text,   {"cannot load " + text + ": it holds text, not an image"}},
+    {"on frame 1:", "heaven: Load Top Image from " + binary, {"cannot load " + binary + ": it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)"}},
+    {"on frame 1:", "heaven: Load Top Image from " + claims, {"cannot load " + claims + ": it is damaged: its header claims 8192 x 8192 pixels, more than its 27 bytes can hold"}},
+    {"on frame 1:", "heaven: Load Top Image from \"" + examples + "/images/dome.png\"", {}},
     {"on frame 1:", "cache: Load Material 0's Vertex Shader from file: \"gone.vs\"", {"cannot load \"gone.vs\": there is no such file"}},
     // values changed on the way in
-    {"on frame 1:", "cube: Set Primitive Type: 9",           {"9 is outside the choices the row lists (0 to 3): the routine clamps it"}},
+    // a choice past the row's prompt: what the routine stored, nothing when it kept it
+    {"on frame 1:", "cube: Set Primitive Type: 9",           {"9: the routine stored 4"}},
+    {"on frame 1:", "cube: Set Primitive Type: 6",           {"6: the routine stored 4"}},
+    {"on frame 1:", "cube: Set Primitive Type: 4",           {}},
     {"on frame 1:", "cube: Set visibility to 7",
-     {"7 is neither 0 nor 1: the routine takes any value but 0 as 1", "no setting changed; the engine re-reads the same values"}},
+     {"no setting changed: cube already holds the value given; the engine re-reads the same values"}},
+    {"on frame 1:", "cube: Hide",                            {}},
     {"on frame 1:", "cube: Set Automatic Culling mode to 4294967296",
      {"4294967296 does not fit in a 32-bit integer: the routine gets 2147483647"}, "cube: Set Automatic Culling mode to 2147483647"},
     {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
@@ -419,6 +503,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
     ASSERT_NE(step, nullptr) << p.trace.text();
     EXPECT_EQ(step->notes, c.notes) << p.trace.text();
   }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
@@ -566,33 +651,95 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
 
 // Settings that leave an object nothing to draw are warned of, at the line that set them
 // (or at the declaration when the object starts so), also by --check.
-TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
+// Each warning names the setting, its line and value, why it is suspicious and what was
+// probably meant; a 'quiet KIND' line silences its kind (listed apart).
+TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
+  constexpr const char* kUp = "    Up Vector Position Y = 1\n";
   struct Case {
-    const char* scene;
+    std::string scene;
     std::vector<std::string> warnings;
+    std::vector<std::string> silenced = {};
   } cases[] = {
     {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
-    {"water lake\n    Scale Y = 0\n", {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
+    {"water lake\n    Scale Y = 0\n    Tile Count X = 2\n    Tile Count Y = 2\n",
+     {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
     {"primitive ball\n    Primitive Type = Sphere\n",
      {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0 world units): it has no size to draw"}},
-    {"camera eye\n    Near Clipping Plane = 2000\n",
+    {std::string("camera eye\n    Near Clipping Plane = 2000\n") + kUp,
      {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 world units and Far Clipping Plane 2000 world units: nothing lies between them to draw"}},
     // The unit after 1 is the singular one.
-    {"camera eye\n    Far Clipping Plane = 0.5\n",
+    {std::string("camera eye\n    Far Clipping Plane = 0.5\n") + kUp,
      {"t.scene:1:1: warning: 'eye' has Near Clipping Plane 1 world unit and Far Clipping Plane 0.5 world units: nothing lies between them to draw"}},
-    {"camera eye\n    Visible/Render = off\nsky s\n    Visible = off\n",
+    {std::string("camera eye\n    Visible/Render = off\n") + kUp + "sky s\n    Visible = off\n",
      {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
-      "t.scene:4:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
-    {"primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\nsky s\nwater lake\n", {}},
+      "t.scene:5:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
+    // degrees typed into the radians field, and a view of nothing
+    {std::string("camera eye\n") + kUp + "    Field of View = 60\n",
+     {"t.scene:3:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+      "camera sees: did you mean 60 degrees = 1.0471976?"}},
+    {std::string("camera eye\n") + kUp + "    Field of View = -1\n",
+     {"t.scene:3:5: warning: 'eye' has a Field of View of -1 radians (Field of View = -1): a camera sees nothing through a "
+      "view of 0 or less; did you mean 72 degrees = 1.2566371, the editor's?"}},
+    // an up vector the camera cannot use: none (the player starts it at 0, 0, 0), or along the view
+    {"camera eye\n",
+     {"t.scene:1:1: warning: 'eye' has the up vector 0, 0, 0 (Up Vector Position X, Y, Z): a camera needs a direction that "
+      "is up in its picture; did you mean 0, 1, 0?"}},
+    {"camera eye\n    Target Z = 5\n    Up Vector Position Z = -2\n",
+     {"t.scene:3:5: warning: 'eye' has the up vector 0, 0, -2, which lies along its view (from 0, 0, 0 to its target 0, 0, 5): "
+      "its picture has no up; did you mean 0, 1, 0?"}},
+    {std::string("camera eye size 320 x 320\n") + kUp,
+     {"t.scene:1:1: warning: 'eye' has Aspect Ratio = 1.3333334, which differs from its 320 x 320 rectangle's 1: its picture "
+      "is stretched; did you mean 1?"}},
+    {std::string("camera eye size 320 x 240\n") + kUp, {}},
+    {std::string("camera eye\n") + kUp + "    Near Clipping Plane = 0\n",
+     {"t.scene:3:5: warning: 'eye' has Near Clipping Plane = 0 world units: the near plane must lie before the camera; did "
+      "you mean 1 world unit, the editor's?"}},
+    // a colour the vertex colours replace
+    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n",
+     {"t.scene:3:9: warning: 'cache' material 0 has a Diffuse Colour, but its vertex colours replace the diffuse colour "
+      "(Vertex Colour Material = Diffuse), so the colour never shows; did you mean Vertex Colour Material = None?"}},
+    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n        Vertex Colour Material = None\n", {}},
+    // objects that can never show
+    {"water lake\n    Tile Count X = 4\n",
+     {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
+      "Tile Count Y = 1 or more?"}},
+    {"engine scene\nprimitive ball\n",
+     {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
+      "adds it; did you mean Auto Add to Engine = on?"}},
+    {"engine scene\nprimitive ball\non frame 1:\n    ball: Add to Ombrix Engine (scene)\n", {}},
+    // silenced, and told apart
+    {std::string("quiet fov\ncamera eye\n") + kUp + "    Field of View = 60\n", {},
+     {"t.scene:4:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+      "camera sees: did you mean 60 degrees = 1.0471976?"}},
+    {std::string("primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\n") + kUp +
+         "sky s\nwater lake\n    Tile Count X = 1\n    Tile Count Y = 1\n",
+     {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const Result<Scene> parsed = parseScene(c.scene, "t.scene", knownTypes());
     ASSERT_TRUE(parsed) << errorsOf(parsed);
-    std::vector<std::string> warnings;
-    for (const Diagnostic& d : sceneWarnings(*parsed, 1)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    std::vector<std::string> warnings, silenced;
+    std::vector<Diagnostic> quiet;
+    for (const Diagnostic& d : sceneWarnings(*parsed, 1, false, &quiet)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    for (const Diagnostic& d : quiet) silenced.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(silenced, c.silenced);
   }
+  // Pictures asked of an engine when the scene has no camera.
+  const Result<Scene> blind = parseScene("engine scene\nprimitive ball\n    Auto Add to Engine = on\n", "t.scene", knownTypes());
+  ASSERT_TRUE(blind) << errorsOf(blind);
+  EXPECT_TRUE(sceneWarnings(*blind, 1).empty());
+  const std::vector<Diagnostic> drawn = sceneWarnings(*blind, 1, true);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(formatDiagnostic("t.scene", drawn[0], "warning"),
+            "t.scene:1:1: warning: 'scene' is asked for pictures, but the scene has no camera: an engine draws only through "
+            "the cameras of its stack; did you mean to add a camera with Auto Add to Engine = on?");
+  // A kind no warning has is an error that lists them.
+  const Result<Scene> unknown = parseScene("quiet loud\n", "t.scene", knownTypes());
+  ASSERT_FALSE(unknown);
+  ASSERT_EQ(unknown.error().errors.size(), 1u);
+  EXPECT_NE(unknown.error().errors[0].message.find("unknown kind of warning 'loud'; 'quiet' takes one of 'visible', "), std::string::npos);
 }
 
 // An event of a triggered condition that nothing in the scene can raise is warned of, as
@@ -606,12 +753,12 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
   } cases[] = {
     {"primitive cube\n" + when,
      {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
-    {"engine scene\nprimitive cube\n" + when,
+    {"engine scene\nprimitive cube\n" + when + "quiet engine\n",
      {"t.scene:3:1: warning: 'when cube : Has collided with a node:' never runs: cube's \"Use Collisions\" is never on, and only a node with collisions on raises it"}},
     {"materials cache\nwhen cache : On Set Shader Constants for Material 0:\n    cache: Remove Material 0\n",
      {"t.scene:2:1: warning: 'when cache : On Set Shader Constants for Material 0:' never runs: the scene has no engine, and only an engine makes cache raise it"}},
-    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when, {}},
-    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when, {}},
+    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when + "quiet engine\n", {}},
+    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when + "quiet engine\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

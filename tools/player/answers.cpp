@@ -38,8 +38,12 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
   // The engine names a node after the scene's object (pick results).
   const engine::NodeKindInfo* kind = engine::kindOfUpdate(EngineCommand(code));
   if (engine::SceneState::Node* node = kind != nullptr ? e.scene().findMutable(fromRef<void>(m.*kind->nodeRef)) : nullptr)
-    for (const Live& l : live_)
-      if (!l.destroyed && l.runData == node->runData) node->name = l.decl->name;
+    if (const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(node->runData)))) {
+      node->name = l->decl->name;
+      // The handle the engine wrote into it names it in later commands, also once the
+      // node has left the engine's scene.
+      if (node->handle != 0) handleOwners_[node->handle] = size_t(l - live_.data());
+    }
   side.noted = e.commands().size();
   auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
   // What the engine found answering it: the pick of a camera's update, the contacts of
@@ -183,10 +187,23 @@ void Player::replyText(const CommandLayout& layout, [[maybe_unused]] const Engin
 // The node a command names by its handle: the live object whose RunData holds that
 // handle (RemoveNode leaves the engine's scene before the trace sees it).
 std::string Player::nodeByHandle(engine::RecordingEngine& e, int32_t handle) const {
+  // The engine's own node of that handle, found in its index; a node that has left it
+  // is looked for among the live objects.
+  if (const engine::SceneState::Node* n = e.scene().findByHandle(handle))
+    if (const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(n->runData)))) return l->label;
+  auto holds = [&](const Live& l) {
+    const int32_t offset = l.decl->type->handleOffset;
+    if (l.destroyed || offset < 0 || offset + 4 > l.size) return false;
+    int32_t held;
+    std::memcpy(&held, reinterpret_cast<const uint8_t*>(l.runData) + offset, 4);
+    return held == handle;
+  };
+  if (const auto owner = handleOwners_.find(handle); owner != handleOwners_.end() && holds(live_[owner->second]))
+    return live_[owner->second].label;
   if (handle != 0)
     for (const Live& l : live_) {
       const int32_t offset = l.decl->type->handleOffset;
-      if (l.destroyed || offset < 0 || offset + 4 > host_.runDataSize(l.runData)) continue;
+      if (l.destroyed || offset < 0 || offset + 4 > l.size) continue;
       int32_t held;
       std::memcpy(&held, reinterpret_cast<const uint8_t*>(l.runData) + offset, 4);
       if (held == handle) return l.label;

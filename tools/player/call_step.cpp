@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
@@ -194,6 +195,7 @@ Value Player::callStep(const Call& call, Step& step) {
   CallParams p = callParams(call, step);
   host::Call r;
   ++calls_;
+  const int32_t loads = ombrix_hsvc2_load_count();
   step.changes = watching({indexOf(l)}, false, [&] {
     switch (call.kind) {
       case AceKind::Action: r = host_.action(l.runData, call.number, std::move(p.params), p.words); break;
@@ -209,7 +211,8 @@ Value Player::callStep(const Call& call, Step& step) {
   open_.pop_back();
   raisedLast(step);
   // The host reports misuse as it happens (setErrorHandler): r.errors holds the same.
-  const Fetched fetched = showFetched(call, type, r, p, step);
+  Fetched fetched = showFetched(call, type, r, p, step);
+  fetched.loadsBefore = loads;
   step.text = fillText(type, call.kind, call.number, l.decl->name, p.display);
   if (call.kind == AceKind::Action) explainAction(call, l, fetched, step);
   return callResult(call.kind, r, step);
@@ -275,7 +278,7 @@ Fetched Player::showFetched(const Call& call, const ObjectType& type, const host
     if (fetch->kind == int32_t(ParamKind::Integer)) out.integers[i] = fetch->served;
     const AceDescriptor* ace = aceOf(type, call.kind, call.number);
     const char* title = ace != nullptr && i < ace->paramTitles.size() ? ace->paramTitles[i] : nullptr;
-    if (std::optional<std::string> note = valueNote(title, *fetch, p.given[i])) {
+    if (std::optional<std::string> note = valueNote(title, *fetch, p.given[i], step.changes)) {
       step.notes.push_back(std::move(*note));
       out.changedOnTheWay = true;
     }

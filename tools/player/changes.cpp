@@ -105,21 +105,25 @@ std::vector<FieldChange> Player::ownedChanges(const std::vector<OwnedSnapshot>& 
 }
 
 const ObjectType* Player::typeOfRunData(const void* runData) const {
-  for (const Live& l : live_)
-    if (!l.destroyed && l.runData == runData) return l.decl->type;
-  return nullptr;
+  const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(runData)));
+  return l != nullptr ? l->decl->type : nullptr;
+}
+
+const Live* Player::liveAt(uint32_t address) const {
+  const auto it = liveByAddress_.find(address);
+  return it == liveByAddress_.end() || live_[it->second].destroyed ? nullptr : &live_[it->second];
 }
 
 // An object ("cube#1"), or a record an object keeps for the engine ("cache#1 material 0").
 std::string Player::nameOfAddress(uint32_t address) const {
-  for (const Live& l : live_)
-    if (!l.destroyed && uint32_t(reinterpret_cast<uintptr_t>(l.runData)) == address) return l.label;
+  if (const Live* l = liveAt(address)) return l->label;
   // The engine's record of a node, which collision records point at.
   for (const auto& e : engines_)
-    for (const engine::SceneState::Node* n : e->scene().nodes())
-      if (uint32_t(reinterpret_cast<uintptr_t>(n->record)) == address) return "the node of " + labelOf(n->runData);
-  for (const Live& l : live_) {
-    if (l.destroyed || l.decl->type->ownedRecords == nullptr) continue;
+    if (const engine::SceneState::Node* n = e->scene().findByRecord(reinterpret_cast<const void*>(uintptr_t(address))))
+      return "the node of " + labelOf(n->runData);
+  for (size_t owner : owners_) {
+    const Live& l = live_[owner];
+    if (l.destroyed) continue;
     for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
       if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address)
         return r.label + (r.name.empty() ? "" : " \"" + r.name + "\"") + " of " + l.decl->name;

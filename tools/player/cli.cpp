@@ -30,6 +30,7 @@ namespace {
 struct Options {
   std::string scene;  // empty: the default scene; "-": standard input
   int frames = 0;     // 0: the scene's own count
+  int imageBudget = 0;  // MiB; 0: the scene's
   std::string pluginsDir;
   bool quiet = false;
   bool json = false;
@@ -51,6 +52,11 @@ void addOptions(CLI::App& app, Options& o) {
                  "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxFrames).description(""));
+  app.add_option("--image-budget", o.imageBudget,
+                 "the MiB the play's decoded images may take together, 1 to " + std::to_string(kMaxImageBudget) +
+                     " (default: the scene's 'image budget', or " + std::to_string(kDefaultImageBudget) + ")")
+      ->type_name("MIB")
+      ->check(CLI::Range(1, kMaxImageBudget).description(""));
   // The last one given counts: `./ombrix play` gives the build's folder before the
   // author's options.
   app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
@@ -128,7 +134,7 @@ void listSetting(const ObjectType& type, const PropertyRow& row, std::ostream& o
   }
   const SettingFacts f = settingFacts(type, row);
   out << "  " << row.label << " = " << kindText(row.kind);
-  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << row.choices[i] << "'";
+  for (size_t i = 0; i < row.choices.size(); ++i) out << (i ? ", " : " ") << "'" << trim(row.choices[i]) << "'";
   if (!f.unit.empty()) out << " (" << f.unit << ")";
   out << "\n";
   const std::string values = row.choices.empty() ? f.values() : f.range;
@@ -184,6 +190,8 @@ Result<> list(std::string_view name, std::ostream& out) {
     out << "object types:";
     for (const ObjectType* t : knownTypes()) out << " " << t->name;
     out << "\n(ombrix-player --list TYPE lists a type's settings and ACEs)\n";
+    out << "warnings a scene line 'quiet KIND' silences:\n";
+    for (const WarningKind& k : kWarningKinds) out << "  quiet " << k.word << "    " << k.about << "\n";
     return {};
   }
   for (const ObjectType* t : knownTypes()) {
@@ -251,11 +259,14 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
   PlayOptions playOptions;
   playOptions.pluginsDir = options.pluginsDir;
   playOptions.frames = options.frames;
+  playOptions.imageBudget = options.imageBudget;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
   playOptions.gltfDir = options.gltfDir;
   // Not between the lines of a trace that goes to the terminal too.
   if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
+  // Nothing a quiet play prints tells what a step changed.
+  playOptions.fieldChanges = !options.quiet || options.json || !options.report.empty();
   const std::unique_ptr<TraceSink> trace = textTrace(out);
   const std::unique_ptr<TraceSink> diagnostics = diagnosticTrace(err);
   TraceSinks sinks;
@@ -287,15 +298,27 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
                   std::istream& in, std::ostream& out, std::ostream& err, std::optional<JsonTrace>& json) {
   const Result<std::string> source = readScene(path, in);
   if (!source) return std::unexpected(source.error());
-  const Result<Scene> scene = parseScene(*source, name, knownTypes());
-  if (!scene) return std::unexpected(scene.error());
+  Scene partial;
+  const Result<Scene> scene = parseScene(*source, name, knownTypes(), &partial);
+  if (!scene) {
+    // --check reports every problem: the image files of the scene that could be named
+    // are read too, so that a missing file does not hide an unreadable one.
+    if (!options.check || !loadHostServices(options.pluginsDir, name)) return std::unexpected(scene.error());
+    std::vector<Diagnostic> errors = scene.error().errors;
+    const FileReport files = checkSceneFiles(partial);
+    errors.insert(errors.end(), files.errors.begin(), files.errors.end());
+    sortByPlace(errors);
+    return fail(name, std::move(errors));
+  }
   if (Result<> services = loadHostServices(options.pluginsDir, name); !services) return std::unexpected(services.error());
-  std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay());
+  std::vector<Diagnostic> silenced;
+  std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay(),
+                                                   !options.renderDir.empty(), &silenced);
   const FileReport files = checkSceneFiles(*scene);
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
   sortByPlace(warnings);
   for (const Diagnostic& d : warnings) err << formatDiagnostic(name, d, "warning") << "\n";
-  JsonTrace& document = json.emplace(out, name, warnings);
+  JsonTrace& document = json.emplace(out, name, warnings, silenced);
   // What the play would stop at, every one of them.
   if (options.check && !files.errors.empty()) return fail(name, files.errors);
   if (options.check) {

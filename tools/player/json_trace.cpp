@@ -154,8 +154,8 @@ Json steps(const std::string& file, const std::vector<Step>& list) {
 
 }  // namespace
 
-JsonTrace::JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings)
-    : out_(out), file_(std::move(file)), warnings_(std::move(warnings)) {}
+JsonTrace::JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings, std::vector<Diagnostic> silenced)
+    : out_(out), file_(std::move(file)), warnings_(std::move(warnings)), silenced_(std::move(silenced)) {}
 
 // The document is written piece by piece: its head at the start, each phase as it
 // ends, the rest at the end, so that a long play's trace is never held whole.
@@ -163,7 +163,8 @@ void JsonTrace::begin(const Scene& scene, int frames) {
   Json objects = Json::array();
   for (const ObjectDecl& o : scene.objects) objects.push_back({{"name", o.name}, {"type", o.type->name}, {"x", o.x}, {"y", o.y}});
   out_ << "{" << key("scene") << dump(file_) << "," << key("frames") << dump(frames) << "," << key("objects") << dump(objects)
-       << "," << key("warnings") << dump(diagnostics(file_, warnings_)) << "," << key("phases") << "[";
+       << "," << key("warnings") << dump(diagnostics(file_, warnings_)) << "," << key("silenced")
+       << dump(diagnostics(file_, silenced_)) << "," << key("phases") << "[";
   begun_ = true;
 }
 
@@ -193,12 +194,13 @@ void JsonTrace::failed(const std::vector<Diagnostic>& errors) {
     return;
   }
   out_ << dump(Json{{"scene", file_}, {"errors", diagnostics(file_, errors)}, {"warnings", diagnostics(file_, warnings_)},
-                    {"status", 2}})
+                    {"silenced", diagnostics(file_, silenced_)}, {"status", 2}})
        << "\n";
 }
 
 void JsonTrace::checked() {
-  out_ << dump(Json{{"scene", file_}, {"errors", Json::array()}, {"warnings", diagnostics(file_, warnings_)}, {"status", 0}})
+  out_ << dump(Json{{"scene", file_}, {"errors", Json::array()}, {"warnings", diagnostics(file_, warnings_)},
+                    {"silenced", diagnostics(file_, silenced_)}, {"status", 0}})
        << "\n";
 }
 

@@ -15,8 +15,9 @@ namespace ombrix::player {
 
 class JsonTrace final : public TraceSink {
  public:
-  // `warnings`: what reading the scene noticed, given in the document's head.
-  JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings);
+  // `warnings`: what reading the scene noticed, given in the document's head, and
+  // `silenced` the warnings its 'quiet' lines silenced, given apart.
+  JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings, std::vector<Diagnostic> silenced = {});
 
   void begin(const Scene& scene, int frames) override;
   void phase(const Phase& phase) override;
@@ -33,6 +34,7 @@ class JsonTrace final : public TraceSink {
   std::ostream& out_;
   std::string file_;
   std::vector<Diagnostic> warnings_;
+  std::vector<Diagnostic> silenced_;
   bool begun_ = false;
   bool ended_ = false;
   int phases_ = 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "node/layout.h"
 #include "node/materials.h"
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
@@ -20,7 +22,7 @@ std::string plural(size_t n, const char* one, const char* many) { return std::to
 // nothing or sent nothing, where anything tells.
 void Player::explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step) {
   const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
-  for (std::string& n : fileNotes(call)) step.notes.push_back(std::move(n));
+  for (std::string& n : fileNotes(call, fetched.loadsBefore)) step.notes.push_back(std::move(n));
   if (!step.changes.empty() && !sent && l.decl->type->handleOffset >= 0) step.notes.push_back(whyNothingSent(l));
   if (!step.changes.empty()) return;
   std::vector<std::string> why = whyUnchanged(call, l, fetched.integers);
@@ -63,18 +65,23 @@ std::string Player::whyNothingSent(const Live& l) const {
 // A value that changed on its way into the routine: a number past a 32-bit integer
 // saturates, one past the largest float becomes an infinity, and a choice outside a
 // row's listed choices is clamped (a switch takes any value but 0 as on).
-std::optional<std::string> Player::valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given) {
+std::optional<std::string> Player::valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
+                                             const std::vector<FieldChange>& changes) {
   if (!given || !std::isfinite(*given)) return std::nullopt;
   const std::string v = formatNumber(*given);
   if (fetch.kind == int32_t(ParamKind::Integer)) {
     if (std::trunc(*given) != double(fetch.served) && std::fabs(*given) >= 2147483648.0)
       return v + " does not fit in a 32-bit integer: the routine gets " + std::to_string(fetch.served);
+    // A value past the choices the row's prompt lists: what the routine made of it is
+    // the field it changed. Kept as given, or nothing changed: no note.
     int32_t first = 0, last = 0;
-    if (titleChoices(title, first, last) && (fetch.served < first || fetch.served > last)) {
-      const std::string served = std::to_string(fetch.served);
-      if (last == 1) return served + " is neither 0 nor 1: the routine takes any value but 0 as 1";
-      return served + " is outside the choices the row lists (" + std::to_string(first) + " to " + std::to_string(last) +
-             "): the routine clamps it";
+    if (!titleChoices(title, first, last) || (fetch.served >= first && fetch.served <= last)) return std::nullopt;
+    const std::string served = std::to_string(fetch.served);
+    for (const FieldChange& c : changes) {
+      if (c.after == served) return std::nullopt;
+      char* end = nullptr;
+      const double stored = std::strtod(c.after.c_str(), &end);
+      if (end != c.after.c_str() && *end == 0 && std::isfinite(stored)) return served + ": the routine stored " + c.after;
     }
     return std::nullopt;
   }
@@ -83,12 +90,18 @@ std::optional<std::string> Player::valueNote(const char* title, const host::Fetc
   return std::nullopt;
 }
 
-// Files given to an action that a load cannot read, whatever the action stored.
-std::vector<std::string> Player::fileNotes(const Call& call) {
+// Files given to an action that a load cannot read, whatever the action stored: why
+// the file could not be opened, or why the load the action made failed (the image
+// files of a call are loaded in their order, from load number `loadsBefore` on).
+std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore) {
   std::vector<std::string> out;
-  for (const Arg& a : call.args)
-    if (const Result<> loadable = loadableFile(host_.services(), a); !loadable)
-      out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
+  int32_t load = loadsBefore;
+  for (const Arg& a : call.args) {
+    if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
+    Result<> loadable = readable(a.value->text);
+    if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count()) loadable = loadOutcome(a.value->text, load++);
+    if (!loadable) out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
+  }
   return out;
 }
 

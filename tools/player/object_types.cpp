@@ -2,6 +2,7 @@
 // deliverable whose core library is part of the build.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -82,11 +83,11 @@ Edit editOf(std::span<const uint8_t> editData) {
 // A node the engine draws nothing of: hidden, or of scale 0 on an axis.
 void nodeUndrawable(const node::NodeSettings& n, const char* visibleLabel, std::vector<Undrawable>& out) {
   if (n.visible == 0)
-    out.push_back({visibleLabel, std::string("is not visible (") + visibleLabel + " = off): nothing of it is drawn"});
+    out.push_back({"visible", visibleLabel, std::string("is not visible (") + visibleLabel + " = off): nothing of it is drawn"});
   static constexpr const char* kScales[] = {"Scale X", "Scale Y", "Scale Z"};
   const float scale[] = {n.scale.x, n.scale.y, n.scale.z};
   for (size_t i = 0; i < 3; ++i)
-    if (scale[i] == 0) out.push_back({kScales[i], std::string("has scale 0 (") + kScales[i] + " = 0): it has no size to draw"});
+    if (scale[i] == 0) out.push_back({"scale", kScales[i], std::string("has scale 0 (") + kScales[i] + " = 0): it has no size to draw"});
 }
 
 // The recording engine, made by the player; it has no settings and no ACEs.
@@ -106,7 +107,7 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible", out);
   if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
-    out.push_back({"Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
+    out.push_back({"radius", "Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
                                  "): it has no size to draw"});
   return out;
 }
@@ -124,7 +125,13 @@ static_assert(writable(kWaterInitial));
 
 std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
-  nodeUndrawable(editOf<water::WaterEditData>(editData).node, "Visible", out);
+  const auto e = editOf<water::WaterEditData>(editData);
+  nodeUndrawable(e.node, "Visible", out);
+  for (const auto& [label, count] : {std::pair{"Tile Count X", e.water.tileCountX}, std::pair{"Tile Count Y", e.water.tileCountY}})
+    if (count <= 0)
+      out.push_back({"tiles", label, std::string("has ") + label + " = " + quantity(about::kWater, label, count) +
+                                         ": a water surface of no tiles has nothing to draw; did you mean " + label +
+                                         " = 1 or more?"});
   return out;
 }
 
@@ -153,16 +160,59 @@ constexpr InitialValue kCameraInitial[] = {
 };
 static_assert(writable(kCameraInitial));
 
+// Camera settings that are almost surely not what the author meant: degrees typed into
+// the radians field, an up vector the camera cannot use, an aspect ratio that stretches
+// the picture, a near plane behind the camera.
+void cameraMistakes(const camera::CameraEditData& e, std::vector<Undrawable>& out) {
+  constexpr double kPi = 3.14159265358979323846;
+  const std::string fov = "a Field of View of " + quantity(about::kCamera, "Field of View", e.fieldOfView) +
+                          " (Field of View = " + formatNumber(e.fieldOfView) + ")";
+  if (e.fieldOfView >= kPi)
+    out.push_back({"fov", "Field of View", "has " + fov + ", half a turn or more, which no camera sees: did you mean " +
+                                               formatNumber(e.fieldOfView) + " degrees = " +
+                                               formatNumber(float(e.fieldOfView * kPi / 180.0)) + "?"});
+  else if (e.fieldOfView <= 0)
+    out.push_back({"fov", "Field of View", "has " + fov + ": a camera sees nothing through a view of 0 or less; did you mean "
+                                               "72 degrees = 1.2566371, the editor's?"});
+  const ombrix::Vec3 up = e.upVector;
+  const ombrix::Vec3 view{e.target.x - e.node.position.x, e.target.y - e.node.position.y, e.target.z - e.node.position.z};
+  auto text = [](const ombrix::Vec3& v) { return formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z); };
+  const double upLength = std::sqrt(double(up.x) * up.x + double(up.y) * up.y + double(up.z) * up.z);
+  const double viewLength = std::sqrt(double(view.x) * view.x + double(view.y) * view.y + double(view.z) * view.z);
+  const double cx = double(up.y) * view.z - double(up.z) * view.y, cy = double(up.z) * view.x - double(up.x) * view.z,
+               cz = double(up.x) * view.y - double(up.y) * view.x;
+  if (upLength == 0)
+    out.push_back({"up", "Up Vector Position *", "has the up vector 0, 0, 0 (Up Vector Position X, Y, Z): a camera needs a "
+                                                 "direction that is up in its picture; did you mean 0, 1, 0?"});
+  else if (viewLength > 0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-6 * upLength * viewLength)
+    out.push_back({"up", "Up Vector Position *", "has the up vector " + text(up) + ", which lies along its view (from " +
+                                                 text(e.node.position) + " to its target " + text(e.target) +
+                                                 "): its picture has no up; did you mean " +
+                                                 (std::fabs(view.y) > std::fabs(view.x) + std::fabs(view.z) ? "0, 0, 1" : "0, 1, 0") + "?"});
+  if (e.width > 0 && e.height > 0) {
+    const double rectangle = double(e.width) / double(e.height);
+    if (std::fabs(e.aspectRatio - rectangle) > 0.01 * rectangle)
+      out.push_back({"aspect", "Aspect Ratio", "has Aspect Ratio = " + formatNumber(e.aspectRatio) + ", which differs from its " +
+                                                   std::to_string(e.width) + " x " + std::to_string(e.height) +
+                                                   " rectangle's " + formatNumber(float(rectangle)) +
+                                                   ": its picture is stretched; did you mean " + formatNumber(float(rectangle)) + "?"});
+  }
+  if (e.nearPlane <= 0)
+    out.push_back({"near", "Near Clipping Plane", "has Near Clipping Plane = " + quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
+                                                      ": the near plane must lie before the camera; did you mean 1 world unit, the editor's?"});
+}
+
 std::vector<Undrawable> cameraUndrawable(std::span<const uint8_t> editData) {
   const auto e = editOf<camera::CameraEditData>(editData);
   std::vector<Undrawable> out;
   nodeUndrawable(e.node, "Visible/Render", out);
   if (!(e.nearPlane < e.farPlane))
-    out.push_back({"Near Clipping Plane", "has Near Clipping Plane " +
+    out.push_back({"clipping", "Near Clipping Plane", "has Near Clipping Plane " +
                                               quantity(about::kCamera, "Near Clipping Plane", e.nearPlane) +
                                               " and Far Clipping Plane " +
                                               quantity(about::kCamera, "Far Clipping Plane", e.farPlane) +
                                               ": nothing lies between them to draw"});
+  cameraMistakes(e, out);
   return out;
 }
 
@@ -204,7 +254,7 @@ static_assert(writable(kSkyInitial));
 
 std::vector<Undrawable> skyUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
-  if (editOf<sky::SkyEditData>(editData).visible == 0) out.push_back({"Visible", "is not visible (Visible = off): nothing of it is drawn"});
+  if (editOf<sky::SkyEditData>(editData).visible == 0) out.push_back({"visible", "Visible", "is not visible (Visible = off): nothing of it is drawn"});
   return out;
 }
 
@@ -262,11 +312,37 @@ std::vector<OwnedRecord> cacheMaterials(const void* runData) {
   return out;
 }
 
+// A stored material whose diffuse colour was changed while the vertex colours replace
+// it (a new material's "Vertex Colour Material" is Diffuse): the colour never shows.
+std::vector<Undrawable> materialsUndrawable(std::span<const uint8_t> editData) {
+  std::vector<Undrawable> out;
+  const auto e = editOf<materials::MaterialsEditData>(editData);
+  materials::MaterialRecord fresh;
+  materials::setDefaults(fresh, 0, nullptr);
+  for (int32_t i = 0; i < e.count; ++i) {
+    const size_t at = materials::kStoredRecordsOffset + size_t(i) * sizeof(materials::MaterialRecord);
+    if (at + sizeof(materials::MaterialRecord) > editData.size()) break;
+    materials::MaterialRecord m;
+    std::memcpy(&m, editData.data() + at, sizeof m);
+    const auto mode = materials::VertexColourMode(m.vertexColourMaterial);
+    if (m.diffuseColour == fresh.diffuseColour ||
+        (mode != materials::VertexColourMode::Diffuse && mode != materials::VertexColourMode::DiffuseAndAmbient))
+      continue;
+    out.push_back({"colour", "Diffuse Colour",
+                   "material " + std::to_string(i) + " has a Diffuse Colour, but its vertex colours replace the diffuse colour "
+                   "(Vertex Colour Material = " + std::string(mode == materials::VertexColourMode::Diffuse ? "Diffuse" : "Diffuse & Ambient") +
+                   "), so the colour never shows; did you mean Vertex Colour Material = None?",
+                   "material " + std::to_string(i)});
+  }
+  return out;
+}
+
 const ObjectType kMaterials{.name = "materials", .pluginFile = "ombrix_materials.so",
                             .editDataSize = sizeof(materials::MaterialsEditData), .properties = materials::kProperties,
                             .runFields = materials::kRunDataFields, .aces = &materials::registry,
                             .listBases = kMaterialListBases, .stored = &kStoredMaterials,
-                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes, .about = about::kMaterials};
+                            .ownedRecords = cacheMaterials, .notes = kMaterialNotes, .undrawable = materialsUndrawable,
+                            .about = about::kMaterials};
 #endif
 
 const ObjectType* const kTypes[] = {

@@ -69,8 +69,13 @@ Result<> Player::create(int index, std::vector<Step>& into) {
     refused = host_.errors().empty() ? "the host refused it" : host_.errors().back();
   } else {
     l.fixed = host_.fixedValue(l.runData);
+    l.size = host_.runDataSize(l.runData);
     l.label = o.name + "#" + std::to_string(l.runData->objectNumber);
     step.object = l.label;
+  }
+  if (!l.destroyed) {
+    liveByAddress_[uint32_t(reinterpret_cast<uintptr_t>(l.runData))] = live_.size();
+    if (o.type->ownedRecords != nullptr) owners_.push_back(live_.size());
   }
   live_.push_back(l);
   if (!l.destroyed && o.type->origin == TypeOrigin::Plugin) created(index, l, step);

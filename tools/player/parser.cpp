@@ -80,27 +80,85 @@ std::optional<std::string> neverRaised(const Scene& scene, const Event& e) {
 
 }  // namespace
 
-std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames) {
-  std::vector<Diagnostic> out;
-  if (scene.objects.empty()) out.push_back({{1, 1}, "the scene declares no objects: nothing to play"});
+namespace {
+
+// Whether an event line of the scene runs an action of the object whose text holds these words.
+bool sceneCalls(const Scene& scene, int object, std::string_view words) {
+  const ObjectType& type = *scene.objects[size_t(object)].type;
+  for (const Event& e : scene.events)
+    for (const Statement& st : e.body)
+      if (st.kind == Statement::Kind::Call && st.call.object == object && st.call.kind == AceKind::Action &&
+          std::string_view(textOf(type, AceKind::Action, st.call.number)).find(words) != std::string_view::npos)
+        return true;
+  return false;
+}
+
+// Objects that can never show: a visible node that never joins an engine of a scene that
+// has one, and an engine asked for pictures when the scene has no camera.
+void neverShown(const Scene& scene, bool pictures, std::vector<std::pair<const char*, Diagnostic>>& out) {
+  const auto engine = std::find_if(scene.objects.begin(), scene.objects.end(),
+                                   [](const ObjectDecl& d) { return d.type->origin == TypeOrigin::Engine; });
+  if (engine == scene.objects.end()) return;
+  bool camera = false;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const ObjectDecl& o = scene.objects[i];
+    camera = camera || o.type->name == "camera";
+    if (o.type->engineKind == nullptr) continue;
+    const PropertyRow* autoAdd = nullptr;
+    bool visible = true;
+    for (const PropertyRow& row : o.type->properties) {
+      const std::string_view label = row.label;
+      if (label == "Auto Add to Engine") autoAdd = &row;
+      if ((label == "Visible" || label == "Visible/Render") && row.offset < o.editData.size()) visible = o.editData[row.offset] != 0;
+    }
+    if (autoAdd == nullptr || !visible || (autoAdd->offset < o.editData.size() && o.editData[autoAdd->offset] != 0) ||
+        sceneCalls(scene, int(i), "Add to Ombrix Engine"))
+      continue;
+    out.push_back({"engine", {o.at, quoted(o.name) + " is visible but never joins an engine: its Auto Add to Engine is off "
+                                                   "and no event line adds it; did you mean Auto Add to Engine = on?"}});
+  }
+  if (pictures && !camera)
+    out.push_back({"camera", {engine->at, quoted(engine->name) + " is asked for pictures, but the scene has no camera: an "
+                                                                 "engine draws only through the cameras of its stack; did you "
+                                                                 "mean to add a camera with Auto Add to Engine = on?"}});
+}
+
+}  // namespace
+
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures, std::vector<Diagnostic>* silenced) {
+  std::vector<std::pair<const char*, Diagnostic>> found;  // each with its kind
+  if (scene.objects.empty()) found.push_back({"", {{1, 1}, "the scene declares no objects: nothing to play"}});
   for (const ObjectDecl& o : scene.objects) {
     if (o.type->undrawable == nullptr) continue;
     for (const Undrawable& u : o.type->undrawable(o.editData)) {
       // At the line that set it, or at the declaration when the object starts so.
       Loc at = o.at;
+      const std::string_view setting = u.setting;
+      const bool prefix = setting.ends_with(" *");
       for (const Setting& s : o.settings)
-        if (s.scope.empty() && s.row != nullptr && std::string_view(s.row->label) == u.setting) at = s.at;
-      out.push_back({at, quoted(o.name) + " " + u.message});
+        if (s.scope == u.scope && s.row != nullptr &&
+            (prefix ? std::string_view(s.row->label).starts_with(setting.substr(0, setting.size() - 1))
+                    : std::string_view(s.row->label) == setting))
+          at = s.at;
+      found.push_back({u.kind, {at, quoted(o.name) + " " + u.message}});
     }
   }
+  neverShown(scene, pictures, found);
   for (const Event& e : scene.events)
     if (e.trigger == Event::Trigger::Raised)
-      if (std::optional<std::string> why = neverRaised(scene, e)) out.push_back({e.at, *why});
+      if (std::optional<std::string> why = neverRaised(scene, e)) found.push_back({"events", {e.at, *why}});
   for (const Event& e : scene.events)
     if (e.trigger == Event::Trigger::Frames && e.first > frames)
-      out.push_back({e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
-                               " (set 'frames' or --frames to play further)"});
+      found.push_back({"events", {e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
+                                            " (set 'frames' or --frames to play further)"}});
+  std::vector<Diagnostic> out;
+  for (auto& [kind, d] : found) {
+    const bool quiet = std::find(scene.quiet.begin(), scene.quiet.end(), kind) != scene.quiet.end();
+    if (!quiet) out.push_back(std::move(d));
+    else if (silenced != nullptr) silenced->push_back(std::move(d));
+  }
   sortByPlace(out);
+  if (silenced != nullptr) sortByPlace(*silenced);
   return out;
 }
 
@@ -203,7 +261,7 @@ ValueType resultType(const Scene& scene, const Call& call) {
 
 namespace reader {
 
-Result<Scene> Parser::run() {
+Result<Scene> Parser::run(Scene* partial) {
   if (isUtf16(text_)) {
     // Every other byte is 0: each line would give an error of its own.
     error({1, 1}, "the scene file is UTF-16 text: save it as UTF-8 (plain text)");
@@ -224,7 +282,11 @@ Result<Scene> Parser::run() {
     errors_.resize(kMaxErrors);
     errors_.push_back({errors_.back().at, "too many errors; stopped reading"});
   }
-  if (!errors_.empty()) return fail(scene_.file, std::move(errors_));
+  if (!errors_.empty()) {
+    std::string file = scene_.file;
+    if (partial != nullptr) *partial = std::move(scene_);
+    return fail(std::move(file), std::move(errors_));
+  }
   return std::move(scene_);
 }
 
@@ -234,8 +296,9 @@ void Parser::error(Loc at, std::string message) {
 
 }  // namespace reader
 
-Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types) {
-  return reader::Parser(text, std::move(file), types).run();
+Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types,
+                         Scene* partial) {
+  return reader::Parser(text, std::move(file), types).run(partial);
 }
 
 }  // namespace ombrix::player

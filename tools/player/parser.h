@@ -17,13 +17,18 @@ namespace ombrix::player {
 inline constexpr size_t kMaxLineLength = 4096;
 inline constexpr size_t kMaxErrors = 40;
 inline constexpr int kMaxFrames = 100000;
+// The play's image budget in MiB: 1 GiB unless the scene or the command line sets it.
+inline constexpr int kDefaultImageBudget = 1024;
+inline constexpr int kMaxImageBudget = 1 << 20;
 // The most objects 'max objects N' lets a frame hold.
 inline constexpr int kMaxObjectsLimit = 100000;
 // Most stored records (materials) one object's EditData takes.
 inline constexpr int kMaxStoredRecords = 1000;
 
-// The scene, or every error of the file (in the file's order, at most kMaxErrors).
-Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types);
+// The scene, or every error of the file (in the file's order, at most kMaxErrors); then
+// `partial`, when given, gets what could be read of it (--check reads its image files).
+Result<Scene> parseScene(std::string_view text, std::string file, std::span<const ObjectType* const> types,
+                         Scene* partial = nullptr);
 
 // "unknown object type 'primitve' (did you mean 'primitive'?)", or with the known types
 // when none is near.
@@ -35,8 +40,12 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::
 
 // What a scene that reads well asks for and a play of `frames` frames never does: an
 // event whose first frame comes after the last one (its expect lines would go
-// unchecked), a scene without objects.
-std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames);
+// unchecked), a scene without objects, settings that leave an object nothing to draw or
+// that are almost surely not what was meant, objects that can never show (with
+// `pictures`: an engine asked for pictures without a camera). The kinds the scene's
+// 'quiet KIND' lines name go to `silenced` instead (when given).
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures = false,
+                                      std::vector<Diagnostic>* silenced = nullptr);
 // In the order of the file (stable: what one line gives keeps its order).
 void sortByPlace(std::vector<Diagnostic>& diagnostics);
 

@@ -12,8 +12,8 @@ namespace {
 
 class DrawnPictures final : public Pictures {
  public:
-  DrawnPictures(std::string dir, std::vector<int> frames, int width, int height)
-      : dir_(std::move(dir)), frames_(std::move(frames)), width_(width), height_(height) {}
+  DrawnPictures(std::string dir, std::vector<int> frames, int lastFrame, int width, int height)
+      : dir_(std::move(dir)), frames_(std::move(frames)), lastFrame_(lastFrame), width_(width), height_(height) {}
 
   void attach(engine::RecordingEngine& engine, const std::string& name) override {
     auto drawn = std::make_unique<Drawn>(name, engine, width_, height_);
@@ -39,9 +39,7 @@ class DrawnPictures final : public Pictures {
       // An engine destroyed or without a renderer drew nothing this frame.
       if (!e->engine.alive() || !e->renderer.ok() || e->renderer.frames() == e->framesWritten) continue;
       e->framesWritten = e->renderer.frames();
-      char number[16];
-      std::snprintf(number, sizeof number, "%04d", frame);
-      const std::string path = dir_ + "/" + e->name + "-" + number + ".png";
+      const std::string path = dir_ + "/" + pictureName(e->name, frame, lastFrame_);
       const render::Picture& picture = e->renderer.picture();
       const uint64_t hash = render::pictureHash(picture);
       std::error_code copyError;
@@ -73,6 +71,7 @@ class DrawnPictures final : public Pictures {
 
   std::string dir_;
   std::vector<int> frames_;
+  int lastFrame_;
   int width_, height_;
   bool wanted_ = false;
   std::vector<std::unique_ptr<Drawn>> engines_;
@@ -81,11 +80,12 @@ class DrawnPictures final : public Pictures {
 
 }  // namespace
 
-Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int width, int height) {
+Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
+                                                 int height) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the picture folder " + dir);
-  return std::make_unique<DrawnPictures>(dir, std::move(frames), width, height);
+  return std::make_unique<DrawnPictures>(dir, std::move(frames), lastFrame, width, height);
 }
 
 }  // namespace ombrix::player

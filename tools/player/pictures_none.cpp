@@ -3,7 +3,7 @@
 namespace ombrix::player {
 
 // This build has no renderer: a play with --render is refused before it starts.
-Result<std::unique_ptr<Pictures>> Pictures::open(const std::string&, std::vector<int>, int, int) {
+Result<std::unique_ptr<Pictures>> Pictures::open(const std::string&, std::vector<int>, int, int, int) {
   return fail({}, {}, "this build draws no pictures (--render needs the Linux build)");
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,8 +41,14 @@ std::string hex(uint32_t v);
 // The display text with the object's name and the parameters put in.
 std::string fillText(const ObjectType& type, AceKind kind, int number, const std::string& name,
                      const std::vector<std::string>& values);
+// A file that can be opened for reading, or why not ("there is no such file", "it is not
+// a regular file"); found without opening anything but a regular file.
+Result<> readable(const std::string& path);
+// Whether image load number `load` of the host's filters decoded, or why not, as the
+// load itself said (a text file told as such).
+Result<> loadOutcome(const std::string& path, int32_t load);
 // An image file decoded by the host's image filters into `surface`, or why they cannot
-// read it.
+// read it: the load's own reason.
 Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
@@ -68,6 +75,7 @@ struct Live {
   HostHeader* runData = nullptr;
   engine::RecordingEngine* engine = nullptr;  // engines only
   int32_t fixed = 0;
+  int32_t size = 0;  // of the RunData
   bool destroyed = false;
   std::string label;  // "cube#1"
 };
@@ -94,6 +102,7 @@ struct CallParams {
 // What the routine fetched of a call's parameters.
 struct Fetched {
   std::vector<std::optional<int32_t>> integers;  // the ones fetched as integers
+  int32_t loadsBefore = 0;                       // the image loads made before the call
   bool changedOnTheWay = false;                  // a value was saturated or clamped
 };
 
@@ -136,6 +145,8 @@ class Player {
   std::vector<OwnedSnapshot> ownedSnapshot(const Live& l);
   std::vector<FieldChange> ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const;
   const ObjectType* typeOfRunData(const void* runData) const;
+  // The live object whose RunData lies at that address, or null.
+  const Live* liveAt(uint32_t address) const;
   std::string nameOfAddress(uint32_t address) const;
   std::string shownValue(const FieldInfo& f, const uint8_t* p) const;
   AddressNamer namer() const;
@@ -181,6 +192,10 @@ class Player {
   // Watches objects while `run` runs; their changes outside raised events.
   template <class Run>
   std::vector<FieldChange> watching(std::vector<size_t> objects, bool named, Run&& run) {
+    if (!options_.fieldChanges) {
+      run();
+      return {};
+    }
     Watch w;
     w.objects = std::move(objects);
     w.named = named;
@@ -197,8 +212,9 @@ class Player {
   // ---- the play, its frames and events (runner.cpp) -----------------------------------
   Result<> prepare();
   Result<> startPhase();
-  void playFrames(int frames);
-  void finish(int frames);
+  Result<> playFrames(int frames);
+  Result<> finish(int frames);
+  Result<> endless() const;
   void handlers(std::vector<Step>& into);
   bool onFrame(const Event& e) const;
   void runEvents(Event::Trigger trigger, std::vector<Step>& into);
@@ -225,8 +241,9 @@ class Player {
   // ---- notes (notes.cpp) --------------------------------------------------------------
   void explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step);
   std::string whyNothingSent(const Live& l) const;
-  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given);
-  std::vector<std::string> fileNotes(const Call& call);
+  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
+                                               const std::vector<FieldChange>& changes);
+  std::vector<std::string> fileNotes(const Call& call, int32_t loadsBefore);
   const Live* byFixedValue(int32_t fixed) const;
   std::vector<std::string> whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers);
   static bool onlyUpdates(const Step& step);
@@ -249,6 +266,9 @@ class Player {
   // Surface object's stay while it lives.
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
+  std::unordered_map<uint32_t, size_t> liveByAddress_;  // RunData address -> index into live_
+  std::unordered_map<int32_t, size_t> handleOwners_;  // node handle -> the object last updated with it
+  std::vector<size_t> owners_;  // the objects that keep records outside their RunData (ownedRecords)
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)

@@ -123,7 +123,7 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
   const size_t n = identifierLength(t);
   const size_t colon = skipSpaces(t, n);
   const bool prefixed = n > 0 && colon < t.size() && t[colon] == ':';
-  int object = prefixed ? scene_.findObject(t.substr(0, n)) : -1;
+  int object = prefixed ? findObject(t.substr(0, n)) : -1;
   if (prefixed && object < 0 && !isEventWord(t.substr(0, n))) {
     // "Name:" where Name is no object: a misspelt object, unless a text of a
     // condition reads so (tried below).

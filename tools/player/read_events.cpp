@@ -144,7 +144,7 @@ std::optional<Statement> Parser::parseStatement(Source s) {
   if (word == "move" || word == "destroy" || word == "collisions" || word == "callback") {
     const Source r = s.sub(n).trimmed();
     const size_t m = identifierLength(r.text);
-    const int object = scene_.findObject(r.text.substr(0, m));
+    const int object = findObject(r.text.substr(0, m));
     if (m > 0 && (m == r.text.size() || isSpace(r.text[m]))) {
       if (object >= 0) {
         st.object = object;
@@ -163,7 +163,7 @@ std::optional<Statement> Parser::parseStatement(Source s) {
       return st;
     }
   }
-  if (isEventWord(word) && word != "frames" && scene_.findObject(word) < 0 && s.text.back() == ':') {
+  if (isEventWord(word) && word != "frames" && findObject(word) < 0 && s.text.back() == ':') {
     error(s.at, "an event line starts at the beginning of the line: indented, " + quoted(s.text) +
                     " reads as a line of the event above");
     return std::nullopt;
@@ -193,7 +193,7 @@ bool Parser::parseBuiltin(std::string_view word, Source r, Statement& st) {
     const Source list = r.sub(1).trimmed();
     if (list.text == "none") return true;
     for (const Source& part : splitArgs(list)) {
-      const int other = scene_.findObject(part.text);
+      const int other = findObject(part.text);
       if (other < 0) {
         error(part.at, unknownObject(part.text));
         return false;

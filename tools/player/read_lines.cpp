@@ -164,7 +164,9 @@ std::string Parser::unknownObject(std::string_view name) const { return "unknown
 
 // Lines of the whole scene: the frame count, the host's window and display, the frame's
 // maximum number of objects.
-bool Parser::isSceneWord(std::string_view word) { return word == "window" || word == "display" || word == "max"; }
+bool Parser::isSceneWord(std::string_view word) {
+  return word == "window" || word == "display" || word == "max" || word == "image" || word == "quiet";
+}
 
 bool Parser::isEventWord(std::string_view word) {
   return word == "at" || word == "on" || word == "every" || word == "when" || word == "frames";
@@ -203,6 +205,13 @@ void Parser::declareObject(Block& b) {
     put(object.editData.data() + object.type->editHeightOffset, int16_t(object.height));
   }
   objectBlocks_.push_back(&b);
+  const int index = int(scene_.objects.size());
+  objectOfBlock_[&b] = size_t(index);
+  byName_.emplace(object.name, index);
+  std::string lower = object.name;
+  for (char& c : lower) c = lowerChar(c);
+  byLowerName_[lower].push_back(index);
+  longestName_ = std::max(longestName_, lower.size());
   scene_.objects.push_back(std::move(object));
 }
 
@@ -225,9 +234,9 @@ bool Parser::readObjectName(Source s, std::string_view word, size_t n, size_t& p
     error(s.locAt(pos), quoted(object.name) + " is a word of the scene format; give the object another name");
     return false;
   }
-  if (scene_.findObject(object.name) >= 0) {
+  if (findObject(object.name) >= 0) {
     error(s.locAt(pos), "object " + quoted(object.name) + " is declared twice (first at line " +
-                            std::to_string(scene_.objects[size_t(scene_.findObject(object.name))].at.line) + ")");
+                            std::to_string(scene_.objects[size_t(findObject(object.name))].at.line) + ")");
     return false;
   }
   pos = skipSpaces(s.text, pos + nameLength);
@@ -260,6 +269,27 @@ bool Parser::readPlacement(Source s, size_t pos, ObjectDecl& object) {
   return true;
 }
 
+int Parser::findObject(std::string_view name) const {
+  const auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? -1 : it->second;
+}
+
+std::vector<int> Parser::objectsNamedIn(std::string_view text) const {
+  std::string lower(text);
+  for (char& c : lower) c = lowerChar(c);
+  std::vector<int> out;
+  for (size_t begin = 0; begin < lower.size(); ++begin) {
+    if (!isWordChar(lower[begin])) continue;
+    for (size_t end = begin + 1; end <= lower.size() && end - begin <= longestName_ && isWordChar(lower[end - 1]); ++end) {
+      const auto it = byLowerName_.find(lower.substr(begin, end - begin));
+      if (it != byLowerName_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // Where the word stands alone in the text, from `from` on (npos: nowhere).
 size_t Parser::findWord(std::string_view text, size_t from, std::string_view word) {
   for (size_t i = from; i + word.size() <= text.size(); ++i)
@@ -287,6 +317,14 @@ void Parser::parseBlock(const Block& b) {
     parseMaxObjects(b);
     return;
   }
+  if (word == "image") {
+    parseImageBudget(b);
+    return;
+  }
+  if (word == "quiet") {
+    parseQuiet(b);
+    return;
+  }
   if (isSceneWord(word)) {
     parseScreen(b, word);
     return;
@@ -295,8 +333,7 @@ void Parser::parseBlock(const Block& b) {
     parseEvent(b);
     return;
   }
-  for (size_t i = 0; i < objectBlocks_.size(); ++i)
-    if (objectBlocks_[i] == &b) parseSettings(scene_.objects[i], b);
+  if (const auto it = objectOfBlock_.find(&b); it != objectOfBlock_.end()) parseSettings(scene_.objects[it->second], b);
 }
 
 void Parser::parseFrames(const Block& b) {
@@ -355,6 +392,48 @@ void Parser::parseMaxObjects(const Block& b) {
   scene_.maxObjects = n;
   scene_.maxObjectsAt = s.at;
   if (!b.body.empty()) error(b.body[0].source().at, "'max objects N' takes no indented lines");
+}
+
+// "quiet KIND": the scene's warnings of that kind are not told (--json lists them apart).
+void Parser::parseQuiet(const Block& b) {
+  const Source s = b.header.source();
+  const Source kind = s.sub(5).trimmed();
+  const auto known = std::find_if(std::begin(kWarningKinds), std::end(kWarningKinds),
+                                  [&](const WarningKind& k) { return k.word == kind.text; });
+  if (known == std::end(kWarningKinds)) {
+    std::string kinds;
+    for (const WarningKind& k : kWarningKinds) kinds += (kinds.empty() ? "" : ", ") + quoted(k.word);
+    error(kind.at, "unknown kind of warning " + quoted(kind.text) + "; 'quiet' takes one of " + kinds);
+    return;
+  }
+  scene_.quiet.emplace_back(kind.text);
+  if (!b.body.empty()) error(b.body[0].source().at, "'quiet KIND' takes no indented lines");
+}
+
+// "image budget N": the most MiB the play's decoded images may take together.
+void Parser::parseImageBudget(const Block& b) {
+  const Source s = b.header.source();
+  const Source rest = s.sub(5).trimmed();
+  if (!startsWithWord(rest.text, "budget")) {
+    error(rest.at, "expected 'image budget N' (the MiB the play's decoded images may take), found " + quoted(s.text));
+    return;
+  }
+  Source count = rest.sub(6).trimmed();
+  if (count.text.size() > 3 && equalsIgnoreCase(count.text.substr(count.text.size() - 3), "MiB"))
+    count = count.sub(0, count.text.size() - 3).trimmed();
+  int32_t n = 0;
+  if (!readWhole(count, n)) return;
+  if (n < 1 || n > kMaxImageBudget) {
+    error(count.at, "the image budget is 1 to " + std::to_string(kMaxImageBudget) + " MiB, not " + quoted(count.text));
+    return;
+  }
+  if (scene_.imageBudget != 0) {
+    error(s.at, "'image budget' is given twice (first at line " + std::to_string(scene_.imageBudgetAt.line) + ")");
+    return;
+  }
+  scene_.imageBudget = n;
+  scene_.imageBudgetAt = s.at;
+  if (!b.body.empty()) error(b.body[0].source().at, "'image budget N' takes no indented lines");
 }
 
 // Every object of a scene needs a place in the frame: the first one past the frame's

@@ -330,7 +330,7 @@ Parser::Typed Parser::named(Source s, size_t& pos, Errors& errors) {
     return {node(Expr::Op::Frame, at), ValueType::Number};
   }
   if (word == "fixed" && after < t.size() && t[after] == '(') return fixedOf(s, after, pos, errors);
-  const int object = scene_.findObject(word);
+  const int object = findObject(word);
   if (after < t.size() && t[after] == ':') {
     if (object < 0) {
       errors.push_back({at, unknownObject(word)});
@@ -361,7 +361,7 @@ Parser::Typed Parser::fixedOf(Source s, size_t after, size_t& pos, Errors& error
   const Loc at = s.locAt(pos);
   const size_t close = closingParen(t, after);
   const Source inside = s.sub(after + 1, close - after - 1).trimmed();
-  const int object = scene_.findObject(inside.text);
+  const int object = findObject(inside.text);
   if (object < 0) {
     errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
     return {};

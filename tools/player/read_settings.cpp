@@ -145,6 +145,11 @@ bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std:
     error(value.at, quoted(name) + " is a folder, not an image file");
     return false;
   }
+  // A pipe or a device would hold the play until something writes to it.
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error(value.at, "cannot load " + std::string(v) + ": it is not a regular file");
+    return false;
+  }
   if (!std::ifstream(path, std::ios::binary)) {
     error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
     return false;
@@ -365,7 +370,9 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
 bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8_t* field, Source value) {
   const std::string_view v = value.text;
   double number = 0;
-  const std::string choice = unquote(v);
+  // A choice in single quotes, as --list shows it, is read as one in double quotes.
+  const std::string choice =
+      v.size() >= 2 && v.front() == '\'' && v.back() == '\'' ? std::string(v.substr(1, v.size() - 2)) : unquote(v);
   const double first = listBaseOf(*object.type, row);
   for (size_t i = 0; i < row.choices.size(); ++i)
     if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
@@ -375,7 +382,7 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
   std::string list, nearest;
   size_t best = std::numeric_limits<size_t>::max();
   for (const char* c : row.choices) {
-    list += (list.empty() ? "" : ", ") + quoted(c);
+    list += (list.empty() ? "" : ", ") + quoted(trim(c));
     const std::string_view shown = trim(c);
     const size_t d = editDistance(choice, shown);
     const bool starts = choice.size() >= 3 && shown.size() > choice.size() &&

@@ -182,7 +182,8 @@ std::vector<Candidate> Parser::candidatesFor(Source s, int object, unsigned allo
   if (object >= 0) {
     tryRows(object, true);
   } else {
-    for (size_t i = 0; i < scene_.objects.size(); ++i) tryRows(int(i), false);
+    // A text that names its object holds the object's name.
+    for (int named : objectsNamedIn(s.text)) tryRows(named, false);
   }
   return candidates;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/player/object_type.h"
@@ -110,7 +111,7 @@ class Parser {
     if (text_.substr(0, 3) == "\xef\xbb\xbf") text_.remove_prefix(3);
   }
 
-  Result<Scene> run();
+  Result<Scene> run(Scene* partial = nullptr);
 
  private:
   struct Typed {
@@ -141,6 +142,11 @@ class Parser {
   static bool isSceneWord(std::string_view word);
   static bool isEventWord(std::string_view word);
   void declareObjects();
+  // The object of that name (-1: none), and the objects whose names stand in a text as
+  // a display text that names its object holds them (a run of word characters, without
+  // regard to case): both looked up in tables made as the objects are declared.
+  int findObject(std::string_view name) const;
+  std::vector<int> objectsNamedIn(std::string_view text) const;
   void declareObject(Block& b);
   bool readObjectName(Source s, std::string_view word, size_t n, size_t& pos, ObjectDecl& object);
   bool readPlacement(Source s, size_t pos, ObjectDecl& object);
@@ -150,6 +156,8 @@ class Parser {
   void parseFrameRate(const Block& b);
   void parseScreen(const Block& b, std::string_view word);
   void parseMaxObjects(const Block& b);
+  void parseImageBudget(const Block& b);
+  void parseQuiet(const Block& b);
   void checkCapacity();
 
   // Numbers, sizes and positions, and values with their arithmetic (read_numbers.cpp).
@@ -238,6 +246,10 @@ class Parser {
   Scene scene_;
   std::vector<Block> blocks_;
   std::vector<const Block*> objectBlocks_;  // parallel to scene_.objects
+  std::unordered_map<const Block*, size_t> objectOfBlock_;          // a declaration's block -> its object
+  std::unordered_map<std::string, int> byName_;                    // name -> object
+  std::unordered_map<std::string, std::vector<int>> byLowerName_;  // name in lower case -> objects
+  size_t longestName_ = 0;
   Errors errors_;
   Errors scratch_;  // errors of readings tried quietly
   int depth_ = 0;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/player/json_trace.h"
+#include "tools/player/pictures.h"
 
 namespace ombrix::player {
 namespace {
@@ -95,12 +96,11 @@ nlohmann::ordered_json picturesOf(const std::string& dir, size_t budget, const s
   nlohmann::ordered_json byFrame = nlohmann::ordered_json::object();
   std::map<std::string, size_t> seen;  // PNG bytes -> index, for frames that look alike
   size_t kept = 0;
+  const int lastFrame = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
   for (int frame : frames) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d", frame);
     nlohmann::ordered_json shown = nlohmann::ordered_json::array();
     for (const std::string& engine : engines) {
-      const std::string name = engine + "-" + number + ".png";
+      const std::string name = pictureName(engine, frame, lastFrame);
       std::string bytes;
       if (!readWhole(dir + "/" + name, bytes) || bytes.empty()) continue;
       auto found = seen.find(bytes);

@@ -22,7 +22,7 @@ struct ReportInputs {
   std::string viewerScript;           // the page's own script and style
   std::string viewerStyle;
   // The folder of the play's pictures (--render): each engine's picture of each frame as
-  // <engine>-NNNN.png, put into the page beside its frame. Empty: no pictures.
+  // pictureName() gives it, put into the page beside its frame. Empty: no pictures.
   std::string picturesDir;
   // The bytes of PNG the page holds at most; a picture past them is named by its file.
   size_t pictureBudget = size_t(64) << 20;

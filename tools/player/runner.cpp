@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
@@ -68,8 +69,8 @@ Result<bool> Player::run() {
   const int frames = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
   sink_.begin(scene_, frames);
   if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
-  playFrames(frames);
-  finish(frames);
+  if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
+  if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
   std::vector<Diagnostic> stopped;
   if (!pictureError_.empty()) stopped.push_back({{}, "pictures: " + pictureError_});
   if (!gltfError_.empty()) stopped.push_back({{}, "glTF: " + gltfError_});
@@ -82,11 +83,17 @@ Result<bool> Player::run() {
 Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
   if (Result<> loaded = loadPlugins(); !loaded) return loaded;
+  // The image budget is the process's, as the display size is: every play sets it.
+  const int budget = options_.imageBudget > 0 ? options_.imageBudget
+                     : scene_.imageBudget > 0  ? scene_.imageBudget
+                                               : kDefaultImageBudget;
+  ombrix_hsvc2_set_image_budget(uint64_t(budget) << 20);
   if (Result<> decoded = loadImageFiles(); !decoded) return decoded;
   if (!options_.renderDir.empty()) {
     const bool window = scene_.window.at.line != 0;
+    const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
     Result<std::unique_ptr<Pictures>> opened =
-        Pictures::open(options_.renderDir, options_.renderFrames, window ? scene_.window.width : kDefaultDisplayWidth,
+        Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
                        window ? scene_.window.height : kDefaultDisplayHeight);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     pictures_ = std::move(*opened);
@@ -120,12 +127,40 @@ Result<> Player::startPhase() {
     }
   runEvents(Event::Trigger::Start, start.steps);
   sink_.phase(start);
-  return {};
+  return endless();
+}
+
+// An event that raises itself again inside its own steps: the host stopped it at its
+// depth bound, the step under way has returned, and the play ends there.
+Result<> Player::endless() const {
+  const std::optional<host::RaisedEvent>& deep = host_.tooDeepEvent();
+  if (!deep) return {};
+  Loc at;
+  std::string object = "an object";
+  std::string text;
+  for (const Live& l : live_) {
+    if (l.destroyed || l.runData != deep->object) continue;
+    const int index = int(indexOf(l));
+    object = l.decl->name;
+    const AceDescriptor* ace = aceOf(*l.decl->type, AceKind::Condition, deep->condition);
+    text = fillText(*l.decl->type, AceKind::Condition, deep->condition, l.decl->name,
+                    std::vector<std::string>(ace != nullptr ? ace->paramTypes.size() : 0, "..."));
+    for (const Event& e : scene_.events)
+      if (e.trigger == Event::Trigger::Raised && e.condition.object == index && e.condition.number == deep->condition) {
+        at = e.at;
+        break;
+      }
+  }
+  return fail(scene_.file, at,
+              "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
+                  ") is raised again inside its own events without end: the host stops events raised inside events at " +
+                  std::to_string(host::Host::kMaxEventDepth) +
+                  " deep, and the play ends (let the event change nothing that makes the object raise it again)");
 }
 
 // Every frame: the objects' frame handlers, then the frame's events, then the engines
-// draw it.
-void Player::playFrames(int frames) {
+// draw it; the failure of an event that looped without end.
+Result<> Player::playFrames(int frames) {
   Progress progress(options_.progress, frames);
   for (frame_ = 1; frame_ <= frames; ++frame_) {
     Phase phase{"frame " + std::to_string(frame_), frame_, {}};
@@ -136,6 +171,7 @@ void Player::playFrames(int frames) {
     // A warning or a failed expect goes to the same terminal: not after the progress.
     if (std::any_of(phase.steps.begin(), phase.steps.end(), speaks)) progress.done();
     sink_.phase(phase);
+    if (Result<> looped = endless(); !looped) return looped;
     // A picture that cannot be written stops the pictures, not the play.
     if (pictures_ && pictureError_.empty())
       if (Result<> written = pictures_->afterFrame(frame_); !written) {
@@ -155,13 +191,15 @@ void Player::playFrames(int frames) {
   }
   progress.done();
   frame_ = frames;
+  return {};
 }
 
 // The end events, the final state, and the teardown (the objects destroyed, last first).
-void Player::finish(int frames) {
+Result<> Player::finish(int frames) {
   Phase end{"end", frames, {}};
   runEvents(Event::Trigger::End, end.steps);
   sink_.phase(end);
+  if (Result<> looped = endless(); !looped) return looped;
   sink_.final(finalState());
 
   Phase teardown{"teardown", frames, {}};
@@ -169,6 +207,7 @@ void Player::finish(int frames) {
     if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
   sink_.phase(teardown);
   sink_.end(calls_, passed_, failures_);
+  return {};
 }
 
 // ---- frames and events ------------------------------------------------------------------
@@ -219,6 +258,7 @@ bool Player::onFrame(const Event& e) const {
 void Player::runEvents(Event::Trigger trigger, std::vector<Step>& into) {
   for (const Event& e : scene_.events) {
     if (e.trigger != trigger || (trigger == Event::Trigger::Frames && !onFrame(e))) continue;
+    if (host_.tooDeepEvent()) return;
     runBody(e, into);
   }
 }
@@ -228,7 +268,7 @@ void Player::runEvents(Event::Trigger trigger, std::vector<Step>& into) {
 void Player::runBody(const Event& e, std::vector<Step>& into) {
   for (const Statement& st : e.body) {
     const bool keepGoing = statement(st, into);
-    if (!keepGoing) break;
+    if (!keepGoing || host_.tooDeepEvent()) break;
   }
 }
 

@@ -164,6 +164,11 @@ struct Scene {
   // The frame's maximum number of objects ('max objects N'); 0: the host's own.
   int maxObjects = 0;
   Loc maxObjectsAt;
+  // The kinds of warning the scene's 'quiet KIND' lines silence.
+  std::vector<std::string> quiet;
+  // The most MiB the play's decoded images may take ('image budget N'); 0: 1024.
+  int imageBudget = 0;
+  Loc imageBudgetAt;
   std::vector<ObjectDecl> objects;
   std::vector<Event> events;
 

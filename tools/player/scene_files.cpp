@@ -3,20 +3,23 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
-namespace {
 
-// A file opened for reading, or why it cannot be ("there is no such file").
 Result<> readable(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) return fail({}, {}, "there is no such file");
   if (std::filesystem::is_directory(status)) return fail({}, {}, "it is a folder");
+  // A pipe or a device would hold the play until something writes to it.
+  if (!std::filesystem::is_regular_file(status)) return fail({}, {}, "it is not a regular file");
   if (!std::ifstream(path, std::ios::binary)) return fail({}, {}, "it cannot be read");
   return {};
 }
+
+namespace {
 
 // Whether a file's first bytes read as text (letters, digits, blanks, UTF-8).
 bool holdsText(const std::string& path) {
@@ -30,7 +33,8 @@ bool holdsText(const std::string& path) {
     uint32_t codePoint = 0;
     if (c >= 0x80) {
       const size_t n = utf8Sequence(head, i, codePoint);
-      if (n == 0 && i + 4 < head.size()) return false;  // a sequence cut by the end of the buffer is text
+      // A sequence cut by the end of the buffer is text, where the file goes on past it.
+      if (n == 0 && (i + 4 < head.size() || head.size() < sizeof buffer)) return false;
       i += n > 0 ? n - 1 : 0;
     } else if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
       return false;
@@ -41,11 +45,23 @@ bool holdsText(const std::string& path) {
 
 }  // namespace
 
+Result<> loadOutcome(const std::string& path, int32_t load) {
+  static const std::string kNoImage = "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)";
+  const char* said = ombrix_hsvc2_load_problem(load);
+  const std::string why = said != nullptr ? said : std::string();
+  if (said != nullptr && why.empty()) return {};
+  // The filters know no format in it: a text file is told as such.
+  if (why.empty() || why.starts_with("it is no image"))
+    return fail({}, {}, holdsText(path) ? "it holds text, not an image" : kNoImage);
+  return fail({}, {}, why);
+}
+
 Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface) {
   if (Result<> opened = readable(path); !opened) return opened;
+  const int32_t load = ombrix_hsvc2_load_count();
   if (images::loadImageFile(services, surface.get(), path.c_str(), 0) != 0) return {};
-  if (holdsText(path)) return fail({}, {}, "it holds text, not an image");
-  return fail({}, {}, "it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)");
+  if (ombrix_hsvc2_load_count() > load) return loadOutcome(path, load);
+  return fail({}, {}, "it cannot be read");
 }
 
 // An image the editor stores that the play cannot start without.
