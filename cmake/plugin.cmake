@@ -11,6 +11,13 @@ function(ombrix_common_exports out)
   set(${out} ${exports} PARENT_SCOPE)
 endfunction()
 
+# What each deliverable is, as its file properties name it: the object an author places.
+set(OMBRIX_OBJECT_ombrix_materials "material cache")
+set(OMBRIX_OBJECT_ombrix_camera "camera")
+set(OMBRIX_OBJECT_ombrix_primitive "primitive shape")
+set(OMBRIX_OBJECT_ombrix_water "water surface")
+set(OMBRIX_OBJECT_ombrix_sky "sky")
+
 # ombrix_add_plugin(NAME CORE target [ENUM_ELTS] [SET_EDIT_SIZE] [OWN_EDITOR_DISPLAY] SOURCES ...)
 #
 # A deliverable: a shared library named NAME.so (NAME.dll on Windows, no lib prefix) in build/plugins/,
@@ -45,6 +52,11 @@ function(ombrix_add_plugin name)
       RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR}
       LIBRARY_OUTPUT_DIRECTORY ${OMBRIX_PLUGIN_DIR})
     ombrix_windows_exports(${name} ${exports})
+    if(DEFINED OMBRIX_OBJECT_${name})
+      ombrix_version_resource(${name} "Ombrix ${OMBRIX_OBJECT_${name}} object")
+      # The package's top folder, where the host looks for its extensions.
+      ombrix_install_module(${name} . plugins)
+    endif()
     return()
   endif()
 

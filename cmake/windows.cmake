@@ -4,6 +4,10 @@
 # library are inside each module, so none needs a DLL beyond the system's.
 add_link_options(-static)
 
+# The Linux build beside this one: its player plays the package's sample report, and
+# the Windows player's trace is compared with its own.
+set(OMBRIX_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "the Linux build whose player the Windows one is compared with")
+
 # The header-only libraries, each folder (or single header) linked alone into the build.
 set(header_only_dir ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${header_only_dir})
@@ -36,3 +40,43 @@ if(OMBRIX_TESTS)
     endfunction()
   endmacro()
 endif()
+
+# A version resource for a module of this build, from cmake/version.rc.in: what the
+# file's properties show (the project's version, the product, what the module is).
+# Called where the target is made, since the resource is built beside it.
+function(ombrix_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(OMBRIX_RC_FILETYPE VFT_APP)
+  else()
+    set(OMBRIX_RC_FILETYPE VFT_DLL)
+  endif()
+  set(OMBRIX_RC_DESCRIPTION "${description}")
+  set(OMBRIX_RC_NAME ${target})
+  set(OMBRIX_RC_FILE "$<TARGET_FILE_NAME:${target}>")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc}.in @ONLY)
+  file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${object}
+    DEPENDS ${rc} ${PROJECT_SOURCE_DIR}/cmake/version.rc.in
+    COMMENT "Version resource of ${target}"
+    VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${object})
+endfunction()
+
+# Installs a module of this build into DESTINATION of the package, as COMPONENT, lean:
+# stripped, its debug information moved to symbols/<file>.debug, which the stripped
+# file names (a debugger given symbols/ finds it there).
+function(ombrix_install_module target destination component)
+  install(FILES $<TARGET_FILE:${target}> DESTINATION ${destination} COMPONENT ${component})
+  install(CODE "
+    set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(OMBRIX_MODULE \"\${root}/${destination}/$<TARGET_FILE_NAME:${target}>\")
+    set(OMBRIX_SYMBOLS \"\${root}/symbols\")
+    set(OMBRIX_OBJCOPY \"${CMAKE_OBJCOPY}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/split_debug.cmake\")"
+    COMPONENT ${component})
+endfunction()

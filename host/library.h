@@ -16,6 +16,10 @@ std::string platformFileName(const std::string& name);
 // the program's loader has bound it already.
 void loadServices(const std::string& folder);
 
+// The folder of the running program's own file, without a separator at its end; ""
+// when the system cannot tell.
+std::string programFolder();
+
 // Loads the library. Throws std::runtime_error that names the missing file (the
 // library, or a library it imports) or says what else failed.
 void* load(const std::string& path);

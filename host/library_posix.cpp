@@ -1,5 +1,6 @@
 // Plug-in libraries on Linux: shared objects, whose DllMain the host calls itself.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -11,6 +12,14 @@ namespace ombrix::host::library {
 std::string platformFileName(const std::string& name) { return name; }
 
 void loadServices(const std::string&) {}
+
+std::string programFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || size_t(n) >= sizeof path) return {};
+  const std::string file(path, size_t(n));
+  return file.substr(0, file.find_last_of('/'));
+}
 
 void* load(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

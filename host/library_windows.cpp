@@ -56,6 +56,14 @@ void loadServices(const std::string& folder) {
     throw std::runtime_error("cannot load the host services library " + path + ": " + systemMessage(GetLastError()));
 }
 
+std::string programFolder() {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  const std::string folder = folderOf(std::string(path, n));
+  return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
 void* load(const std::string& path) {
   if (!fileExists(path)) throw std::runtime_error("cannot load " + path + ": no such file");
   HMODULE module = loadFrom(path);

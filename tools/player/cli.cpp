@@ -59,7 +59,7 @@ void addOptions(CLI::App& app, Options& o) {
       ->check(CLI::Range(1, kMaxImageBudget).description(""));
   // The last one given counts: `./ombrix play` gives the build's folder before the
   // author's options.
-  app.add_option("--plugins", o.pluginsDir, "the folder of the built plug-ins (default: the build's plugins folder)")
+  app.add_option("--plugins", o.pluginsDir, "the folder of the plug-ins (default: " + o.pluginsDir + ")")
       ->type_name("DIR")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
@@ -220,12 +220,13 @@ Result<std::string> readScene(const std::string& path, std::istream& in) {
   return buffer.str();
 }
 
-// The host services come first, from the plug-in folder: they decode the scene's image
-// files, and the host simulator's image bank is theirs. The host throws when their
-// library cannot be loaded: its reason is the failure.
-Result<> loadHostServices(const std::string& pluginsDir, const std::string& scene) {
+// The host services come first, from the player's own folder (never from the plug-ins':
+// an author's host folder holds the host's real HSVC2.dll): they decode the scene's
+// image files, and the host simulator's image bank is theirs. The host throws when
+// their library cannot be loaded: its reason is the failure.
+Result<> loadHostServices(const std::string& folder, const std::string& scene) {
   try {
-    host::library::loadServices(pluginsDir);
+    host::library::loadServices(folder);
   } catch (const std::exception& e) {
     return fail(scene, {}, e.what());
   }
@@ -303,14 +304,14 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
   if (!scene) {
     // --check reports every problem: the image files of the scene that could be named
     // are read too, so that a missing file does not hide an unreadable one.
-    if (!options.check || !loadHostServices(options.pluginsDir, name)) return std::unexpected(scene.error());
+    if (!options.check || !loadHostServices(defaults.servicesDir, name)) return std::unexpected(scene.error());
     std::vector<Diagnostic> errors = scene.error().errors;
     const FileReport files = checkSceneFiles(partial);
     errors.insert(errors.end(), files.errors.begin(), files.errors.end());
     sortByPlace(errors);
     return fail(name, std::move(errors));
   }
-  if (Result<> services = loadHostServices(options.pluginsDir, name); !services) return std::unexpected(services.error());
+  if (Result<> services = loadHostServices(defaults.servicesDir, name); !services) return std::unexpected(services.error());
   std::vector<Diagnostic> silenced;
   std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay(),
                                                    !options.renderDir.empty(), &silenced);
@@ -359,7 +360,13 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   CLI::App app{"Plays a scene file through the host simulator with the built plug-ins and prints what every "
                "action, condition and expression did.",
                "ombrix-player"};
-  app.footer("Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.");
+  std::string footer = "Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.";
+#ifdef _WIN32
+  footer += "\nThe player takes the plug-ins from the folder above its own unless --plugins names another, and loads the "
+            "stand-in host services library HSVC2.dll from its own folder (" + defaults.servicesDir +
+            "): never copy that file into the host.";
+#endif
+  app.footer(footer);
   app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);
   // The same options on every platform: on Windows a scene named by a path that
   // starts with a slash is a scene, not an option written the Windows way.

@@ -191,7 +191,8 @@ class HtmlReport final : public TraceSink {
       safeStream_ << picturesOf(inputs_.picturesDir, inputs_.pictureBudget, engines_, frames_).dump() << std::flush;
       out_ << "</script>\n";
     }
-    out_ << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
+    out_ << "<footer>ombrix-player " OMBRIX_VERSION "</footer>\n"
+         << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
          << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n";
     if (!inputs_.gltfDir.empty()) {
       out_ << "<script type=\"application/json\" id=\"gltf-data\">";
