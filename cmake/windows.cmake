@@ -8,10 +8,10 @@ add_link_options(-static)
 # the Windows player's trace is compared with its own.
 set(OMBRIX_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "the Linux build whose player the Windows one is compared with")
 
-# The header-only libraries, each folder linked alone into the build.
+# The header-only libraries, each folder (or single header) linked alone into the build.
 set(header_only_dir ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${header_only_dir})
-foreach(folder stb CLI nlohmann glm)
+foreach(folder stb CLI nlohmann glm tiny_gltf.h)
   if(EXISTS /usr/include/${folder} AND NOT EXISTS ${header_only_dir}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${header_only_dir}/${folder} SYMBOLIC)
   endif()

@@ -463,6 +463,7 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
            " at " + numbers(toGlm(c.location)) + ", " + number(c.depth) + " deep");
     }
   }
+  for (const Collision& c : *list) contacts_.push_back({node ? node->fixedValue : 0, c});
   std::deque<EngineCollisionRecord>& chain = chains_[head];
   if (chain.size() + 1 < list->size()) chain.resize(list->size() - 1, EngineCollisionRecord{});
   EngineCollisionRecord* record = head;
@@ -529,6 +530,8 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
   scene_.compose();
   std::optional<geometry::Hit> hit;
   const Viewport v = scene_.viewport(cameraNode);
+  PickRay& ray = picks_[cameraNode.runData];
+  ray = {cameraNode.runData};
   if (mouse_ && v.width > 0 && v.height > 0 && mouse_->first >= v.x && mouse_->first < v.x + v.width &&
       mouse_->second >= v.y && mouse_->second < v.y + v.height) {
     const float nx = 2.0f * (float(mouse_->first - v.x) + 0.5f) / float(v.width) - 1.0f;
@@ -539,11 +542,16 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
     const glm::vec4 farPoint = inverse * glm::vec4(nx, ny, 1, 1);
     const glm::vec3 origin = glm::vec3(nearPoint) / nearPoint.w;
     const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - origin;
+    ray.cast = true;
+    ray.origin = origin;
+    ray.direction = direction;
     if (std::isfinite(glm::length(origin)) && std::isfinite(glm::length(direction)))
       hit = scene_.geometry().pick(origin, direction, [](const SceneState::Node& n, int32_t slot) {
         return geometry::drawnFaces(size_t(slot) < n.materials.size() ? n.materials[size_t(slot)].record : nullptr);
       });
   }
+  ray.hitFixedValue = hit ? hit->node->fixedValue : 0;
+  ray.point = hit ? hit->point : glm::vec3(0);
   camera.pickFixedValue = hit ? hit->node->fixedValue : 0;
   camera.pickPoint = toVec(hit ? hit->point : glm::vec3(0));
   std::memset(camera.pickName, 0, sizeof camera.pickName);
@@ -612,6 +620,7 @@ void RecordingEngine::processFrame() {
   dropDeparted();
   scene_.nextFrame();
   scene_.compose();
+  contacts_.clear();
 
   // Collisions: every node whose ellipsoid meets another node hears of it through its
   // UpdateCallback.
@@ -619,7 +628,9 @@ void RecordingEngine::processFrame() {
   for (const SceneState::Node* n : scene_.nodes()) {
     if (!n->read || !n->useCollisions || n->callback == nullptr || nodeState(*n) == nullptr) continue;
     const glm::vec3 centre = SceneState::absolutePosition(*n) + n->collisionTranslation;
-    if (!collisionsOf(n->runData, toVec(centre), toVec(n->collisionRadius)).empty()) colliding.push_back(n->runData);
+    const std::vector<Collision> found = collisionsOf(n->runData, toVec(centre), toVec(n->collisionRadius));
+    for (const Collision& c : found) contacts_.push_back({n->fixedValue, c});
+    if (!found.empty()) colliding.push_back(n->runData);
   }
   for (const void* runData : colliding) {
     const SceneState::Node* n = scene_.find(runData);

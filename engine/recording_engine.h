@@ -69,6 +69,21 @@ struct Collision {
   float depth = 0;  // computed collisions: how far the ellipsoid reaches past the location
 };
 
+// What the engine did in a frame that the scene does not keep, for the glTF frames'
+// debugging extras: each camera's last pick, and the collisions found since the frame
+// began (those of the frame's own test and those CheckCollisions reported).
+struct PickRay {
+  const void* camera = nullptr;  // the camera's RunData
+  glm::vec3 origin{0}, direction{0};  // from the near plane to the far one; none: the mouse was outside
+  bool cast = false;
+  int32_t hitFixedValue = 0;  // 0: nothing hit
+  glm::vec3 point{0};
+};
+struct Contact {
+  int32_t fixedValue = 0;  // the node whose ellipsoid was tested; 0: a test of no node
+  Collision collision;
+};
+
 // Fields a scripted answer writes into the reply; fields left empty stay as they are.
 struct Answer {
   std::optional<uint8_t> answer = std::nullopt;   // 0, yes/no
@@ -174,6 +189,9 @@ class RecordingEngine {
   // What the engine found since the last call, for a trace: each pick (node, point,
   // distance) and each contact it reported (node, point, depth).
   std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
+  // The last pick of every camera that picked, and the frame's collisions.
+  const std::map<const void*, PickRay>& picks() const { return picks_; }
+  const std::vector<Contact>& contacts() const { return contacts_; }
 
   SceneState& scene() { return scene_; }
   const SceneState& scene() const { return scene_; }
@@ -239,6 +257,8 @@ class RecordingEngine {
   // The matrices commands 42 and 43 answer with, one pair per camera: their addresses
   // stay readable as long as the engine.
   std::map<const void*, std::array<float, 32>> matrices_;
+  std::map<const void*, PickRay> picks_;
+  std::vector<Contact> contacts_;
 };
 
 }  // namespace ombrix::engine

@@ -10,15 +10,9 @@
 
 #include "engine/render/frame.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/image_source.h"
 
 namespace ombrix::render {
-
-// The pixels of a host image: RGBA, top row first; null for an id the bank lacks.
-struct ImagePixels {
-  int width = 0, height = 0;
-  const uint8_t* rgba = nullptr;
-};
-using ImageSource = std::function<ImagePixels(uint16_t id)>;
 
 // Called right before each item with a hook is drawn (also when it has nothing to
 // draw), with the item's hook; never for what a render target shows.

@@ -22,9 +22,6 @@
 
 namespace ombrix::render {
 
-// The host's image bank as the renderer reads it.
-ImageSource hostImages(const host::Host& host);
-
 // What the last frame cost: the engine's own part (the scene turned into meshes and
 // states) and the drawing (the draw calls up to the picture read back).
 struct FrameCost {

@@ -152,3 +152,85 @@ test('the reference finds "Field of View" with its search box, the setting in ra
   await page.screenshot({path: path.join(out, 'reference.png')});
   assert.deepEqual(problems, []);
 });
+
+// The pixels of the nodes in a picture of the showcase: the sky and the water are blue,
+// the cube (its checker squares), the ball and the cone grey, white or black.
+function nodeMask(rgba) {
+  const mask = new Uint8Array(rgba.length / 4);
+  for (let i = 0; i < mask.length; i++) {
+    const r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
+    mask[i] = Math.max(r, g, b) - Math.min(r, g, b) < 50 ? 1 : 0;
+  }
+  return mask;
+}
+
+test('the 3D view of a frame: a drawn canvas, the game camera matching the picture, a click selecting the cube', async (t) => {
+  const pictures = path.join(out, 'pictures3d'), gltf = path.join(out, 'gltf3d');
+  const file = report(path.join(examples, 'showcase.scene'), 'scene3d.html', ['--render', pictures, '--export-gltf', gltf]);
+  const {page, problems} = await open(file);
+  // Nothing of the view runs before its panel is opened.
+  assert.equal(await page.evaluate(() => typeof window.OmbrixScene3D), 'undefined');
+  await page.locator('#scene3d > details > summary').click();
+  await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame === '1');
+  const colours = () => page.evaluate(() => {
+    const c = document.querySelector('#scene3d canvas');
+    const copy = Object.assign(document.createElement('canvas'), {width: c.width, height: c.height});
+    const ctx = copy.getContext('2d');
+    ctx.drawImage(c, 0, 0);
+    const px = ctx.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+    return seen.size;
+  });
+  assert.ok(await colours() > 20, 'the WebGL canvas shows the frame');
+
+  // Frame 4 through the game's camera "eye", against the engine's picture of frame 4:
+  // the lighting differs, so what is compared is where the nodes cover the picture.
+  await page.locator('#scene3d select.frame').selectOption({label: 'frame 4 (scene)'});
+  await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame === '4');
+  await page.locator('#scene3d select.camera').selectOption('eye');
+  const overlap = await page.evaluate(async (pictureUrl) => {
+    const c = document.querySelector('#scene3d canvas');
+    const read = (source, w, h) => {
+      const copy = Object.assign(document.createElement('canvas'), {width: w, height: h});
+      const ctx = copy.getContext('2d');
+      ctx.drawImage(source, 0, 0, w, h);
+      return ctx.getImageData(0, 0, w, h).data;
+    };
+    const img = new Image();
+    img.src = pictureUrl;
+    await img.decode();
+    return {view: Array.from(read(c, 320, 240)), picture: Array.from(read(img, 320, 240))};
+  }, await page.locator('#scene3d .beside img').getAttribute('src'));
+  const a = nodeMask(overlap.view), b = nodeMask(overlap.picture);
+  let both = 0, either = 0;
+  // The outermost pixels are left out: scaled down, the canvas's edge blends with what
+  // lies beyond it.
+  for (let y = 2; y < 238; y++)
+    for (let x = 2; x < 318; x++) {
+      const i = y * 320 + x;
+      both += a[i] & b[i];
+      either += a[i] | b[i];
+    }
+  t.diagnostic(`node coverage: ${either} pixels, overlap ${(both / either).toFixed(3)}`);
+  // The nodes cover some of the picture in both, and mostly the same pixels.
+  assert.ok(either > 300, `the nodes cover ${either} pixels`);
+  assert.ok(both / either >= 0.8, `the nodes' coverage overlaps by ${(both / either).toFixed(2)} (at least 0.8)`);
+
+  // A click on the cube selects it and shows its fields as the frame ended.
+  const at = await page.evaluate(() => window.OmbrixScene3D.shown.where('cube'));
+  await page.locator('#scene3d canvas').click({position: {x: at.x, y: at.y}});
+  assert.equal(await page.locator('#scene3d .selected').getAttribute('data-node'), 'cube');
+  assert.match(await page.locator('#scene3d .selected').textContent(), /fixedValue.*handle/);
+  // Stepping on keeps looking through the game's camera.
+  await page.locator('#scene3d button', {hasText: 'next'}).click();
+  await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame === '5');
+  assert.equal(await page.locator('#scene3d select.camera').inputValue(), 'eye');
+  // The debugging groups hide one by one.
+  const toggles = page.locator('#scene3d .toggles input');
+  assert.equal(await toggles.count(), 4);
+  await toggles.first().uncheck();
+  await page.locator('#scene3d').screenshot({path: path.join(out, 'scene3d.png')});
+  // The driver's performance notes when the canvas is read back are no fault of the page.
+  assert.deepEqual(problems.filter((p) => !/GL Driver Message/.test(p)), []);
+});

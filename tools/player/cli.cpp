@@ -40,6 +40,7 @@ struct Options {
   std::string report;  // with --report: the HTML page to write
   std::string renderDir;
   std::vector<int> renderFrames;
+  std::string gltfDir;
 };
 
 constexpr const char* kStandardInput = "-";
@@ -67,7 +68,10 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_flag("--check", o.check, "read the scene and report its errors and warnings; play nothing");
   app.add_option("--render", o.renderDir, "write every frame's picture as PNG into DIR (<engine>-<frame>.png)")
       ->type_name("DIR");
-  app.add_option("--render-frames", o.renderFrames, "with --render: only these frames, as 1,5,10")
+  app.add_option("--export-gltf", o.gltfDir,
+                 "write every frame of each engine as a glTF 2.0 binary into DIR (<engine>-<frame>.glb)")
+      ->type_name("DIR");
+  app.add_option("--render-frames", o.renderFrames, "with --render or --export-gltf: only these frames, as 1,5,10")
       ->type_name("N,...")
       ->delimiter(',')
       ->allow_extra_args(false)
@@ -241,6 +245,11 @@ Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const Play
   inputs->sceneText = source;
   inputs->warnings = warnings;
   inputs->picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
+  if (!options.gltfDir.empty() && !defaults.scene3dBundle.empty()) {
+    Result<> read = readGltfAssets(defaults.viewerDir, defaults.scene3dBundle, *inputs);
+    if (!read) return std::unexpected(std::move(read.error()));
+    inputs->gltfDir = options.gltfDir;  // and the frames in 3D beside them
+  }
   return htmlReport(file, std::move(*inputs));
 }
 
@@ -255,6 +264,7 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
   playOptions.imageBudget = options.imageBudget;
   playOptions.renderDir = options.renderDir;
   playOptions.renderFrames = options.renderFrames;
+  playOptions.gltfDir = options.gltfDir;
   // Not between the lines of a trace that goes to the terminal too.
   if (defaults.errIsTerminal && (options.quiet || !defaults.outIsTerminal)) playOptions.progress = &err;
   // Nothing a quiet play prints tells what a step changed.

@@ -18,6 +18,7 @@ struct PlayerDefaults {
   std::string viewerDir;   // the report page's own script and style
   bool outIsTerminal = false;  // the trace goes to a terminal (the same one, most likely)
   std::string servicesDir = {};  // where a Windows player loads HSVC2.dll from: its own folder
+  std::string scene3dBundle = {};  // the report's 3D view, three.js bundled (empty: no 3D panel)
 };
 
 // The exit status: 0 every expect held (or help, version, a list, a clean check), 1 an

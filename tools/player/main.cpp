@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
       fromProgram(OMBRIX_PLAYER_CHART),
       fromProgram(OMBRIX_PLAYER_VIEWER),
       isatty(STDOUT_FILENO) != 0,
-      ombrix::host::library::programFolder()};
+      ombrix::host::library::programFolder(),
+      OMBRIX_PLAYER_SCENE3D};
   return ombrix::player::runPlayer(argc, argv, std::cin, std::cout, std::cerr, defaults);
 }

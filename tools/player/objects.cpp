@@ -133,6 +133,7 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   l.engine->scene().setFrameRate(frameRate());
   if (mouse_) l.engine->setMousePosition(mouse_->first, mouse_->second);
   if (pictures_) pictures_->attach(*l.engine, o.name);
+  if (gltf_) gltf_->attach(*l.engine, o.name);
 }
 
 // A plug-in object the host created, its triggered conditions wired to the events they

@@ -26,6 +26,7 @@
 #include "host/host.h"
 #include "images/images.h"
 #include "tools/player/commands.h"
+#include "tools/player/gltf_frames.h"
 #include "tools/player/pictures.h"
 #include "tools/player/runner.h"
 #include "tools/player/text.h"
@@ -256,6 +257,8 @@ class Player {
   // After the engines: the pictures let go of them first.
   std::unique_ptr<Pictures> pictures_;
   std::string pictureError_;
+  std::unique_ptr<GltfFrames> gltf_;
+  std::string gltfError_;
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
   std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;

@@ -120,6 +120,39 @@ nlohmann::ordered_json picturesOf(const std::string& dir, size_t budget, const s
   return {{"pictures", std::move(pictures)}, {"frames", std::move(byFrame)}};
 }
 
+// The glTF frames of the play, as the 3D panel's data block: each distinct file once
+// (a frame where nothing moved is the file before it), and per frame and engine the
+// file it shows. Past the budget the frames are left out, and the block says so.
+nlohmann::ordered_json gltfOf(const std::string& dir, size_t budget, const std::vector<std::string>& engines,
+                              const std::vector<int>& frames) {
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+  std::map<std::string, size_t> seen;
+  size_t kept = 0, left = 0;
+  for (int frame : frames) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", frame);
+    for (const std::string& engine : engines) {
+      std::string bytes;
+      if (!readWhole(dir + "/" + engine + "-" + number + ".glb", bytes) || bytes.empty()) continue;
+      auto found = seen.find(bytes);
+      if (found == seen.end()) {
+        if (kept + bytes.size() > budget) {
+          ++left;
+          continue;
+        }
+        kept += bytes.size();
+        files.push_back(base64(bytes));
+        found = seen.emplace(std::move(bytes), files.size() - 1).first;
+      }
+      shown.push_back({{"frame", frame}, {"engine", engine}, {"file", found->second}});
+    }
+  }
+  nlohmann::ordered_json block{{"files", std::move(files)}, {"frames", std::move(shown)}};
+  if (left > 0) block["note"] = std::to_string(left) + " frames past the page's budget are only in " + dir;
+  return block;
+}
+
 class HtmlReport final : public TraceSink {
  public:
   HtmlReport(std::ostream& out, ReportInputs inputs) : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
@@ -160,7 +193,16 @@ class HtmlReport final : public TraceSink {
     }
     out_ << "<footer>ombrix-player " OMBRIX_VERSION "</footer>\n"
          << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
-         << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n</body></html>\n";
+         << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n";
+    if (!inputs_.gltfDir.empty()) {
+      out_ << "<script type=\"application/json\" id=\"gltf-data\">";
+      safeStream_ << gltfOf(inputs_.gltfDir, inputs_.gltfBudget, engines_, frames_).dump() << std::flush;
+      // The bundle is kept as text: it runs only when the 3D panel is opened.
+      out_ << "</script>\n<script type=\"text/plain\" id=\"scene3d-bundle\">"
+           << rawText(inputs_.scene3dBundle, "script") << "</script>\n"
+           << "<script>" << rawText(inputs_.gltfViewScript, "script") << "</script>\n";
+    }
+    out_ << "</body></html>\n";
     out_.flush();
   }
 
@@ -205,6 +247,14 @@ Result<ReportInputs> readReportAssets(const std::string& chartDir, const std::st
       return fail({}, {}, "cannot read " + path + " for the report (npm ci installs the chart library)");
   }
   return inputs;
+}
+
+Result<> readGltfAssets(const std::string& viewerDir, const std::string& bundle, ReportInputs& inputs) {
+  if (!readWhole(viewerDir + "/gltf_view.js", inputs.gltfViewScript))
+    return fail({}, {}, "cannot read " + viewerDir + "/gltf_view.js for the report");
+  if (!readWhole(bundle, inputs.scene3dBundle))
+    return fail({}, {}, "cannot read " + bundle + " for the report's 3D view (the build bundles it with esbuild)");
+  return {};
 }
 
 }  // namespace ombrix::player

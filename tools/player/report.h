@@ -26,6 +26,13 @@ struct ReportInputs {
   std::string picturesDir;
   // The bytes of PNG the page holds at most; a picture past them is named by its file.
   size_t pictureBudget = size_t(64) << 20;
+  // The folder of the play's glTF frames (--export-gltf): <engine>-NNNN.glb, each distinct
+  // file kept once, shown by the 3D panel (its script, and the 3D view bundle it runs
+  // when first opened). Empty: no 3D panel.
+  std::string gltfDir;
+  std::string gltfViewScript;
+  std::string scene3dBundle;
+  size_t gltfBudget = size_t(64) << 20;
 };
 
 // Writes the page to `out` as the play goes: the trace itself is the play's JSON
@@ -35,5 +42,7 @@ std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs);
 // The assets of the page (the chart library, the page's script and style), read from
 // their folders; a failure names the file that is missing.
 Result<ReportInputs> readReportAssets(const std::string& chartDir, const std::string& viewerDir);
+// The 3D panel's script (from the viewer's folder) and the 3D view bundle, into `inputs`.
+Result<> readGltfAssets(const std::string& viewerDir, const std::string& bundle, ReportInputs& inputs);
 
 }  // namespace ombrix::player

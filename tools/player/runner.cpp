@@ -71,7 +71,10 @@ Result<bool> Player::run() {
   if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
   if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
   if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
-  if (!pictureError_.empty()) return fail(scene_.file, {}, "pictures: " + pictureError_);
+  std::vector<Diagnostic> stopped;
+  if (!pictureError_.empty()) stopped.push_back({{}, "pictures: " + pictureError_});
+  if (!gltfError_.empty()) stopped.push_back({{}, "glTF: " + gltfError_});
+  if (!stopped.empty()) return fail(scene_.file, std::move(stopped));
   return failures_.empty();
 }
 
@@ -94,6 +97,16 @@ Result<> Player::prepare() {
                        window ? scene_.window.height : kDefaultDisplayHeight);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     pictures_ = std::move(*opened);
+  }
+  if (!options_.gltfDir.empty()) {
+    Result<std::unique_ptr<GltfFrames>> opened =
+        GltfFrames::open(options_.gltfDir, options_.renderFrames, [this](int32_t fixedValue) {
+          for (const Live& l : live_)
+            if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
+          return std::string();
+        });
+    if (!opened) return fail(scene_.file, std::move(opened.error().errors));
+    gltf_ = std::move(*opened);
   }
   // The display size is the process's: every play sets it.
   host_.setDisplaySize(scene_.display.at.line ? scene_.display.width : kDefaultDisplayWidth,
@@ -165,6 +178,12 @@ Result<> Player::playFrames(int frames) {
         pictureError_ = written.error().errors.front().message;
         pictures_->beforeFrame(0);
       }
+    // The frame in 3D, as its events left it; a file that cannot be written stops them.
+    if (gltf_)
+      if (Result<> written = gltf_->afterFrame(frame_); !written) {
+        gltfError_ = written.error().reason();
+        gltf_.reset();
+      }
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -215,6 +234,8 @@ void Player::frameStep(const char* text, const std::function<void()>& run, std::
   });
   if (pictures_)
     for (std::string& note : pictures_->notes()) step.notes.push_back(std::move(note));
+  if (gltf_)
+    for (std::string& note : gltf_->notes()) step.notes.push_back(std::move(note));
   for (std::string& note : engineNotes()) step.notes.push_back(std::move(note));
   open_.pop_back();
   if (step.hasEffect() || !step.notes.empty() || !step.warnings.empty()) into.push_back(std::move(step));

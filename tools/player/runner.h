@@ -28,6 +28,9 @@ struct PlayOptions {
   // (empty: every one).
   std::string renderDir;
   std::vector<int> renderFrames;
+  // Where the engines' frames go as glTF binaries (empty: none), for the frames of
+  // renderFrames.
+  std::string gltfDir;
 };
 
 // What a play would find wrong with the files a scene names, found without playing:

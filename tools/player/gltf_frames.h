@@ -1,0 +1,47 @@
+// The frames of a play in 3D (--export-gltf DIR, --render-frames): each engine's frame,
+// as the frame's events left it, written as DIR/<engine>-<frame>.glb, four digits.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/recording_engine.h"
+#include "tools/player/result.h"
+
+namespace ombrix::player {
+
+class GltfFrames {
+ public:
+  // The name a node has in the files: the scene's name of the object with that
+  // FixedValue, empty when none.
+  using ObjectName = std::function<std::string(int32_t fixedValue)>;
+
+  // The folder is made when missing; a failure when it cannot be. `frames` empty:
+  // every frame.
+  static Result<std::unique_ptr<GltfFrames>> open(const std::string& dir, std::vector<int> frames, ObjectName names);
+
+  // A new engine of the play; its files are named after `name`.
+  void attach(engine::RecordingEngine& engine, const std::string& name);
+  // After frame `frame`'s events: writes the engines' files of a frame asked for; a
+  // failure when a file cannot be written.
+  Result<> afterFrame(int frame);
+  // What could not be exported, each said once, for the trace.
+  std::vector<std::string> notes();
+
+  ~GltfFrames();
+
+ private:
+  struct Engine;
+  GltfFrames(std::string dir, std::vector<int> frames, ObjectName names);
+
+  std::string dir_;
+  std::vector<int> frames_;
+  ObjectName names_;
+  std::vector<std::unique_ptr<Engine>> engines_;
+  std::vector<std::string> pending_;
+  std::vector<std::string> told_;
+};
+
+}  // namespace ombrix::player
