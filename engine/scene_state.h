@@ -66,10 +66,12 @@ struct MaterialSlot {
 
 // A camera's settings as the engine reads them, plus the results it derives.
 struct CameraSettings {
+  // clang-format off
   glm::vec3 target{0, 0, 1};   // the point looked at, world coordinates
   glm::vec3 upVector{0, 1, 0};
   float fieldOfView = 0;       // radians
   float aspectRatio = 0;       // 0 or not finite: the viewport's
+  // clang-format on
   float nearPlane = 0;
   float farPlane = 0;
   bool bindTargetAndRotation = false;
@@ -88,8 +90,10 @@ struct Viewport {
 // The bounded tessellation of a mesh. A mesh generator builds exactly these counts;
 // settings outside the bounds are clamped (a huge count cannot exhaust memory).
 struct MeshCounts {
+  // clang-format off
   int32_t segments = 0;  // around (sphere, cylinder, cone, tube, dome), tiles X (plane, water)
   int32_t rings = 0;     // sphere and dome rings, tiles Y (plane, water)
+  // clang-format on
   int32_t headSegments = 0;  // arrow: the cone head's segments (segments: the shaft's)
 };
 
@@ -111,6 +115,7 @@ class SceneState {
 
   struct Node {
     void* runData = nullptr;
+    // clang-format off
     uint32_t identifier = 0;    // the node's plug-in
     int32_t handle = 0;
     EngineCommand updateCommand = EngineCommand::UpdatePrimitive;
@@ -129,6 +134,7 @@ class SceneState {
     bool visible = true;
     int16_t culling = 0;         // a node::CullingMode
     bool debug = false;          // draw bounds, collision ellipsoid and axes
+    // clang-format on
     bool useCollisions = false;
     glm::vec3 collisionRadius{0};
     glm::vec3 collisionTranslation{0};
@@ -138,7 +144,9 @@ class SceneState {
     primitive::ShapeParameters shape{};
     water::WaterSettings water{};
     sky::SkyType skyType = sky::SkyType::Box;
+    // clang-format off
     uint16_t skyFaces[6] = {};   // top, bottom, left, right, front, back: host image ids
+    // clang-format on
     uint16_t skyDome = 0;
     int32_t domeHorizontalResolution = 0;
     int32_t domeVerticalResolution = 0;
@@ -152,16 +160,20 @@ class SceneState {
     // ---- kept by the engine ----------------------------------------------------------
     const Node* parent = nullptr;  // set by SetParentNode
     std::vector<MaterialSlot> materials;
+    // clang-format off
     glm::mat4 world{1};            // composed with the parents
     bool trulyVisible = true;
     int picks = 0;                 // mouse picks done for this camera
     uint64_t composedAt = 0;       // the scene's generation world and trulyVisible are of
+    // clang-format on
   };
 
   // One draw of a frame: a node's mesh part with the material of its slot.
   struct DrawItem {
     const Node* node;
+    // clang-format off
     int32_t slot;                         // -1: a node drawn without material slots (sky)
+    // clang-format on
     const materials::MaterialRecord* material;  // null: the engine's default material
     int64_t triangles;
   };
@@ -219,7 +231,9 @@ class SceneState {
   void insertInStack(const void* camera, int32_t index);  // -1 or past the end appends
   void removeFromStackAt(int32_t index);                  // an index outside is ignored
   void removeFromStack(const void* camera);
+  // clang-format off
   std::string stackPositions(const void* camera) const;   // "0,2"
+  // clang-format on
   // The camera's target, with target and rotation bound as the camera's marker says.
   static glm::vec3 cameraTarget(const Node& camera);
   glm::mat4 viewMatrix(const Node& camera) const;
@@ -229,8 +243,10 @@ class SceneState {
 
   // ---- meshes ---------------------------------------------------------------------------
   static MeshCounts meshCounts(const Node& node);
+  // clang-format off
   static int64_t triangleCount(const Node& node);          // of the whole mesh
   static int32_t materialSlotCount(const Node& node);      // parts of the mesh
+  // clang-format on
   // The node's mesh bounds in its own coordinates (unscaled).
   static void localBounds(const Node& node, glm::vec3& low, glm::vec3& high);
   // What a camera draws in a frame: every truly visible node but cameras, the sky first,

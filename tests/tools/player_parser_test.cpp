@@ -41,6 +41,7 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
   const Result<Scene> r = parse(
       "widget w at 10, -20\n"
       "    Size = 2.5\n"
+      // clang-format off
       "    tile count x = 7\n"                                   // labels ignore case and blanks
       "    Auto Add to Engine = on\n"
       "    Mode = Transpose 2dx -> 3dx, 2dy -> 3dy\n"            // the choice's trailing blank is optional
@@ -48,6 +49,7 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
       "    Position Y = -1e-3\n"
       "widget v   # a comment after a line\n"
       "    Mode = 2\n"                                            // a choice by its index
+      // clang-format on
       "    Title = \"a # b\"  # a '#' inside quotes is text\n");
   ASSERT_TRUE(r.has_value()) << errorsOf(r);
   ASSERT_EQ(r->objects.size(), 2u);
@@ -92,7 +94,9 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
       "  item \"first\"\n"
       "  item\n"
       "    Name = \"second\"\n"
+      // clang-format off
       "    Kind = Large\n"                       // stored from 1
+      // clang-format on
       "    Back / Wrap = Repeat\n"
       "    Picture = \"pic.png\"\n"
       "board b\n"
@@ -118,7 +122,9 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   EXPECT_EQ(head.height, 150);
   EXPECT_EQ(head.count, 2);
   EXPECT_STREQ(itemOf(shelf, 0).name, "first");
+  // clang-format off
   EXPECT_EQ(itemOf(shelf, 0).kind, 1);     // as the button made it
+  // clang-format on
   EXPECT_EQ(itemOf(shelf, 0).wrap[1], 1);
   EXPECT_STREQ(itemOf(shelf, 1).name, "second");
   EXPECT_EQ(itemOf(shelf, 1).kind, 2);
@@ -148,6 +154,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     int number;
     std::vector<std::string> args;
   };
+  // clang-format off
   const Case cases[] = {
     {"w: Set X Coordinate to 5.5",                 0, AceKind::Action,     1, {"5.5"}},
     {"w: set x coordinate to frame * 2",           0, AceKind::Action,     1, {"frame * 2"}},
@@ -169,6 +176,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     {"w: expression 4",                            0, AceKind::Expression, 4, {}},
     {"g: Show",                                    2, AceKind::Action,     0, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Result<Scene> r = parse(std::string("widget w\nwidget v\ngadget g\nat start:\n  ") + c.line + "\n");
@@ -240,6 +248,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     const char* error;  // the first error, as printed, up to its end or cut short
   };
   const std::string objects = "widget w\nwidget v\n";
+  // clang-format off
   const Case cases[] = {
     // objects and settings
     {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (did you mean 'widget'?)"},
@@ -374,6 +383,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  w: Set X Coordinate to ((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))\n",
                                                  "error: the value is nested too deeply"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     // Objects may be declared after the events that use them.
@@ -398,6 +408,7 @@ TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
     std::vector<std::string> warnings;
   };
   const std::string never = " never runs: the play ends after frame 2 (set 'frames' or --frames to play further)";
+  // clang-format off
   const Case cases[] = {
     {"widget w\nframes 2\non frame 3:\n  w: Show\non frames 2 to 5:\n  w: Show\nevery 4 frames:\n  w: Show\n", 0,
      {"t.scene:3:1: warning: 'on frame 3:'" + never, "t.scene:7:1: warning: 'every 4 frames:'" + never}},
@@ -406,6 +417,7 @@ TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
     {"", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
     {"# a comment\nframes 3\n", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const Result<Scene> r = parse(c.scene);

@@ -188,6 +188,7 @@ void expectEffect(const std::string& objects, const EffectCase& c) {
 }
 
 TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
+  // clang-format off
   const EffectCase cases[] = {
     {"cube: Set Automatic Culling mode to 7",   "culling 0 -> 3\n",         "UpdatePrimitive cube#1 culling=3\n",      false},
     {"cube: Set Cube Size: 2",                  "shapeChanged 0 -> 1\n",    "UpdatePrimitive cube#1 shapeChanged=1\n", false},
@@ -206,12 +207,14 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
     {"cube: Set Parent Node to fixed(lake)",    "parent none -> lake\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
     {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
   };
+  // clang-format on
   for (const EffectCase& c : cases) expectEffect(kObjects, c);
 }
 
 // The camera, the sky and the material cache: the fields of the RunData, or of the
 // material records the cache keeps for the engine, named through their tables.
 TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
+  // clang-format off
   const EffectCase cases[] = {
     {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
     {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
@@ -226,6 +229,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
     {"heaven: Load Top Image from \"missing.png\"",  "",                                             "UpdateSky heaven#3\n", false},
     {"heaven: (Deprecated) Load Top Image from Overlay 1", "",                                       "",            true},
   };
+  // clang-format on
   const std::string objects =
       "engine scene\n"
       "materials cache\n"
@@ -320,7 +324,9 @@ TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {
   play(std::string(kObjects) +
            "on frame 1:\n"
            "    cube: Set X Coordinate to 2.75\n"
+           // clang-format off
            "    cube: Set visibility to 0.9\n"           // fetched as an integer: truncated to 0
+           // clang-format on
            "    cube: Set Y Coordinate to lake: WaveHeight()\n"
            "    cube: Show\n",
        p);
@@ -371,6 +377,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   };
   const std::string examples = OMBRIX_TEST_EXAMPLES;
   const std::string text = "\"" + examples + "/showcase.scene\"";
+  // clang-format off
   const Case cases[] = {
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
@@ -405,6 +412,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
     {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
      "cube: Set X Coordinate to inf"},
   };
+  // clang-format on
   const std::string objects = std::string(kObjects) +
                               "materials cache\n    material \"m\"\n"
                               "sky heaven\n    Auto Add to Engine = on\n"
@@ -450,11 +458,13 @@ TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
     }
   }
   // One pair of conditions per collision, each event naming the partner of its collision.
+  // clang-format off
   const std::vector<std::string> expected = {
     "GetAbsolutePosition", "CheckCollisions",
     "raised 10", "cube: FVLastCollision() = 196610 as float", "raised 12",
     "raised 10", "cube: FVLastCollision() = 262147 as float", "raised 12",
   };
+  // clang-format on
   EXPECT_EQ(order, expected) << p.trace.text();
 }
 
@@ -546,6 +556,7 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
     size_t object;
     const char* field;
     const char* value;
+    // clang-format off
   } cases[] = {
     {0, "scale", "(1, 1, 1)"},       {0, "visible", "1"},           {0, "sphereRadius", "0"},
     {1, "scale", "(1, 1, 1)"},       {1, "visible", "1"},
@@ -554,6 +565,7 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
     {3, "horizontalResolution", "16"}, {3, "verticalResolution", "8"}, {3, "textureHeight", "0.9"},
     {3, "spherePart", "1"},          {3, "visible", "1"},           {3, "scale", "(1, 1, 1)"}, {3, "radius", "0"},
   };
+  // clang-format on
   ASSERT_EQ(p.trace.final_.size(), 4u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -570,6 +582,7 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
   struct Case {
     const char* scene;
     std::vector<std::string> warnings;
+    // clang-format off
   } cases[] = {
     {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
     {"water lake\n    Scale Y = 0\n", {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
@@ -585,6 +598,7 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableAreWarnedOf) {
       "t.scene:4:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
     {"primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\nsky s\nwater lake\n", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const Result<Scene> parsed = parseScene(c.scene, "t.scene", knownTypes());
@@ -603,6 +617,7 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
   struct Case {
     std::string scene;
     std::vector<std::string> warnings;
+    // clang-format off
   } cases[] = {
     {"primitive cube\n" + when,
      {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
@@ -613,6 +628,7 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
     {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when, {}},
     {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const Result<Scene> parsed = parseScene(c.scene, "t.scene", knownTypes());
@@ -650,6 +666,7 @@ TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
   struct Case {
     std::string step;
     std::string params, changes, commands;
+    // clang-format off
   } cases[] = {
     {"cube: Load Material " + material + " into index 0", "cache: GetMaterial(0) = " + material + " as integer", "",
      "SetNodeMaterial cube#2 slot=0 material=" + material + "\n"},
@@ -665,6 +682,7 @@ TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
      "GetAbsolutePosition cube#2 -> (0, 0, 0)\nCheckCollisions cube#2 centre=(0, 0, 0) radii=(2, 0, 0) -> 1\n"},
     {"cube: Set Y Coordinate to 7", "", "position.y 0 -> 7\n", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     const Step* step = p.trace.find(c.step);
