@@ -24,6 +24,7 @@ using node::NodeState;
 // ---- EditData (136 bytes, read once by CreateRunObject) ----------------------------------
 
 struct CameraEditData {
+  // clang-format off
   uint8_t hostHeader[20];          // 0x00, the host's header of extension edit data
   int16_t width;                   // 0x14, object width in the frame editor, pixels
   int16_t height;                  // 0x16
@@ -36,10 +37,12 @@ struct CameraEditData {
   float farPlane;                  // 0x80
   uint8_t bindTargetAndRotation;   // 0x84
   uint8_t autoAdd;                 // 0x85, join the first engine found at the first frame
+  // clang-format on
   uint8_t padding86[2];
 };
 OMBRIX_RECORD(CameraEditData);
 
+// clang-format off
 inline constexpr FieldInfo kCameraEditDataFields[] = {
   OMBRIX_FIELD_ROW(CameraEditData, hostHeader,            0x00, uint8_t[20]),
   OMBRIX_FIELD_ROW(CameraEditData, width,                 0x14, int16_t),
@@ -55,6 +58,7 @@ inline constexpr FieldInfo kCameraEditDataFields[] = {
   OMBRIX_FIELD_ROW(CameraEditData, autoAdd,               0x85, uint8_t),
   OMBRIX_FIELD_ROW(CameraEditData, padding86,             0x86, uint8_t[2]),
 };
+// clang-format on
 static_assert(fieldsEnd<CameraEditData>(kCameraEditDataFields, 136));
 
 // ---- RunData (1036 bytes, shared with the engine) -----------------------------------------
@@ -66,6 +70,7 @@ enum class LastSet : int16_t { None = 0, Target = 1, Rotation = 2 };
 inline constexpr size_t kPickNameSize = 130;
 
 struct CameraRunData {
+  // clang-format off
   HostHeader host;                                // 0x000
   uint8_t hostBlocks[0x27C - sizeof(HostHeader)]; // 0x080, the host's standard blocks
   ParamCursor* cursor;                            // 0x27C
@@ -94,9 +99,11 @@ struct CameraRunData {
   char pickName[kPickNameSize];                   // 0x382, written by the engine; may lack its zero
   int32_t framesPerSecond;                        // 0x404, written by the engine
   int32_t trianglesDrawn;                         // 0x408, written by the engine
+  // clang-format on
 };
 OMBRIX_RECORD(CameraRunData);
 
+// clang-format off
 inline constexpr FieldInfo kCameraRunDataFields[] = {
   OMBRIX_FIELD_ROW(CameraRunData, host,                  0x000, HostHeader),
   OMBRIX_FIELD_ROW(CameraRunData, hostBlocks,            0x080, uint8_t[0x27C - 0x80]),
@@ -126,11 +133,14 @@ inline constexpr FieldInfo kCameraRunDataFields[] = {
   OMBRIX_FIELD_ROW(CameraRunData, framesPerSecond,       0x404, int32_t),
   OMBRIX_FIELD_ROW(CameraRunData, trianglesDrawn,        0x408, int32_t),
 };
+// clang-format on
 static_assert(fieldsEnd<CameraRunData>(kCameraRunDataFields, 1036));
 static_assert(offsetof(CameraRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
 // The node fields at the camera offsets the engine uses.
+// clang-format off
 //                                                                useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(CameraRunData, node), {0x2A9,       0x2AC, 0x2B8,      0x2C4, 0x314}));
+// clang-format on
 static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, autoAdd) == 0x31C);
 static_assert(offsetof(CameraRunData, node) + offsetof(NodeState, parent) == 0x320);
 
@@ -188,12 +198,14 @@ struct StackIndexText {
 };
 OMBRIX_RECORD(StackIndexText);
 
+// clang-format off
 inline constexpr FieldInfo kStackIndexTextFields[] = {
   OMBRIX_FIELD_ROW(StackIndexText, inlineText, 0, char[16]),
   OMBRIX_FIELD_ROW(StackIndexText, heapText,   0, char*),
   OMBRIX_FIELD_ROW(StackIndexText, length,     16, uint32_t),
   OMBRIX_FIELD_ROW(StackIndexText, capacity,   20, uint32_t),
 };
+// clang-format on
 static_assert(fieldsEnd<StackIndexText>(kStackIndexTextFields, 24));
 
 // ---- The editor's property sheet ------------------------------------------------------

@@ -21,7 +21,9 @@ using Link = node::NodeLink<CameraNode>;
 // The object constants the host reads.
 inline constexpr uint32_t kIdentifier = 0x49524341;  // 'IRCA'
 inline constexpr uint32_t kObjectFlags = 0x910;
+// clang-format off
 inline constexpr int32_t kHandleResult = 0;          // the handler runs every frame
+// clang-format on
 
 // CreateRunObject, HandleRunObject and DestroyRunObject.
 void create(void* runData, void* editData, CreateInfo& info);

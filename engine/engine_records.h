@@ -11,9 +11,11 @@ namespace ombrix::engine {
 // The engine's record of one node. Collision records point at it; the plug-ins read
 // only the FixedValue at offset 8 (the object that owns the node).
 struct EngineNodeRecord {
+  // clang-format off
   void* runData;        // 0, the node's RunData (null for a node the scene does not hold)
   int32_t handle;       // 4, its NodeHandle
   int32_t fixedValue;   // 8
+  // clang-format on
 };
 OMBRIX_RECORD(EngineNodeRecord);
 OMBRIX_FIELD(EngineNodeRecord, runData, 0, void*);
@@ -24,6 +26,7 @@ OMBRIX_SIZE(EngineNodeRecord, 12);
 // One collision. The head record lies in the node's RunData; the engine fills it and
 // links records of its own from it.
 struct EngineCollisionRecord {
+  // clang-format off
   float location[3];                 // 0, collision location X, Y, Z
   float intersection[3];             // 12
   uint8_t engineOnly24[40];          // 24, the engine's; the nodes do not read it
@@ -31,6 +34,7 @@ struct EngineCollisionRecord {
   EngineNodeRecord* other;           // 76, null: not a collision
   int32_t collisionIndex;            // 80, the node's word in the head record: never written by the engine
   EngineCollisionRecord* next;       // 84
+  // clang-format on
 };
 OMBRIX_RECORD(EngineCollisionRecord);
 OMBRIX_FIELD(EngineCollisionRecord, location, 0, float[3]);

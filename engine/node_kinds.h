@@ -36,6 +36,7 @@ struct CountSetting {
 
 struct NodeKindInfo {
   NodeKind kind;
+  // clang-format off
   const char* name;        // the engine names a node after it ("camera 3") until it has another name
   EngineCommand update;    // the update command that brings such a node
   // Where the update command carries the node's RunData address and its UpdateCallback
@@ -50,6 +51,7 @@ struct NodeKindInfo {
   int32_t shapeFlagOffset;
   bool views;              // a camera: stands in the camera stack, picks, gets the statistics
   bool draws;              // in the cameras' draw lists
+  // clang-format on
   // Its mesh has material slots, other nodes meet it and a ray hits it; a node that
   // draws without is drawn first, behind everything, with no material (the sky).
   bool materialSlots;

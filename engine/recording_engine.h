@@ -50,6 +50,7 @@ inline std::string_view commandName(EngineCommand code) { return commandName(sta
 // One command as the engine received it.
 struct CommandRecord {
   int32_t code;
+  // clang-format off
   void* engine;                // the first argument
   EngineMessage message;       // copy taken on entry
   EngineReply* replyAddress;   // as passed; null for a command without an answer
@@ -57,6 +58,7 @@ struct CommandRecord {
   EngineReply reply;           // the reply block after the engine answered
   int depth;                   // engine activities (commands, callbacks) under way when it arrived
   bool afterDestroy;           // sent after the engine object was destroyed: not answered
+  // clang-format on
   std::string_view name() const { return commandName(code); }
 };
 
@@ -172,8 +174,10 @@ class RecordingEngine {
   // The shader constants the material caches sent (commands 40, 41) during the draws of
   // the last frame, in order.
   struct ShaderConstant {
+    // clang-format off
     bool pixel;                 // 41; else 40, vertex
     int32_t context;            // the draw's context value
+    // clang-format on
     std::string name;
     std::vector<float> values;
   };

@@ -58,6 +58,7 @@ using ShaderConstantsCallback = int32_t(OMBRIX_CDECL*)(void* block);
 // to the callbacks. The four references at 84..96 hold addresses or handles: which
 // one each command carries is in the command's comment at its send site.
 struct EngineMessage {
+  // clang-format off
   uint8_t answer;            // 0, yes/no answer (replies only)
   uint8_t zero1[3];
   float x;                   // 4
@@ -73,6 +74,7 @@ struct EngineMessage {
   int32_t ref88;             // 88, as a rule the NodeHandle
   int32_t ref92;             // 92
   int32_t ref96;             // 96
+  // clang-format on
   uint8_t zero100[4];
 };
 OMBRIX_RECORD(EngineMessage);
@@ -93,9 +95,11 @@ using EngineReply = EngineMessage;
 // The engine object as the plug-ins see it.
 struct EngineObject {
   uint8_t reserved0[180];
+  // clang-format off
   uint32_t tag;              // 180, EngineTag
   uint8_t reserved184[460];
   CommandEntry command;      // 644
+  // clang-format on
 };
 OMBRIX_RECORD(EngineObject);
 OMBRIX_FIELD(EngineObject, tag, 180, uint32_t);

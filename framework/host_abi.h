@@ -16,10 +16,12 @@ struct RunHeader;
 
 // Kinds of value a routine asks the host for (the host converts the parameter).
 enum class ParamKind : int32_t {
+  // clang-format off
   Raw = -1,      // actions and conditions: text address, or RunData of a selected object
   Integer = 0,   // integer
   Text = 1,      // expressions: text address
   Float = 2,     // actions and conditions: a float's bit pattern
+  // clang-format on
 };
 
 // Bits of the 16-bit flags word at RunData offset 124.
@@ -29,6 +31,7 @@ inline constexpr uint16_t kRaisingEvent = 0x0002;  // set by the host while an e
 
 // The host-owned start of every RunData. The host hands RunData over zero-filled.
 struct HostHeader {
+  // clang-format off
   int16_t objectNumber;        // 0
   uint8_t reserved2[6];
   RunHeader* runHeader;        // 8
@@ -43,6 +46,7 @@ struct HostHeader {
   int32_t height;              // 100
   uint8_t reserved104[20];
   uint16_t flags;              // 124
+  // clang-format on
   uint16_t reserved126;
 };
 OMBRIX_RECORD(HostHeader);
@@ -82,6 +86,7 @@ using OpenFileRoutine = int32_t(OMBRIX_STDCALL*)(char* nameBuffer, uint32_t* siz
 using CloseFileRoutine = void(OMBRIX_STDCALL*)(int32_t fileHandle);
 struct HostServices {
   int32_t reserved0;
+  // clang-format off
   int32_t imageBank;              // 0x04, opaque
   uint8_t reserved8[0x14];
   uint16_t modeWord;              // 0x1C
@@ -90,6 +95,7 @@ struct HostServices {
   uint8_t reserved2C[0x114];
   OpenFileRoutine openFile;       // 0x140
   CloseFileRoutine closeFile;     // 0x144
+  // clang-format on
 };
 OMBRIX_RECORD(HostServices);
 OMBRIX_FIELD(HostServices, imageBank, 0x04, int32_t);
@@ -103,7 +109,9 @@ OMBRIX_SIZE(HostServices, 0x148);
 // offset 20 is the window-stretch option.
 struct ApplicationSettings {
   uint8_t reserved0[20];
+  // clang-format off
   uint8_t options;                // 20
+  // clang-format on
   uint8_t reserved21[3];
 };
 OMBRIX_RECORD(ApplicationSettings);
@@ -113,6 +121,7 @@ inline constexpr uint8_t kWindowStretch = 0x10;
 
 // The host's run header. Only the fields the plug-ins use are named.
 struct RunHeader {
+  // clang-format off
   int32_t application;                                 // 0, the host's application record (opaque)
   uint8_t reserved4[8];
   int32_t window;                                      // 12, host window handle
@@ -132,6 +141,7 @@ struct RunHeader {
   HostServices* services;                              // 1268
   uint8_t reserved1272[3456];
   ObjectSlot* objectList;                              // 4728
+  // clang-format on
 };
 OMBRIX_RECORD(RunHeader);
 OMBRIX_FIELD(RunHeader, application, 0, int32_t);
@@ -150,8 +160,10 @@ OMBRIX_SIZE(RunHeader, 4732);
 // Third argument of CreateRunObject.
 struct CreateInfo {
   uint8_t reserved0[8];
+  // clang-format off
   int32_t x;   // 8, start X
   int32_t y;   // 12, start Y
+  // clang-format on
 };
 OMBRIX_RECORD(CreateInfo);
 OMBRIX_FIELD(CreateInfo, x, 8, int32_t);
@@ -167,6 +179,7 @@ using ExpressionRoutine = int32_t(OMBRIX_STDCALL*)(void* runData, int32_t paramW
 // struct from claiming two bytes of padding that the host never gave us.
 #pragma pack(push, 2)
 struct RunInfos {
+  // clang-format off
   ConditionRoutine* conditions;   // 0
   ActionRoutine* actions;         // 4
   ExpressionRoutine* expressions; // 8
@@ -180,6 +193,7 @@ struct RunInfos {
   uint16_t zero26;                // 26
   uint32_t identifier;            // 28
   uint16_t one32;                 // 32
+  // clang-format on
 };
 #pragma pack(pop)
 OMBRIX_RECORD(RunInfos);

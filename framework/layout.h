@@ -12,9 +12,11 @@ static_assert(sizeof(void*) == 4, "the plug-ins are 32-bit: build with -m32");
 static_assert(sizeof(float) == 4 && sizeof(int) == 4, "the contract uses 32-bit words");
 
 // The record is plain data that may be copied and shared with another binary.
+// clang-format off
 #define OMBRIX_RECORD(T)                                                   \
   static_assert(std::is_standard_layout_v<T>, #T " must be standard layout"); \
   static_assert(std::is_trivially_copyable_v<T>, #T " must be trivially copyable")
+// clang-format on
 
 // The record's documented size.
 #define OMBRIX_SIZE(T, size) static_assert(sizeof(T) == (size), #T " is not " #size " bytes")

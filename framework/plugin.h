@@ -11,11 +11,13 @@
 namespace ombrix {
 
 struct PluginDefinition {
+  // clang-format off
   uint32_t identifier;      // four ASCII letters, the first in the high byte
   uint16_t editDataSize;
   uint32_t objectFlags;
   int32_t runDataSize;
   int32_t handleResult;     // what HandleRunObject returns, every call
+  // clang-format on
   AceRegistry& registry;
   // CreateRunObject's work (after which it returns 0).
   void (*create)(void* runData, void* editData, CreateInfo& info);

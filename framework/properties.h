@@ -29,9 +29,11 @@ struct PropertyRow {
   const char* label;
   PropertyKind kind;
   std::span<const char* const> choices;  // List rows
+  // clang-format off
   uint32_t offset;                        // EditData offset of the field (not for groups)
   FieldType type;                         // how the field is stored
   uint32_t size;                          // bytes of the field
+  // clang-format on
 };
 
 namespace detail {

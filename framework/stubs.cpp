@@ -24,10 +24,12 @@
 #define OMBRIX_BODY_VOID
 
 // Called the host's way, like every export.
+// clang-format off
 #define OMBRIX_STUB(result, name, argc)                                    \
   OMBRIX_EXPORT OMBRIX_TYPE_##result OMBRIX_STDCALL name(OMBRIX_ARGS_##argc) { \
     OMBRIX_BODY_##result                                                   \
   }
+// clang-format on
 
 #include "framework/stubs.def"
 

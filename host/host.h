@@ -78,7 +78,9 @@ class Plugin final : public ObjectKind {
   static constexpr uint8_t kRunInfosPoison = 0xA5;
 
   Plugin(const std::string& path, void* hostContext);  // loads; throws std::runtime_error
+  // clang-format off
   ~Plugin() override;                                   // unloads if still loaded
+  // clang-format on
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
@@ -146,8 +148,12 @@ struct Words {
 //   expression of any object: evaluated when fetched, its result then served as above.
 class Param {
  public:
+  // clang-format off
   Param(int32_t value) : Param(Number{value}) {}             // NOLINT: implicit on purpose
+  // clang-format on
+  // clang-format off
   Param(uint32_t value) : Param(Number{int32_t(value)}) {}    // NOLINT
+  // clang-format on
   Param(double value) : Param(Number{value}) {}              // NOLINT
   Param(float value) : Param(Number{double(value)}) {}       // NOLINT
   Param(const char* text) : Param(Text{text}) {}             // NOLINT
@@ -188,22 +194,26 @@ enum class FetchRoutine { Action, FirstExpression, NextExpression };
 // One call of a fetch routine, as the host saw it.
 struct Fetch {
   FetchRoutine routine;
+  // clang-format off
   int32_t kind;          // the ParamKind asked for
   int32_t word;          // third argument as received (expressions: the widened parameter word)
   const void* object;    // the RunData passed
   int depth;             // 0: the call's own routine; 1 and more: nested evaluations
   int index;             // the parameter served, -1 when the fetch was refused
   int32_t served;        // the value returned
+  // clang-format on
 };
 
 // What one ACE call did.
 struct Call {
+  // clang-format off
   int32_t result = 0;          // the routine's 32-bit result
   uint16_t resultFlags = 0;    // expressions: ResultIsFloat / ResultIsString as the routine left them
   std::optional<std::string> text;  // copy of a text result
   bool isTrue = false;         // conditions: result != 0; comparisons: the comparison holds
   int fetched = 0;             // parameters served to the call's own routine
   std::vector<Fetch> fetches;  // every fetch while the call ran, nested evaluations included
+  // clang-format on
   std::vector<std::string> errors;  // misuse detected while the call ran
 
   bool ok() const { return errors.empty(); }
@@ -222,7 +232,9 @@ enum class Comparison { Equal, Different, Lower, LowerOrEqual, Greater, GreaterO
 struct RaisedEvent {
   const void* object;
   int32_t condition;
+  // clang-format off
   int32_t zero;        // third argument as received
+  // clang-format on
   int handlersRun;
   bool refused = false;  // raised past kMaxEventDepth: no handler ran
 };

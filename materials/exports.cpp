@@ -15,7 +15,9 @@ static_assert(kRunDataSize == sizeof(MaterialsRunData) && kEditDataSize == sizeo
 }  // namespace
 }  // namespace ombrix::materials
 
+// clang-format off
 constinit const ombrix::PluginDefinition ombrix::kPlugin{
     materials::kIdentifier,    materials::kEditDataSize, materials::kObjectFlags, materials::kRunDataSize,
     materials::kHandleResult,  materials::registry,      materials::create,      materials::handle,
     materials::destroy,        materials::enumerateStoredImages};
+// clang-format on

@@ -59,8 +59,10 @@ enum class TextureWrap : int16_t { Repeat = 0, Clamp = 1, ClampToEdge = 2, Clamp
 
 // The render target size field holds the exponent n itself (2^n x 2^n pixels); the
 // editor's list "2x2" ... "2048x2048" stores its position + 1.
+// clang-format off
 inline constexpr int16_t kRenderTargetSizeMin = 1;    // 2x2
 inline constexpr int16_t kRenderTargetSizeMax = 11;   // 2048x2048
+// clang-format on
 inline constexpr int16_t kRenderTargetSizeDefault = 9;  // 512x512
 
 enum class ZBufferMode : int16_t {
@@ -133,6 +135,7 @@ inline constexpr uint32_t kWhite = 0x00FFFFFF;
 // address), so every setting change is a plain write here. Slot arrays hold one element
 // per texture slot, First first.
 struct MaterialRecord {
+  // clang-format off
   char name[kNameSize];                    // 0x000
   int32_t index;                           // 0x080, own position in the list; written, never read
   int16_t materialType;                    // 0x084, MaterialType
@@ -181,9 +184,11 @@ struct MaterialRecord {
   int16_t pixelShaderTarget;               // 0x40C, PixelShaderTarget
   uint8_t reserved40E[2];
   void* owner;                             // 0x410, RunData of the cache holding the record
+  // clang-format on
 };
 OMBRIX_RECORD(MaterialRecord);
 
+// clang-format off
 inline constexpr FieldInfo kMaterialRecordFields[] = {
   OMBRIX_FIELD_ROW(MaterialRecord, name,                     0x000, char[128]),
   OMBRIX_FIELD_ROW(MaterialRecord, index,                    0x080, int32_t),
@@ -227,6 +232,7 @@ inline constexpr FieldInfo kMaterialRecordFields[] = {
   OMBRIX_FIELD_ROW(MaterialRecord, pixelShaderTarget,        0x40C, int16_t),
   OMBRIX_FIELD_ROW(MaterialRecord, owner,                    0x410, void*),
 };
+// clang-format on
 static_assert(fieldsEnd<MaterialRecord>(kMaterialRecordFields, 1044));
 static_assert(sizeof(MaterialRecord) == offsetof(MaterialRecord, owner) + sizeof(void*));
 
@@ -235,19 +241,23 @@ static_assert(sizeof(MaterialRecord) == offsetof(MaterialRecord, owner) + sizeof
 // The editor stores `count` records one after the other from offset 0x1C; the declared
 // size holds one. Reach record i through storedRecord(), never through records[i].
 struct MaterialsEditData {
+  // clang-format off
   uint8_t header[20];        // 0x00, the host's header of extension edit data
   int32_t count;             // 0x14, number of stored materials
   uint32_t reserved18;       // 0x18, the editor's; not read at run time
   MaterialRecord records[1]; // 0x1C, material 0 first
+  // clang-format on
 };
 OMBRIX_RECORD(MaterialsEditData);
 
+// clang-format off
 inline constexpr FieldInfo kEditDataFields[] = {
   OMBRIX_FIELD_ROW(MaterialsEditData, header,     0x00, uint8_t[20]),
   OMBRIX_FIELD_ROW(MaterialsEditData, count,      0x14, int32_t),
   OMBRIX_FIELD_ROW(MaterialsEditData, reserved18, 0x18, uint32_t),
   OMBRIX_RECORD_ROW(MaterialsEditData, records,   0x1C, MaterialRecord[1], kMaterialRecordFields),
 };
+// clang-format on
 static_assert(fieldsEnd<MaterialsEditData>(kEditDataFields, 1072));
 
 // Stored record i of an EditData holding at least i + 1 records.
@@ -285,6 +295,7 @@ class MaterialList {
 // ---- RunData -------------------------------------------------------------------
 
 struct MaterialsRunData {
+  // clang-format off
   HostHeader host;                          // 0
   uint8_t hostArea[360 - sizeof(HostHeader)];
   ParamCursor* cursor;                      // 360
@@ -296,9 +307,11 @@ struct MaterialsRunData {
   void* textureEngine;                      // 384, named by the last texture-loading action
   images::LoadedImages* loadedImages;       // 388, ids the cache created for texture slots
   MaterialList* materials;                  // 392
+  // clang-format on
 };
 OMBRIX_RECORD(MaterialsRunData);
 
+// clang-format off
 inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(MaterialsRunData, cursor,                 360, ParamCursor*),
   OMBRIX_FIELD_ROW(MaterialsRunData, shaderCallback,         364, ShaderConstantsCallback),
@@ -310,6 +323,7 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(MaterialsRunData, loadedImages,           388, images::LoadedImages*),
   OMBRIX_FIELD_ROW(MaterialsRunData, materials,              392, MaterialList*),
 };
+// clang-format on
 static_assert(fieldsEnd<MaterialsRunData>(kRunDataFields, 396));
 static_assert(offsetof(MaterialsRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
 
@@ -346,6 +360,7 @@ OMBRIX_SIZE(ImageInformation, 32);
 
 inline constexpr size_t kStoredRecordsOffset = offsetof(MaterialsEditData, records);
 
+// clang-format off
 inline constexpr const char* kMaterialTypeLabels[] = {
   "Solid", "Solid 2 Layers", "Light Map", "Light Map Add", "Light Map M2", "Light Map M4",
   "Light Map Lighting", "Light Map Lighting M2", "Light Map Lighting M4", "Detail Map", "Sphere Map",
@@ -365,6 +380,7 @@ inline constexpr const char* kAntiAliasingLabels[] = {
   "Off", "Simple", "Quality", "Line Smooth", "Simple & Line Smooth", "Quality & Line Smooth", "Point Smooth",
   "Simple & Point Smooth", "Quality & Point Smooth", "Full Basic", "Alpha to Coverage",
 };
+// clang-format on
 inline constexpr const char* kVertexColourLabels[] = {"None", "Diffuse", "Ambient", "Diffuse & Ambient", "Emissive", "Specular"};
 inline constexpr const char* kZBufferLabels[] = {"Off", "Less Equal", "Equal", "Less", "Not Equal", "Greater Equal", "Greater", "Always"};
 inline constexpr const char* kVertexShaderTargetLabels[] = {"1.1", "2.0", "2.0a", "3.0"};
@@ -381,10 +397,12 @@ enum class SheetKind : uint8_t {
   FloatEdit,
   CheckBox,
   DropDown,
+  // clang-format off
   SpinEdit,   // a whole number within [spinLow, spinHigh]
   Colour,
   Image,      // one host image
   FileName,   // with the file dialog's filter and open-file flags
+  // clang-format on
 };
 
 // A spin edit's range; a file row's dialog: its filter and open-file flags.
@@ -396,7 +414,9 @@ struct SheetExtras {
 };
 
 struct SheetRow {
+  // clang-format off
   PropertyRow property;             // id, label, field (a heading's names no field)
+  // clang-format on
   SheetKind kind;
   const char* information = nullptr;  // the editor's information text, null for none
   SheetExtras extras = {};
@@ -417,6 +437,7 @@ inline constexpr uint32_t kShaderFileOpenFlags = 0x1004;
 // The rows of texture slot k (0..3), ids from 0x8000A + 8 * k, written once; the
 // ordinal ("1st" ...) begins the folder's label, the image's label and the information
 // texts, which keep the editor's spellings.
+// clang-format off
 #define OMBRIX_SLOT_SHEET(k, ordinal)                                                                                          \
   OMBRIX_SHEET_HEADING(0x8000A + 8 * (k), ordinal " Texture", Folder),                                                         \
   OMBRIX_SHEET(0x8000B + 8 * (k), "Render Target", CheckBox, renderTarget[k], CheckBox, ordinal " Texture is a Render Target"), \
@@ -429,6 +450,7 @@ inline constexpr uint32_t kShaderFileOpenFlags = 0x1004;
   OMBRIX_SHEET(0x80011 + 8 * (k), "Mipmap Level of Detail Bias", Whole, lodBias[k], SpinEdit,                                  \
                ordinal " Mipmap Level of Detail Bias", {-128, 127}),                                                           \
   ::ombrix::materials::SheetRow { ::ombrix::PropertyRow{0, nullptr, ::ombrix::PropertyKind::Group, {}, 0, ::ombrix::FieldType::Bytes, 0}, SheetKind::FolderEnd }
+// clang-format on
 
 // clang-format off
 inline constexpr SheetRow kSheet[] = {
@@ -551,7 +573,9 @@ static_assert(std::size(kSheet) == 9 + 4 * 9 + 29);
 static_assert(kProperties.size() == 9 + 4 * 8 + 29);
 static_assert(kProperties[9].id == 0x8000A && kProperties[9 + 4 * 8 - 1].id == 0x80029);
 static_assert(kProperties[12].offset == 0x09C && kProperties[12].type == FieldType::U16);  // 1st Texture
+// clang-format off
 static_assert(kProperties[9 + 3 * 8 + 7].offset == 0x0BC + 3 * 2);                          // 4th LOD bias
+// clang-format on
 static_assert(std::size(kTextureSizeLabels) == kRenderTargetSizeMax - kRenderTargetSizeMin + 1);
 static_assert(std::size(kMaterialTypeLabels) == stored(MaterialType::OneTextureBlend) + 1);
 static_assert(std::size(kAntiAliasingLabels) == stored(AntiAliasingMode::AlphaToCoverage) + 1);

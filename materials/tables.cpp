@@ -20,6 +20,7 @@ constexpr EngineCommand kVertex = EngineCommand::SetVertexShaderConstant;
 constexpr EngineCommand kPixel = EngineCommand::SetPixelShaderConstant;
 
 // A row writing a value fixed by the row (a mode of a list, a switch's On or Off).
+// clang-format off
 #define OMBRIX_SET(no, text, F, value)                                                         \
   { (no), "Set Material %0's " text, {kIndex}, action<setTo<F, (value)>>,                       \
     "Stores " text " in the material at that index; a bad index changes nothing." }
@@ -66,6 +67,7 @@ constexpr EngineCommand kPixel = EngineCommand::SetPixelShaderConstant;
               {kName, Text("Enter Floats (eg. 10.01,7.33,8,11.12)")},                                                     \
               action<constantCustom<code>>,                                                               \
               "Sends as many floats as the text holds, none included, as a " kind " shader constant to the engine that last asked; while no such engine is live nothing is sent." }
+// clang-format on
 
 // clang-format off
 constexpr ConditionRow kConditions[] = {
@@ -258,6 +260,7 @@ static_assert(textIs(kConditions, 5, "%o : Render Red Mask for Material %0"));
 static_assert(textIs(kConditions, 17, "%o : Is Z Write Enabled for Material %0"));
 static_assert(textIs(kConditions, 18, "%o : Uses a Shader for Material %0"));
 
+// clang-format off
 static_assert(textIs(kActions, 0, "Add New Material (%0)"));
 static_assert(textIs(kActions, 6, "Set Material %0's Type Data Two to %1"));
 static_assert(textIs(kActions, 7, "Set Material %0's First Texture as Render Target: Off"));
@@ -290,6 +293,7 @@ static_assert(textIs(kActions, 225, "Set Pixel Shader Constant (One Float) (%0: 
 static_assert(textIs(kActions, 231, "Set Pixel Shader Constant (Custom) (%0: %1)"));
 static_assert(textIs(kActions, 232, "Load Material %0's First Texture from Surface object %1 (image: %2), (using %3)"));
 static_assert(textIs(kActions, 235, "Load Material %0's Fourth Texture from Surface object %1 (image: %2), (using %3)"));
+// clang-format on
 
 static_assert(textIs(kExpressions, 0, "GetMaterial("));
 static_assert(textIs(kExpressions, 6, "MaterialsTypeDataTwo("));

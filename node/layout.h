@@ -32,6 +32,7 @@ struct CollisionRecord {
 };
 OMBRIX_RECORD(CollisionRecord);
 
+// clang-format off
 inline constexpr FieldInfo kCollisionRecordFields[] = {
   OMBRIX_FIELD_ROW(CollisionRecord, location,       0, Vec3),
   OMBRIX_FIELD_ROW(CollisionRecord, intersection,   12, Vec3),
@@ -41,6 +42,7 @@ inline constexpr FieldInfo kCollisionRecordFields[] = {
   OMBRIX_FIELD_ROW(CollisionRecord, collisionIndex, 80, int32_t),
   OMBRIX_FIELD_ROW(CollisionRecord, next,           84, CollisionRecord*),
 };
+// clang-format on
 static_assert(fieldsEnd<CollisionRecord>(kCollisionRecordFields, 88));
 
 // Automatic culling modes, as stored in the node state and the EditData, and the
@@ -51,6 +53,7 @@ inline constexpr const char* kCullingChoices[] = {"Off", "Box", "Frustum Box", "
 // The node state block. The engine reads every field up to the collision settings after
 // each update command, so the offsets are the engine's as much as ours.
 struct NodeState {
+  // clang-format off
   Vec3 position;                // 0, relative to the parent
   Vec3 rotation;                // 12
   Vec3 scale;                   // 24
@@ -70,9 +73,11 @@ struct NodeState {
   uint8_t autoAdd;              // 156, cleared on the first frame
   uint8_t reserved157[3];
   int32_t parent;               // 160, FixedValue of the parent node object, 0 = none
+  // clang-format on
 };
 OMBRIX_RECORD(NodeState);
 
+// clang-format off
 inline constexpr FieldInfo kNodeStateFields[] = {
   OMBRIX_FIELD_ROW(NodeState, position,             0, Vec3),
   OMBRIX_FIELD_ROW(NodeState, rotation,             12, Vec3),
@@ -88,11 +93,13 @@ inline constexpr FieldInfo kNodeStateFields[] = {
   OMBRIX_FIELD_ROW(NodeState, autoAdd,              156, uint8_t),
   OMBRIX_FIELD_ROW(NodeState, parent,               160, int32_t),
 };
+// clang-format on
 static_assert(fieldsEnd<NodeState>(kNodeStateFields, 164));
 
 // The node settings of the EditData: the first 68 bytes of the node state, as the
 // editor stores them in the game file.
 struct NodeSettings {
+  // clang-format off
   Vec3 position;                // 0
   Vec3 rotation;                // 12
   Vec3 scale;                   // 24
@@ -104,9 +111,11 @@ struct NodeSettings {
   uint8_t padding42[2];
   Vec3 collisionRadius;         // 44
   Vec3 collisionTranslation;    // 56
+  // clang-format on
 };
 OMBRIX_RECORD(NodeSettings);
 
+// clang-format off
 inline constexpr FieldInfo kNodeSettingsFields[] = {
   OMBRIX_FIELD_ROW(NodeSettings, position,             0, Vec3),
   OMBRIX_FIELD_ROW(NodeSettings, rotation,             12, Vec3),
@@ -118,6 +127,7 @@ inline constexpr FieldInfo kNodeSettingsFields[] = {
   OMBRIX_FIELD_ROW(NodeSettings, collisionRadius,      44, Vec3),
   OMBRIX_FIELD_ROW(NodeSettings, collisionTranslation, 56, Vec3),
 };
+// clang-format on
 static_assert(fieldsEnd<NodeSettings>(kNodeSettingsFields, 68));
 
 // Where a record that holds the node state at `state` puts the collision fields the

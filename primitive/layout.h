@@ -23,7 +23,9 @@ enum class PrimitiveType : int16_t { Cube = 0, Sphere = 1, Arrow = 2, Plane = 3,
 
 // How the host's 2D position drives the node's 3D position, every frame.
 enum class TransposeMode : int16_t {
+  // clang-format off
   None = 0,      // nothing is taken from 2D
+  // clang-format on
   XtoX_YtoY = 1,
   XtoX_YtoZ = 2,
   XtoY_YtoX = 3,
@@ -58,6 +60,7 @@ struct ShapeParameters {
 };
 OMBRIX_RECORD(ShapeParameters);
 
+// clang-format off
 inline constexpr FieldInfo kShapeParameterFields[] = {
   OMBRIX_FIELD_ROW(ShapeParameters, cubeSize,            0x00, float),
   OMBRIX_FIELD_ROW(ShapeParameters, sphereRadius,        0x04, float),
@@ -78,9 +81,11 @@ inline constexpr FieldInfo kShapeParameterFields[] = {
   OMBRIX_FIELD_ROW(ShapeParameters, hillCountY,          0x40, float),
   OMBRIX_FIELD_ROW(ShapeParameters, hillHeight,          0x44, float),
 };
+// clang-format on
 static_assert(fieldsEnd<ShapeParameters>(kShapeParameterFields, 72));
 
 struct PrimitiveEditData {
+  // clang-format off
   uint8_t hostHeader[20];       // 0x00, the host's
   ShapeParameters shape;        // 0x14
   int16_t primitiveType;        // 0x5C, a PrimitiveType
@@ -89,10 +94,12 @@ struct PrimitiveEditData {
   float editorY;                // 0x64
   NodeSettings node;            // 0x68
   uint8_t autoAdd;              // 0xAC
+  // clang-format on
   uint8_t padding[3];
 };
 OMBRIX_RECORD(PrimitiveEditData);
 
+// clang-format off
 inline constexpr FieldInfo kEditDataFields[] = {
   OMBRIX_FIELD_ROW(PrimitiveEditData, hostHeader,     0x00, uint8_t[20]),
   OMBRIX_RECORD_ROW(PrimitiveEditData, shape,         0x14, ShapeParameters, kShapeParameterFields),
@@ -104,9 +111,11 @@ inline constexpr FieldInfo kEditDataFields[] = {
   OMBRIX_FIELD_ROW(PrimitiveEditData, autoAdd,        0xAC, uint8_t),
   OMBRIX_FIELD_ROW(PrimitiveEditData, padding,        0xAD, uint8_t[3]),
 };
+// clang-format on
 static_assert(fieldsEnd<PrimitiveEditData>(kEditDataFields, 176));
 
 struct PrimitiveRunData {
+  // clang-format off
   HostHeader host;                      // 0
   uint8_t hostArea128[124];
   int32_t frameWord;                    // 252, set to 1 by the per-frame handler in modes other than 0
@@ -122,9 +131,11 @@ struct PrimitiveRunData {
   node::MaterialSlots* materialSlots;   // 0x37C
   void* engine;                         // 0x380, null when none
   int32_t nodeHandle;                   // 0x384, written by the engine
+  // clang-format on
 };
 OMBRIX_RECORD(PrimitiveRunData);
 
+// clang-format off
 inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(PrimitiveRunData, frameWord,       252,   int32_t),
   OMBRIX_FIELD_ROW(PrimitiveRunData, cursor,          0x27C, ParamCursor*),
@@ -137,10 +148,13 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(PrimitiveRunData, engine,          0x380, void*),
   OMBRIX_FIELD_ROW(PrimitiveRunData, nodeHandle,      0x384, int32_t),
 };
+// clang-format on
 static_assert(fieldsEnd<PrimitiveRunData>(kRunDataFields, 904));
 static_assert(offsetof(PrimitiveRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
+// clang-format off
 //                                                                   useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(PrimitiveRunData, node), {0x2B5,       0x2B8, 0x2C4,      0x2D0, 0x320}));
+// clang-format on
 static_assert(offsetof(PrimitiveRunData, node) + offsetof(NodeState, autoAdd) == 0x328);
 
 // Where the node code finds the primitive's node, and how the primitive differs.

@@ -22,6 +22,7 @@ namespace ombrix::sky {
 enum class SkyType : uint16_t { Box = 0, Dome = 1 };
 
 struct SkyEditData {
+  // clang-format off
   uint8_t header[20];              // 0x00, the host's standard header of extension edit data
   uint16_t type;                   // 0x14, SkyType
   uint16_t top;                    // 0x16, host image ids of the seven faces, 0 = none
@@ -41,9 +42,11 @@ struct SkyEditData {
   uint8_t padding3A[2];
   Vec3 rotation;                   // 0x3C, no editor property
   Vec3 scale;                      // 0x48, no editor property
+  // clang-format on
 };
 OMBRIX_RECORD(SkyEditData);
 
+// clang-format off
 inline constexpr FieldInfo kSkyEditDataFields[] = {
   OMBRIX_FIELD_ROW(SkyEditData, header,               0x00, uint8_t[20]),
   OMBRIX_FIELD_ROW(SkyEditData, type,                 0x14, uint16_t),
@@ -65,6 +68,7 @@ inline constexpr FieldInfo kSkyEditDataFields[] = {
   OMBRIX_FIELD_ROW(SkyEditData, rotation,             0x3C, Vec3),
   OMBRIX_FIELD_ROW(SkyEditData, scale,                0x48, Vec3),
 };
+// clang-format on
 static_assert(fieldsEnd<SkyEditData>(kSkyEditDataFields, 84));
 
 struct SkyRunData {
@@ -86,6 +90,7 @@ struct SkyRunData {
   float radius;                       // 0x18C
   uint8_t visible;                    // 0x190
   uint8_t reserved191[3];
+  // clang-format off
   images::LoadedImages* loadedImages; // 0x194, the images the sky created; the engine does not read it
   void* engine;                       // 0x198, the engine object's RunData, 0 = none
   int32_t nodeHandle;                 // 0x19C, written by the engine; the sky only clears it
@@ -93,9 +98,11 @@ struct SkyRunData {
   uint8_t reserved1A1[3];
   Vec3 rotation;                      // 0x1A4, refreshed by the rotation queries
   Vec3 scale;                         // 0x1B0, refreshed by the scale queries
+  // clang-format on
 };
 OMBRIX_RECORD(SkyRunData);
 
+// clang-format off
 inline constexpr FieldInfo kSkyRunDataFields[] = {
   OMBRIX_FIELD_ROW(SkyRunData, cursor,               0x168, ParamCursor*),
   OMBRIX_FIELD_ROW(SkyRunData, type,                 0x16C, uint16_t),
@@ -119,6 +126,7 @@ inline constexpr FieldInfo kSkyRunDataFields[] = {
   OMBRIX_FIELD_ROW(SkyRunData, rotation,             0x1A4, Vec3),
   OMBRIX_FIELD_ROW(SkyRunData, scale,                0x1B0, Vec3),
 };
+// clang-format on
 static_assert(fieldsEnd<SkyRunData>(kSkyRunDataFields, 444));
 static_assert(offsetof(SkyRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
 // The host's part, which the table leaves to the host's own record.
@@ -146,6 +154,7 @@ struct EditorKind {
   uint16_t code;
   uint32_t option;
 };
+// clang-format off
 inline constexpr EditorKind kEditorKinds[] = {
   {PropertyKind::Group,    14, 0},
   {PropertyKind::CheckBox, 10, 1},
@@ -154,6 +163,7 @@ inline constexpr EditorKind kEditorKinds[] = {
   {PropertyKind::Whole,     6, 0},
   {PropertyKind::Decimal,  21, 0},
 };
+// clang-format on
 
 inline constexpr const char* kSkyTypeChoices[] = {"Skybox", "Skydome"};
 
@@ -219,6 +229,7 @@ static_assert(detail::everyKindHasAnEditorCode(kGeneralProperties) &&
 // are written once over this table.
 
 struct Face {
+  // clang-format off
   const char* name;                   // the field name in both records
   const char* word;                   // the face's word in the action texts
   uint16_t SkyEditData::* editField;  // image id stored by the editor
@@ -228,6 +239,7 @@ struct Face {
   int fileAction;                     // "Load <word> Image from %0"
   int overlayAction;                  // "(Deprecated) Load <word> Image from Overlay %0"
   int surfaceAction;                  // "Load <word> Image from Surface object %0 (image: %1)"
+  // clang-format on
 };
 
 namespace detail {
@@ -238,12 +250,14 @@ consteval uint32_t documentedOffset(size_t actual, uint32_t documented) {
 }  // namespace detail
 
 // A face row; the compiler refuses a field that is not at the offset written in the row.
+// clang-format off
 #define OMBRIX_SKY_FACE(field, word, editOffset, runOffset, file, overlay, surface)                        \
   ::ombrix::sky::Face {                                                                                    \
     #field, word, &SkyEditData::field, detail::documentedOffset(offsetof(SkyEditData, field), editOffset), \
         &SkyRunData::field, detail::documentedOffset(offsetof(SkyRunData, field), runOffset), file,        \
         overlay, surface                                                                                   \
   }
+// clang-format on
 
 // clang-format off
 // In face order; EnumElts hands the EditData ids to the host in this order.

@@ -15,7 +15,9 @@ using Sky = SkyRunData;
 
 // ---- Life cycle (lifecycle.cpp) --------------------------------------------------
 void create(void* runData, void* editData, CreateInfo& info);
+// clang-format off
 void handle(void* runData);   // the first-frame auto-add
+// clang-format on
 void destroy(void* runData);
 int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2);
 

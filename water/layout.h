@@ -20,6 +20,7 @@ using node::NodeState;
 // The nine water settings, in the same order in the EditData and in the RunData. The
 // first six shape the tile grid, the last three the waves.
 struct WaterSettings {
+  // clang-format off
   float tileSizeX;        // 0x00
   float tileSizeY;        // 0x04
   int32_t tileCountX;     // 0x08
@@ -29,9 +30,11 @@ struct WaterSettings {
   float waveHeight;       // 0x18
   float waveSpacing;      // 0x1C, the time between two waves
   float waveLength;       // 0x20
+  // clang-format on
 };
 OMBRIX_RECORD(WaterSettings);
 
+// clang-format off
 inline constexpr FieldInfo kWaterSettingsFields[] = {
   OMBRIX_FIELD_ROW(WaterSettings, tileSizeX,      0x00, float),
   OMBRIX_FIELD_ROW(WaterSettings, tileSizeY,      0x04, float),
@@ -43,17 +46,21 @@ inline constexpr FieldInfo kWaterSettingsFields[] = {
   OMBRIX_FIELD_ROW(WaterSettings, waveSpacing,    0x1C, float),
   OMBRIX_FIELD_ROW(WaterSettings, waveLength,     0x20, float),
 };
+// clang-format on
 static_assert(fieldsEnd<WaterSettings>(kWaterSettingsFields, 36));
 
 struct WaterEditData {
+  // clang-format off
   uint8_t hostHeader[20];   // 0x00, the host's
   WaterSettings water;      // 0x14
   NodeSettings node;        // 0x38
   uint8_t autoAdd;          // 0x7C
+  // clang-format on
   uint8_t padding[3];
 };
 OMBRIX_RECORD(WaterEditData);
 
+// clang-format off
 inline constexpr FieldInfo kEditDataFields[] = {
   OMBRIX_FIELD_ROW(WaterEditData, hostHeader, 0x00, uint8_t[20]),
   OMBRIX_RECORD_ROW(WaterEditData, water,     0x14, WaterSettings, kWaterSettingsFields),
@@ -61,9 +68,11 @@ inline constexpr FieldInfo kEditDataFields[] = {
   OMBRIX_FIELD_ROW(WaterEditData, autoAdd,    0x7C, uint8_t),
   OMBRIX_FIELD_ROW(WaterEditData, padding,    0x7D, uint8_t[3]),
 };
+// clang-format on
 static_assert(fieldsEnd<WaterEditData>(kEditDataFields, 128));
 
 struct WaterRunData {
+  // clang-format off
   HostHeader host;              // 0
   uint8_t hostArea128[232];
   ParamCursor* cursor;          // 0x168
@@ -73,9 +82,11 @@ struct WaterRunData {
   void* engine;                 // 0x238, null when none
   int32_t meshValid;            // 0x23C, the node only writes 0 (rebuild the grid)
   int32_t nodeHandle;           // 0x240, written by the engine
+  // clang-format on
 };
 OMBRIX_RECORD(WaterRunData);
 
+// clang-format off
 inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(WaterRunData, cursor,          0x168, ParamCursor*),
   OMBRIX_RECORD_ROW(WaterRunData, node,           0x16C, NodeState, node::kNodeStateFields),
@@ -85,10 +96,13 @@ inline constexpr FieldInfo kRunDataFields[] = {
   OMBRIX_FIELD_ROW(WaterRunData, meshValid,       0x23C, int32_t),
   OMBRIX_FIELD_ROW(WaterRunData, nodeHandle,      0x240, int32_t),
 };
+// clang-format on
 static_assert(fieldsEnd<WaterRunData>(kRunDataFields, 580));
 static_assert(offsetof(WaterRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
+// clang-format off
 //                                                               useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(WaterRunData, node), {0x195,       0x198, 0x1A4,      0x1B0, 0x200}));
+// clang-format on
 static_assert(offsetof(WaterRunData, node) + offsetof(NodeState, autoAdd) == 0x208);
 
 // Where the node code finds the water's node, and how the water differs: its report

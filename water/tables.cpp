@@ -143,6 +143,7 @@ static_assert(numberedInOrder(kConditions) && std::size(kConditions) == 13);
 static_assert(numberedInOrder(kActions) && std::size(kActions) == 45);
 static_assert(numberedInOrder(kExpressions) && std::size(kExpressions) == 43);
 // First and last rows of each family.
+// clang-format off
 static_assert(same(kConditions[0].text, "%o : Added to Ombrix Engine (%0)"));
 static_assert(same(kConditions[7].text, "%o : Has loaded a material") && same(kConditions[8].text, "%o : Has loaded material: %0"));
 static_assert(same(kConditions[11].text, "%o : Has collided with a node") && kConditions[11].flags == Triggered);
@@ -156,6 +157,7 @@ static_assert(same(kExpressions[10].text, "AutoCull(") && kExpressions[10].kind 
 static_assert(same(kExpressions[11].text, "TileSizeX(") && same(kExpressions[19].text, "WaveLength("));
 static_assert(same(kExpressions[20].text, "LoadedMaterial(") && same(kExpressions[29].text, "AbsoluteZScale("));
 static_assert(same(kExpressions[30].text, "CollisionXRadius(") && same(kExpressions[42].text, "ZCollisionLocation("));
+// clang-format on
 
 }  // namespace
 

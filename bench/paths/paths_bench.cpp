@@ -437,6 +437,7 @@ struct Family {
 };
 
 const std::vector<Family>& families() {
+  // clang-format off
   static const std::vector<Family> kFamilies = {
     //  path                              prepare       path                 floor                 walks  sizes
     {"node setter \"Set X Coordinate to %0\"", prepareNodes, setterPath,         setterFloor,         true,  {10, 1000, 10000}},
@@ -447,14 +448,17 @@ const std::vector<Family>& families() {
     {"\"GetMaterial(\"",                     prepareCache, getMaterialPath,    getMaterialFloor,    false, {1, 100000}},
     {"material setter, shininess",           prepareCache, setShininessPath,   setShininessFloor,   false, {1, 100000}},
   };
+  // clang-format on
   return kFamilies;
 }
 
 // ---- Measuring -----------------------------------------------------------------------
 
 struct Cost {
+  // clang-format off
   double perCall = 0;       // nanoseconds or instructions
   double allocations = 0;   // per call
+  // clang-format on
 };
 using Costs = std::map<std::string, Cost>;  // by case name
 

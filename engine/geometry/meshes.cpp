@@ -357,6 +357,7 @@ Mesh skyBoxFace(SkyFace face) {
   struct Frame {
     V3 centre, right, down;
   };
+  // clang-format off
   const Frame frames[kSkyFaces] = {
       {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    // top: its bottom edge meets the front
       {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},  // bottom: its top edge meets the front
@@ -365,6 +366,7 @@ Mesh skyBoxFace(SkyFace face) {
       {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},   // front
       {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, // back
   };
+  // clang-format on
   const Frame& f = frames[int(face)];
   Builder b;
   const V3 inward = {-f.centre.x, -f.centre.y, -f.centre.z};

@@ -45,7 +45,9 @@ struct Sampling {
 };
 
 struct TextureSlot {
+  // clang-format off
   uint16_t image = 0;           // host image id, 0 = none
+  // clang-format on
   bool renderTarget = false;
   int32_t renderTargetSize = 0;  // pixels a side, for a render target
   Sampling sampling;

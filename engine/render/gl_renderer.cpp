@@ -134,7 +134,9 @@ struct GlRenderer::Gpu {
   };
   std::map<int, Target> targets;  // by size
   uint64_t frame = 0;
+  // clang-format off
   std::set<uint16_t> missing;     // ids noted missing this frame
+  // clang-format on
 
   ~Gpu() {
     for (auto& [id, b] : meshes) {

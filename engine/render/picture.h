@@ -32,10 +32,12 @@ struct Difference {
   bool sameSize = false;
   size_t pixels = 0;
   size_t changed = 0;
+  // clang-format off
   int largest = 0;        // the largest channel difference
   double mean = 0;        // mean absolute channel difference
   double psnr = 0;        // in dB; infinite for equal pictures
   Picture picture;        // changed pixels red, the rest the expected picture dimmed
+  // clang-format on
   double changedShare() const { return pixels ? double(changed) / double(pixels) : 1.0; }
 };
 Difference compare(const Picture& expected, const Picture& actual, int tolerance);

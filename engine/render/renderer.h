@@ -40,7 +40,9 @@ class SceneRenderer final : public engine::FrameDrawer {
   void drawFrame(const engine::SceneState& scene, engine::DrawHooks& hooks) override;
 
   const Picture& picture() const { return picture_; }
+  // clang-format off
   int frames() const { return frames_; }           // frames drawn
+  // clang-format on
   size_t trianglesDrawn() const { return gl_.trianglesDrawn(); }
   const FrameCost& lastCost() const { return cost_; }
   const MeshCache& meshes() const { return cache_; }

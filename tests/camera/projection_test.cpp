@@ -104,8 +104,10 @@ TEST_F(Projection, SettersStoreThenUpdateWhileTheEngineLives) {
       {"Y target", act::SetYTarget, {-2.5}, [](const CameraRunData& c) { return c.target.y; }, -2.5f},
       {"Z target", act::SetZTarget, {3.25}, [](const CameraRunData& c) { return c.target.z; }, 3.25f},
       // The three numbers in parameter order: any other order reads as another sum.
+      // clang-format off
       {"target vector", act::SetTarget, {7.0, 8.0, 9.5},
        [](const CameraRunData& c) { return c.target.x * 100 + c.target.y * 10 + c.target.z; }, 789.5f},
+      // clang-format on
       {"up X", act::SetUpX, {0.5}, [](const CameraRunData& c) { return c.upVector.x; }, 0.5f},
       {"up Y", act::SetUpY, {-1.0}, [](const CameraRunData& c) { return c.upVector.y; }, -1.0f},
       {"up Z", act::SetUpZ, {2.0}, [](const CameraRunData& c) { return c.upVector.z; }, 2.0f},
@@ -118,7 +120,9 @@ TEST_F(Projection, SettersStoreThenUpdateWhileTheEngineLives) {
       {"bind 0", act::SetBind, {0}, [](const CameraRunData& c) { return float(c.bindTargetAndRotation); }, 0.0f},
       {"pick once", act::PickOnce, {}, [](const CameraRunData& c) { return float(c.pickOnce); }, 1.0f},
       {"constant pick on", act::ConstantPickOn, {}, [](const CameraRunData& c) { return float(c.constantPick); }, 1.0f},
+      // clang-format off
       {"constant pick off", act::ConstantPickOff, {}, [](const CameraRunData& c) { return float(c.constantPick); }, 0.0f},
+      // clang-format on
   };
   for (const Case& k : cases) {
     for (bool alive : {true, false}) {
@@ -239,8 +243,10 @@ TEST_F(Projection, StoredSettingsAnswerWithoutAskingTheEngine) {
     int expression;
     float expected;
   };
+  // clang-format off
   const Case cases[] = {{"XUpVector(", expr::XUpVector, 0.25f},       {"YUpVector(", expr::YUpVector, -0.5f},
                         {"ZUpVector(", expr::ZUpVector, 0.75f},       {"AspectRatio(", expr::AspectRatio, 1.75f},
+                        // clang-format on
                         {"NearClipping(", expr::NearClipping, 0.125f}, {"FarClipping(", expr::FarClipping, 4096.5f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -55,12 +55,14 @@ TEST_F(MatrixText, NumbersAreTrimmedToOneDecimalAtLeast) {
     float value;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {1.0f, "1.0"},          {0.5f, "0.5"},           {-0.0f, "-0.0"},       {12.3456f, "12.3456"},
       {-2.5f, "-2.5"},        {100.0f, "100.0"},       {0.000001f, "0.000001"}, {0.0000004f, "0.0"},
       {10.0f, "10.0"},        {-1000.25f, "-1000.25"}, {0.0000006f, "0.000001"},
       {199999995904.0f, "199999995904.0"}, {-99999997952.0f, "-99999997952.0"},  // 19 characters still fit
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     matrix[0] = k.value;

@@ -181,6 +181,7 @@ TEST_F(Stack, StackIndicesCopyTheEnginesTextAndReleaseItsBuffer) {
     uint32_t statedLength = 0;  // the length the engine states, 0: the text's own
     std::string expected = {};  // the camera's text, empty: the engine's
   };
+  // clang-format off
   const Case cases[] = {{"empty", "", 0},
                         {"inline", "0,2", 0},
                         {"inline, 15 bytes", "0,1,2,3,4,5,6,7", 0},
@@ -189,6 +190,7 @@ TEST_F(Stack, StackIndicesCopyTheEnginesTextAndReleaseItsBuffer) {
                         // A faulty engine: no zero in its buffer and a length past it.
                         {"heap, unterminated, length past the buffer", std::string(32, '7'), 31, 100000,
                          std::string(31, '7')}};
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     camera::StackIndexText onArrival;

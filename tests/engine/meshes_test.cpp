@@ -87,9 +87,11 @@ TEST(Meshes, EveryShapeStandsOnItsParameters) {
   } cases[] = {
       {PrimitiveType::Cube, {-1, -1, -1}, {1, 1, 1}},
       {PrimitiveType::Sphere, {-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 1.5f}},
+      // clang-format off
       {PrimitiveType::Arrow, {-1, 0, -1}, {1, 5, 1}},            // the head is wider than the shaft
       {PrimitiveType::Plane, {-2, 0, -3}, {2, 0, 3}},            // 4 x 1 by 3 x 2 tiles, no hills
       {PrimitiveType::Tube, {-1, 0, -1}, {1, 3, 1}},             // tube diameter 2, height 3
+      // clang-format on
       {PrimitiveType::Cylinder, {-0.5f, 0, -0.5f}, {0.5f, 3, 0.5f}},
       {PrimitiveType::Cone, {-1, 0, -1}, {1, 5, 1}},
   };
@@ -126,6 +128,7 @@ TEST(Meshes, BadParametersDrawWhatCanBeDrawnAndSaySo) {
     bool empty;
     const char* note;  // null: drawn in full, in the engine's bounded counts
   } cases[] = {
+      // clang-format off
       {"sphere of radius 0", PrimitiveType::Sphere, [](ShapeParameters& s) { s.sphereRadius = 0; }, true, "sphere radius 0"},
       {"negative cube", PrimitiveType::Cube, [](ShapeParameters& s) { s.cubeSize = -1; }, true, "cube size -1"},
       {"NaN cone", PrimitiveType::Cone, [](ShapeParameters& s) { s.coneDiameter = std::numeric_limits<float>::quiet_NaN(); }, true, "cone nan"},
@@ -134,6 +137,7 @@ TEST(Meshes, BadParametersDrawWhatCanBeDrawnAndSaySo) {
       {"huge plane", PrimitiveType::Plane, [](ShapeParameters& s) { s.tileCountX = 2000000000; s.tileCountY = -5; }, false, nullptr},
       {"arrow without a head", PrimitiveType::Arrow, [](ShapeParameters& s) { s.totalHeight = 1; }, false, "arrow head 2 x -2"},
       {"tube thicker than wide", PrimitiveType::Tube, [](ShapeParameters& s) { s.cylinderDiameter = 50; }, false, nullptr},
+      // clang-format on
       {"unknown type", PrimitiveType(9), [](ShapeParameters&) {}, true, "primitive type 9"},
   };
   for (const Case& c : cases) {
@@ -189,11 +193,13 @@ TEST(Meshes, SkyBoxFacesSitWhereTheyBelong) {
     SkyFace face;
     float centre[3];
     float topLeft[3];
+    // clang-format off
   } cases[] = {
       {SkyFace::Front, {0, 0, 1}, {-1, 1, 1}},   {SkyFace::Back, {0, 0, -1}, {1, 1, -1}},
       {SkyFace::Left, {-1, 0, 0}, {-1, 1, -1}},  {SkyFace::Right, {1, 0, 0}, {1, 1, 1}},
       {SkyFace::Top, {0, 1, 0}, {-1, 1, -1}},    {SkyFace::Bottom, {0, -1, 0}, {-1, -1, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.face));
     Mesh mesh = skyBoxFace(c.face);

@@ -237,7 +237,9 @@ TEST_F(EngineScene, RotateXToTargetTurnsTheXAxis) {
 // A node whose ellipsoid reaches another node hears of it in the engine's frame: its
 // collision events run in the frame the two meet, with the partner and the point.
 TEST_F(EngineScene, CollisionEventsRunInTheFrameNodesMeet) {
+  // clang-format off
   PrimitiveRunData& box = primitive(PrimitiveType::Cube);                    // -1..1
+  // clang-format on
   PrimitiveRunData& mover = primitive(PrimitiveType::Cube, {-4, 0, 0}, 0.5f);
   act(mover, "Use Collisions: On");
   host.clearEvents();

@@ -27,6 +27,7 @@ TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
     bool alive;
     bool tagged = true;
   };
+  // clang-format off
   const Case cases[] = {
     {"last of the live objects",                          {&a, &b, &engine},            3, true},
     {"behind free slots",                                 {n, &a, n, n, &engine},       2, true},
@@ -37,6 +38,7 @@ TEST(EngineLink, AnEngineIsAliveOnlyWhereTheWalkFindsIt) {
     {"an empty list",                                     {n, n},                       0, false},
     {"in the list, but its tag is gone",                  {&a, &b, &engine},            3, false, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<ObjectSlot> list;

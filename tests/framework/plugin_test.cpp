@@ -156,9 +156,11 @@ TEST_F(SamplePlugin, StubExportsGiveTheHostsResults) {
 }
 
 TEST_F(SamplePlugin, ExportsNothingButTheHostsEntryPoints) {
+  // clang-format off
   std::set<std::string> expected = {"DllMain", "GetInfos", "GetRunObjectInfos", "GetRunObjectDataSize",
                                     "CreateRunObject", "HandleRunObject", "DestroyRunObject", "EnumElts",
                                     "SetEditSize", "EditorDisplay"};
+  // clang-format on
 #define OMBRIX_STUB(result, name, argc) expected.insert(#name);
 #include "framework/stubs.def"
 #undef OMBRIX_STUB

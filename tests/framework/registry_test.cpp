@@ -70,8 +70,10 @@ static_assert(!kRoutinesCheckedAtCompileTime || !numberedInOrder(kNoRoutine));
 
 struct Edit {
   uint8_t header[20];
+  // clang-format off
   Vec3 position;   // 20
   uint8_t flag;    // 32
+  // clang-format on
   uint8_t pad[3];
 };
 constexpr FieldInfo kEditFields[] = {

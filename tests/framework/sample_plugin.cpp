@@ -12,11 +12,13 @@ using namespace ombrix;
 struct Sample {
   HostHeader host;
   uint8_t hostArea[360 - sizeof(HostHeader)];
+  // clang-format off
   ParamCursor* cursor;   // 360
   int32_t value;         // 364
   float decimal;         // 368
   void* engine;          // 372
   char text[32];         // 376
+  // clang-format on
 };
 OMBRIX_RECORD(Sample);
 OMBRIX_FIELD(Sample, cursor, 360, ParamCursor*);

@@ -97,7 +97,9 @@ TEST_F(ProbeTest, ExpressionParameterOfTheSameObjectKeepsTheOuterOrder) {
       {"nested second", Expression::Sum, {10, inner}, 13},
       {"nested twice", Expression::Sum, {Param::expression(p, n(Expression::Sum), {inner, inner}), 1}, 7},
       {"another object's expression", Expression::Sum, {Param::expression(other, n(Expression::Sum), {4, 5}), 1}, 10},
+      // clang-format off
       {"float result truncated for an integer", Expression::Sum, {Param::expression(p, n(Expression::Half), {5}), 1}, 3},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -158,12 +160,14 @@ TEST_F(ProbeTest, ComparisonConditionsCompareTheRoutinesValue) {
     Param operand;
     bool holds;
   } cases[] = {
+      // clang-format off
       {Comparison::Equal, 5, true},          {Comparison::Equal, 4, false},
       {Comparison::Different, 5, false},     {Comparison::Different, 4.5, true},
       {Comparison::Lower, 6, true},          {Comparison::Lower, 5, false},
       {Comparison::Lower, 5.5, true},        {Comparison::LowerOrEqual, 5, true},
       {Comparison::LowerOrEqual, 4, false},  {Comparison::Greater, 4, true},
       {Comparison::Greater, 5, false},       {Comparison::GreaterOrEqual, 5, true},
+      // clang-format on
       {Comparison::GreaterOrEqual, 5.5, false},
       {Comparison::Equal, Param::expression(p, n(Expression::Sum), {2, 3}), true},
       {Comparison::Lower, Param::expression(p, n(Expression::Half), {11}), true},
@@ -187,6 +191,7 @@ TEST_F(ProbeTest, MisuseIsReportedNotCrashed) {
     std::function<Call()> run;
     std::vector<const char*> errors;
   } cases[] = {
+      // clang-format off
       {"more parameters than supplied", [&] { return host.action(p, n(Action::TakeParams), {1, 2.0}); },
        {"asks for parameter 3; 2 supplied", "asks for parameter 4; 2 supplied"}},
       {"next before first", [&] { return host.expression(p, n(Expression::NextBeforeFirst)); },
@@ -198,6 +203,7 @@ TEST_F(ProbeTest, MisuseIsReportedNotCrashed) {
       {"text for a number", [&] { return host.action(p, n(Action::SetValue), {"x"}); },
        {"asked as a number, supplied a text"}},
       {"number for an object", [&] { return host.action(p, n(Action::TakeParams), {1, 2.0, "t", 5}); },
+       // clang-format on
        {"asked as a text or object, supplied a number"}},
       {"text expression for a number",
        [&] { return host.action(p, n(Action::SetValue), {Param::expression(p, n(Expression::Bracket), {"a"})}); },

@@ -47,8 +47,10 @@ TEST_F(EngineTest, EngineObjectAndCommandNames) {
   struct Case {
     int32_t code;
     std::string_view name;
+    // clang-format off
   } cases[] = {{1, "ReleaseImage"},    {11, "UpdatePrimitive"}, {33, "CheckCollisions"},
                {68, "GetCameraStackIndices"}, {86, "RotateXToTarget"}, {2, ""}, {0, ""}};
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(ombrix::engine::commandName(c.code), c.name);
@@ -146,9 +148,11 @@ TEST_F(EngineTest, CollisionChainIsWrittenFromTheNodesHead) {
   attach(a);
   const int32_t fvB = host.fixedValue(b);
   const int32_t fvC = host.fixedValue(c);
+  // clang-format off
   engine.setCollisions(a, {{.otherFixedValue = fvB, .location = {1, 2, 3}, .intersection = {4, 5, 6}, .target = {7, 8, 9}},
                            {.otherFixedValue = fvC},
                            {.otherFixedValue = std::nullopt}});
+  // clang-format on
   // The head's collision index belongs to the node: the engine leaves it alone.
   a->head.collisionIndex = 0x77;
   int32_t indexWhileAnswering = 0;

@@ -105,10 +105,12 @@ TEST_F(ImagesTest, FileLoadCallsTheHostServicesInOrder) {
     Picture picture;
     bool png;
   };
+  // clang-format off
   const Case cases[] = {
     {"png with alpha", testimages::pattern(5, 3, true, 11), true},
     {"bmp without alpha", testimages::pattern(4, 6, false, 90), false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.png ? testimages::writePng("load.png", c.picture) : testimages::writeBmp("load.bmp", c.picture);
@@ -142,6 +144,7 @@ TEST_F(ImagesTest, FailedFileLoadsMakeNoImageAndLeaveNothingOpen) {
     std::vector<std::string> loaderCalls;
     int32_t loaded;
   };
+  // clang-format off
   const Case cases[] = {
     {"null name", nullptr, {}, 0},
     {"empty name", "", {}, 0},
@@ -152,6 +155,7 @@ TEST_F(ImagesTest, FailedFileLoadsMakeNoImageAndLeaveNothingOpen) {
     {"name of 259 characters", fits.c_str(),
      {"OpenFile flags=0", "423", "245", "363 start=0 size=" + sizeOf(fits), "137 flags=0", "274", "CloseFile"}, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t before = imageCount();
@@ -213,6 +217,7 @@ TEST_F(SurfaceObjectLoad, ImageNumbersOutsideTheObjectAndUnusableSurfacesLoadNot
     int32_t image;
     std::vector<std::string> calls;
   };
+  // clang-format off
   const Case cases[] = {
     {"image -1", object, -1, {}},
     {"image = count", object, 4, {}},
@@ -222,6 +227,7 @@ TEST_F(SurfaceObjectLoad, ImageNumbersOutsideTheObjectAndUnusableSurfacesLoadNot
     {"no object", nullptr, 0, {}},
     {"object without Surface routines", blank, 0, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t before = imageCount();

@@ -19,6 +19,7 @@ std::vector<float> read(const char* text, size_t limit) {
 }
 
 TEST(ConstantTexts, ReadValuesFieldByField) {
+  // clang-format off
   struct Case { const char* text; size_t limit; std::vector<float> values; } cases[] = {
     {"1.5,2,,3", 100, {1.5f, 2, 0, 3}},
     {"4,", 100, {4}},
@@ -34,6 +35,7 @@ TEST(ConstantTexts, ReadValuesFieldByField) {
     {"3.4028235e38,-3.4028235e38", 100, {FLT_MAX, -FLT_MAX}},
     {"3.40282357e38,-3.40282357e38", 100, {HUGE_VALF, -HUGE_VALF}},
     {nullptr, 100, {}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");

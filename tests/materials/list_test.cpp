@@ -57,9 +57,11 @@ TEST_F(MaterialsTest, EmptyCacheHasNoMaterial) {
 
 TEST_F(MaterialsTest, NewMaterialReadsBackTheDefaults) {
   HostHeader* cache = cacheWith(1);
+  // clang-format off
   struct Case { int expression; int32_t expected; } cases[] = {
     {ace::kType, 0}, {ace::slotExpression(0, 0), 9}, {ace::slotExpression(3, 0), 9}, {33, 4}, {34, 1}, {35, 1},
     {27, 0xFFFFFF}, {28, 0xFFFFFF}, {29, 0xFFFFFF}, {30, 0}, {39, 0}, {41, 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("expression " + std::to_string(c.expression));
@@ -194,23 +196,27 @@ TEST_F(MaterialsTest, TypeAndTypeData) {
 // row of a material with an invalid index does nothing.
 TEST_F(MaterialsTest, RenderStateRowsStoreWhatTheyRead) {
   HostHeader* cache = cacheWith(1);
+  // clang-format off
   struct Case { int action; std::vector<Param> params; int expression; int32_t expected; } cases[] = {
     {140, {0, 11}, 33, 10},  {140, {0, -3}, 33, 0},   {140, {0, 7}, 33, 7},   {136, {0}, 33, 7},
     {147, {0, 6}, 34, 5},    {147, {0, -1}, 34, 0},   {144, {0}, 34, 3},      {146, {0}, 34, 5},
     {195, {0, 8}, 35, 7},    {195, {0, -8}, 35, 0},   {190, {0}, 35, 3},      {194, {0}, 35, 7},
     {206, {0, 4}, 39, 3},    {204, {0}, 39, 2},       {217, {0, 9}, 41, 7},   {215, {0}, 41, 6},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("action " + std::to_string(c.action));
     act(cache, c.action, c.params);
     EXPECT_EQ(exprInt(cache, c.expression, {0}), c.expected);
   }
+  // clang-format off
   struct Switch { int action; std::vector<Param> params; int condition; bool expected; } switches[] = {
     {150, {0, 0}, 5, false}, {150, {0, 2}, 5, true},  {152, {0}, 6, false},  {151, {0}, 6, true},
     {155, {0}, 7, false},    {159, {0, -7}, 8, true}, {161, {0}, 9, true},   {160, {0}, 9, false},
     {164, {0}, 10, false},   {167, {0}, 11, true},    {170, {0}, 12, false}, {173, {0}, 13, false},
     {176, {0}, 14, true},    {179, {0}, 15, true},    {182, {0}, 16, true},  {185, {0}, 17, false},
     {186, {0, 5}, 17, true}, {197, {0}, 18, true},    {198, {0, 0}, 18, false},
+      // clang-format on
   };
   for (const Switch& s : switches) {
     SCOPED_TRACE("action " + std::to_string(s.action));

@@ -124,11 +124,13 @@ TEST_F(ConstantsTest, TheFixedFormsSendTheirFloats) {
   callback(cache);
   const int32_t v = int32_t(EngineCommand::SetVertexShaderConstant), p = int32_t(EngineCommand::SetPixelShaderConstant);
   const std::vector<float> m(matrix, matrix + 16);
+  // clang-format off
   const std::vector<Sent> expected = {
     {v, "one", kContext, {1.5f}},          {v, "two", kContext, {1, 2}},        {v, "three", kContext, {1, 2, 3}},
     {v, "four", kContext, {1, 2, 3, -4.5f}}, {v, "address", kContext, m},         {p, "pixel", kContext, {0.5f}},
     {p, "pixel4", kContext, {4, 3, 2, 1}}, {p, "paddress", kContext, m},
   };
+  // clang-format on
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(engine.last(EngineCommand::SetVertexShaderConstant)->message.ref92, ref(matrix));
 }
@@ -142,6 +144,7 @@ TEST_F(ConstantsTest, TheTextFormsReadTheirValues) {
     if (i <= 15) fifteen += (i > 1 ? "," : "") + std::to_string(i) + ".5";
     if (i <= 16) first16.push_back(float(i) + 0.5f);
   }
+  // clang-format off
   struct Case { int action; std::string text; std::optional<std::vector<float>> sent; } cases[] = {
     {222, sixteen, first16},
     {222, sixteen + ",", first16},
@@ -153,6 +156,7 @@ TEST_F(ConstantsTest, TheTextFormsReadTheirValues) {
     {224, "", std::vector<float>{}},
     {229, sixteen + ",99", first16},
     {231, "8,9", std::vector<float>{8, 9}},
+      // clang-format on
   };
   callback(cache);  // outside the event, the constants go to the last caller
   for (const Case& c : cases) {

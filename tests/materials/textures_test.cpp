@@ -34,11 +34,13 @@ TEST_F(TexturesTest, SlotRowsStoreWhatTheyRead) {
   HostHeader* cache = cacheWith(1);
   for (int s = 0; s < kSlotCount; ++s) {
     SCOPED_TRACE(kSlotWords[s]);
+    // clang-format off
     struct Case { int row; std::vector<Param> params; int field; int32_t expected; } cases[] = {
       {14, {0, 0}, 0, 1},   {14, {0, 12}, 0, 11},   {14, {0, 9}, 0, 9},  {3, {0}, 0, 1},     {13, {0}, 0, 11},
       {8, {0}, 0, 6},       {17, {0, 70000}, 1, 4464}, {17, {0, -5}, 1, -5}, {19, {0}, 2, 1},  {20, {0}, 2, 2},
       {21, {0, 5}, 2, 2},   {21, {0, -1}, 2, 0},    {18, {0}, 2, 0},     {26, {0}, 3, 4},    {24, {0}, 3, 2},
       {27, {0, 9}, 3, 4},   {27, {0, -9}, 3, 0},    {28, {0, -200}, 4, -200}, {28, {0, 40000}, 4, -25536},
+        // clang-format on
     };
     for (const Case& c : cases) {
       SCOPED_TRACE("row " + std::to_string(c.row));
@@ -75,11 +77,13 @@ TEST_F(TexturesTest, FileLoadCallsTheHostServicesInOrder) {
     const uint16_t id = loadFile(cache, 0, s, small, engineFv);
     ASSERT_NE(id, 0);
     const std::string size = std::to_string(std::ifstream(small, std::ios::binary | std::ios::ate).tellg());
+    // clang-format off
     const std::vector<std::string> expected = {
       "264", "423", "245", "363 start=0 size=" + size, "137 flags=0", "274",
       "587", "571 mode=3", "520 hotX=0 hotY=0", "585", "162",
       "264", "169 image=" + std::to_string(id), "342", "170", "286", "286",
     };
+    // clang-format on
     EXPECT_EQ(hsvc2Log(mark), expected);
     EXPECT_EQ(exprInt(cache, ace::width(s), {0}), 2);
     EXPECT_EQ(exprInt(cache, ace::height(s), {0}), 3);
@@ -230,9 +234,11 @@ TEST_F(SurfaceTest, SurfaceLoadCallsTheHostServicesInOrder) {
 TEST_F(SurfaceTest, FailedSurfaceLoadsReleaseTheSlotImage) {
   HostHeader* surface = host.createSurface({usable, nullptr, empty});
   const int32_t surfaceFv = host.fixedValue(surface);
+  // clang-format off
   struct Case { const char* what; int32_t fixedValue; int32_t image; } cases[] = {
     {"no object", 0x7FFF0000, 0}, {"negative image", surfaceFv, -1}, {"past the count", surfaceFv, 3},
     {"no surface", surfaceFv, 1}, {"unusable surface", surfaceFv, 2},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,9 +356,11 @@ TEST_F(TexturesTest, EnumEltsWalksTheStoredSlots) {
   enumCalls.clear();
   failAt = 6;
   EXPECT_EQ(enumElts(nullptr, edit.data(), enumerate, undo, 5, 6), 42);
+  // clang-format off
   const std::vector<std::string> undone = {"enum 1 0 5 6", "enum 0 0 5 6", "enum 3 0 5 6", "enum 4 0 5 6",
                                            "enum 11 0 5 6", "enum 0 0 5 6", "undo 0", "undo 11", "undo 4",
                                            "undo 3", "undo 0", "undo 1"};
+  // clang-format on
   EXPECT_EQ(enumCalls, undone);
   const int32_t counts[] = {0, -3};
   for (int32_t count : counts) {

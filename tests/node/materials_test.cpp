@@ -35,16 +35,19 @@ TEST_F(MaterialList, LoadGrowsTheListAndSendsTheSlot) {
     const char* text;
     std::vector<Param> params;
     int32_t expected;
+    // clang-format off
   } reads[] = {
     {"ALoadedMaterial(", {3}, 5},
     {"ALoadedMaterial(", {4}, 0},
     {"ALoadedMaterial(", {-1}, 0},
   };
+  // clang-format on
   for (const auto& r : reads) EXPECT_EQ(expr(r.text, r.params).asInt(), r.expected);
   const struct {
     const char* text;
     std::vector<Param> params;
     bool expected;
+    // clang-format off
   } conditions[] = {
     {"%o : Has loaded a material at %0", {3}, true},
     {"%o : Has loaded a material at %0", {1}, false},
@@ -56,6 +59,7 @@ TEST_F(MaterialList, LoadGrowsTheListAndSendsTheSlot) {
     {"%o : Has loaded material: %0 at %1", {0, 4}, false},
     {"%o : Has loaded material: %0 at %1", {0, -1}, false},
   };
+  // clang-format on
   for (const auto& c : conditions) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cond(c.text, c.params).isTrue, c.expected);
@@ -82,6 +86,7 @@ TEST_F(MaterialList, RefusedLoadsChangeNothing) {
     bool attached;
     int32_t handle;
     int32_t index;
+    // clang-format off
   } cases[] = {
     {"the cache's handle for a missing material", true, node::kMissingMaterial, 0},
     {"not attached", false, 5, 2},
@@ -89,6 +94,7 @@ TEST_F(MaterialList, RefusedLoadsChangeNothing) {
     {"index at the limit", true, 5, node::MaterialSlots::kMaxSlots},
     {"huge index", true, 5, 2000000000},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     rec().engine = c.attached ? engine.runData() : nullptr;

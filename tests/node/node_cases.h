@@ -52,6 +52,7 @@ std::vector<SetterCase> setterCases() {
   auto vec = [](Vec3 NodeState::*f) { return [f](NodeState& s) { s.*f = {kPoison, kPoison, kPoison}; }; };
   auto byte = [](uint8_t NodeState::*f, uint8_t v) { return [f, v](NodeState& s) { s.*f = v; }; };
   auto culling = [](int16_t v) { return [v](NodeState& s) { s.culling = v; }; };
+  // clang-format off
   return {
     {"Set X Coordinate to %0", {5.5}, vec(&NodeState::position), [](auto& s) { return s.position.x == 5.5f && s.position.y == kPoison; }},
     {"Set Y Coordinate to %0", {-1.25}, vec(&NodeState::position), [](auto& s) { return s.position.y == -1.25f && s.position.z == kPoison; }},
@@ -83,6 +84,7 @@ std::vector<SetterCase> setterCases() {
     {"Use Collisions: Off", {}, byte(&NodeState::useCollisions, 1), [](auto& s) { return s.useCollisions == 0; }},
     {"Use Collisions: %0", {3}, byte(&NodeState::useCollisions, 0), [](auto& s) { return s.useCollisions == 1; }},
   };
+  // clang-format on
 }
 
 // Every setter stores first; the engine hears of it only while attached, and not once
@@ -122,6 +124,7 @@ TYPED_TEST_P(NodeCore, TransformGettersRefreshFromEngineElseStored) {
     EngineCommand query;
     int axis;
     Vec3 NodeState::*field;
+    // clang-format off
   } cases[] = {
     {"XPosition(", EngineCommand::GetPosition, 0, &NodeState::position},
     {"YPosition(", EngineCommand::GetPosition, 1, &NodeState::position},
@@ -133,6 +136,7 @@ TYPED_TEST_P(NodeCore, TransformGettersRefreshFromEngineElseStored) {
     {"YScale(", EngineCommand::GetScale, 1, &NodeState::scale},
     {"ZScale(", EngineCommand::GetScale, 2, &NodeState::scale},
   };
+  // clang-format on
   this->create();
   this->attach();
   for (const auto& c : cases) {
@@ -186,6 +190,7 @@ TYPED_TEST_P(NodeCore, ParentRules) {
     uint8_t answer;
     int32_t expectedParent;
     int32_t expected92;
+    // clang-format off
   } cases[] = {
     {"attached, yes", true, parentFv, 1, parentFv, ref(parent)},
     {"attached, no", true, parentFv, 0, 0, ref(parent)},
@@ -193,6 +198,7 @@ TYPED_TEST_P(NodeCore, ParentRules) {
     {"attached, no such object, yes", true, unknownFv, 1, unknownFv, 0},
     {"not attached", false, parentFv, 1, 0, -1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     this->rec().engine = c.attached ? this->engine.runData() : nullptr;
@@ -214,6 +220,7 @@ TYPED_TEST_P(NodeCore, ParentRules) {
     uint8_t answer;
     bool expected;
     int32_t parentAfter;
+    // clang-format off
   } hasCases[] = {
     {"attached, yes, parent lives", true, parentFv, 1, true, parentFv},
     {"attached, no", true, parentFv, 0, false, 0},
@@ -221,6 +228,7 @@ TYPED_TEST_P(NodeCore, ParentRules) {
     {"not attached, parent lives", false, parentFv, 0, true, parentFv},
     {"not attached, none", false, 0, 1, false, 0},
   };
+  // clang-format on
   for (const auto& c : hasCases) {
     SCOPED_TRACE(std::string("Has Parent Node: ") + c.name);
     this->rec().engine = c.attached ? this->engine.runData() : nullptr;
@@ -478,11 +486,13 @@ TYPED_TEST_P(NodeCore, ShapingWithoutALiveEngineOnlyStores) {
     const char* text;
     Vec3 NodeState::*field;
     int axis;
+    // clang-format off
   } cases[] = {
     {"Set Collision X Radius to %0", &NodeState::collisionRadius, 0},
     {"Set Collision Z Radius to %0", &NodeState::collisionRadius, 2},
     {"Set Collision Y Translation to %0", &NodeState::collisionTranslation, 1},
   };
+  // clang-format on
   auto ed = plainEditData<TypeParam>();
   ed.node.useCollisions = 1;
   this->create(ed);

@@ -136,10 +136,12 @@ TEST_F(BankTest, AddingRefusesWhatIsNoImage) {
     int32_t height;
     const uint8_t* rgba;
   } cases[] = {
+      // clang-format off
       {"unknown bank", 0, 3, 2, pattern.rgba.data()},
       {"no pixels", bank_, 3, 2, nullptr},
       {"width 0", bank_, 0, 2, pattern.rgba.data()},
       {"negative height", bank_, 3, -2, pattern.rgba.data()},
+      // clang-format on
       {"wider than 32767", bank_, 40000, 1, wide.data()},
   };
   for (const Case& c : cases) {

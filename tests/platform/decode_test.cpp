@@ -36,8 +36,10 @@ void expectPixelsNear(const std::vector<uint8_t>& actual, const std::vector<uint
 Picture gifPicture(bool transparent) {
   Picture p{3, 2,
             {
+                // clang-format off
                 255, 0, 0, 255, 0, 200, 0, 255, 10, 20, 250, 255,  //
                 0,   0, 0, 0,   0, 200, 0, 255, 255, 0, 0,   255,  //
+                // clang-format on
             }};
   if (!transparent) p.rgba[12] = 10, p.rgba[13] = 20, p.rgba[14] = 250, p.rgba[15] = 255;
   return p;
@@ -355,9 +357,11 @@ TEST_F(DecodeTest, DcValuesClimbingPast32BitsAreSafe) {
   jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
   std::vector<bool> bits;
   for (int block = 0; block < kBlocksAcross * kBlocksDown; ++block) {
+    // clang-format off
     bits.push_back(false);                // the DC code
     bits.insert(bits.end(), 15, true);    // +32767
     bits.push_back(false);                // end of block
+    // clang-format on
   }
   while (bits.size() % 8 != 0) bits.push_back(true);
   for (size_t i = 0; i < bits.size(); i += 8) {

@@ -18,8 +18,10 @@ namespace ombrix::test {
 Picture patternPicture() {
   return Picture{3, 2,
                  {
+                     // clang-format off
                      255, 0,   0,   255, 0,   255, 0,   200, 0,   0,   255, 128,  // top row
                      255, 255, 0,   64,  0,   255, 255, 0,   40,  80,  120, 255,  // bottom row
+                     // clang-format on
                  }};
 }
 

@@ -65,9 +65,11 @@ uint16_t registerImage(void* source, int32_t bank, uint16_t modeWord, int32_t ho
 // A texture or sky face loaded from a file: a fresh surface (264), the loader, the
 // registrar whatever the loader said, and the surface destroyed (286).
 struct FileLoad {
+  // clang-format off
   int32_t decoded;       // the loader's result
   bool surfaceHasPixels; // the surface held pixels when the registrar ran
   uint16_t id;           // the registrar's result
+  // clang-format on
 };
 FileLoad loadImageFile(const std::string& path, int32_t bank, uint16_t modeWord);
 

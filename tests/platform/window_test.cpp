@@ -24,6 +24,7 @@ TEST(WindowTest, ClientRectOfRegisteredWindows) {
     bool known;
     int32_t right;
     int32_t bottom;
+    // clang-format off
   } cases[] = {
       {"registered", 0x1001, true, 800, 600},
       {"resized", 0x1002, true, 1024, 768},
@@ -32,6 +33,7 @@ TEST(WindowTest, ClientRectOfRegisteredWindows) {
       {"never registered", 0x2000, false, 0, 0},
       {"handle 0", 0, false, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t rect[4] = {kPoison, kPoison, kPoison, kPoison};

@@ -85,6 +85,7 @@ TEST_F(Primitive, TranspositionAtCreation) {
     int16_t mode;
     host::Placement at;
     ombrix::Vec3 expected;
+    // clang-format off
   } cases[] = {
     {0, {100, 40}, {1, 2, 3}},
     {1, {100, 40}, {100, 40, 3}},
@@ -99,6 +100,7 @@ TEST_F(Primitive, TranspositionAtCreation) {
     {8, {100, 40}, {0, 0, 0}},  // outside 0..7: no coordinate is set
     {-1, {100, 40}, {0, 0, 0}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.at.x << "," << c.at.y);
     create(editData(c.mode), c.at);
@@ -120,6 +122,7 @@ TEST_F(Primitive, TranspositionEveryFrame) {
     bool attached;
     ombrix::Vec3 expected;  // after "Set X/Z Coordinate" to 50 and 60, then a frame at 2D (7, -3)
     bool sends;
+    // clang-format off
   } cases[] = {
     {0, true, {50, 2, 60}, false},
     {1, true, {7, -3, 60}, true},
@@ -128,6 +131,7 @@ TEST_F(Primitive, TranspositionEveryFrame) {
     {7, true, {7, 2, 3}, true},
     {8, true, {50, 2, 60}, true},  // writes no axis, sends all the same
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
     create(editData(c.mode), {100, 40});
@@ -168,6 +172,7 @@ TEST_F(Primitive, ShapeSettersBeforeAndAfterAttachment) {
     const char* text;
     Param value;
     std::function<bool(const S&)> holds;
+    // clang-format off
   } cases[] = {
     {"Set Cube Size: %0", 2.5, [](const S& s) { return s.cubeSize == 2.5f; }},
     {"Set Sphere Radius: %0", -1.5, [](const S& s) { return s.sphereRadius == -1.5f; }},
@@ -193,6 +198,7 @@ TEST_F(Primitive, ShapeSettersBeforeAndAfterAttachment) {
     {"Set Tube Diameter: %0", 8.5, [](const S& s) { return s.coneDiameter == 8.5f; }},
     {"Set Tube Thickness: %0", 0.25, [](const S& s) { return s.cylinderDiameter == 0.25f; }},
   };
+  // clang-format on
   create();
   auto runAll = [&](const char* phase, bool sends) {
     for (const auto& c : cases) {
@@ -228,10 +234,12 @@ TEST_F(Primitive, PrimitiveTypeClampsAndSkipsTheCurrentType) {
     int32_t value;
     int16_t stored;
     bool sends;
+    // clang-format off
   } cases[] = {
     {0, 7, 4, true}, {0, -3, 0, false}, {4, -3, 0, true}, {1, 1, 1, false},
     {0, 3, 3, true}, {6, 6, 4, true},   {5, 5, 4, true},  {2, 4, 4, true},
   };
+  // clang-format on
   create();
   attach();
   for (const auto& c : cases) {
@@ -265,6 +273,7 @@ TEST_F(Primitive, ShapeExpressionsGiveTheirFields) {
     int number;
     bool isFloat;
     float value;
+    // clang-format off
   } cases[] = {
     {19, true, 1.5f},  // "CylDiameter(": the cylinder's
     {54, true, 2.5f},  // "CylDiameter(": the cone's
@@ -274,6 +283,7 @@ TEST_F(Primitive, ShapeExpressionsGiveTheirFields) {
     {23, false, -7},   // "PlaneTileCountX("
     {11, false, -1},   // "PrimType(", sign-extended
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(primitive::registry.expressions()[c.number].text);
     const host::Call call = host.expression(object, c.number);

@@ -43,23 +43,28 @@ TEST(DrawState, EverySettingReachesTheState) {
     std::function<bool(const DrawState&)> holds;
   } cases[] = {
       {"colours as the host encodes them", [](MaterialRecord& m) { m.diffuseColour = 0x00336699; },
+       // clang-format off
        [](const DrawState& s) { return s.diffuse == Colour{0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 1}; }},
       {"emissive", [](MaterialRecord& m) { m.emissiveColour = 0x000000FF; }, [](const DrawState& s) { return s.emissive.r == 1 && s.emissive.b == 0; }},
       {"no highlight without shininess", [](MaterialRecord& m) { m.shininess = -3; }, [](const DrawState& s) { return s.shininess == 0; }},
+      // clang-format on
       {"shininess", [](MaterialRecord& m) { m.shininess = 20; }, [](const DrawState& s) { return s.shininess == 20; }},
       {"lighting off", [](MaterialRecord& m) { m.lighting = 0; }, [](const DrawState& s) { return !s.lighting; }},
       {"flat", [](MaterialRecord& m) { m.gouraudShading = 0; }, [](const DrawState& s) { return !s.gouraud; }},
       {"wireframe", [](MaterialRecord& m) { m.wireframe = 1; }, [](const DrawState& s) { return s.wireframe; }},
       {"point cloud", [](MaterialRecord& m) { m.pointCloud = 1; }, [](const DrawState& s) { return s.pointCloud; }},
+      // clang-format off
       {"thickness bounded", [](MaterialRecord& m) { m.thickness = 1e9f; }, [](const DrawState& s) { return s.thickness == 64; }},
       {"both faces culled", [](MaterialRecord& m) { m.frontfaceCulling = 1; }, [](const DrawState& s) { return s.cullBack && s.cullFront; }},
       {"no culling", [](MaterialRecord& m) { m.backfaceCulling = 0; }, [](const DrawState& s) { return !s.cullBack && !s.cullFront; }},
       {"z buffer off", [](MaterialRecord& m) { m.zBuffer = 0; }, [](const DrawState& s) { return s.depth == DepthTest::Off; }},
       {"z buffer greater", [](MaterialRecord& m) { m.zBuffer = 6; }, [](const DrawState& s) { return s.depth == DepthTest::Greater; }},
+      // clang-format on
       {"z write off", [](MaterialRecord& m) { m.zWrite = 0; }, [](const DrawState& s) { return !s.depthWrite; }},
       {"green mask off", [](MaterialRecord& m) { m.colourMask[1] = 0; },
        [](const DrawState& s) { return s.colourMask == std::array<bool, 4>{true, false, true, true}; }},
       {"fog", [](MaterialRecord& m) { m.fogEnable = 1; }, [](const DrawState& s) { return s.fog; }},
+      // clang-format off
       {"normalised normals", [](MaterialRecord& m) { m.normalizeNormals = 1; }, [](const DrawState& s) { return s.normalizeNormals; }},
       {"anti aliasing off", [](MaterialRecord& m) { m.antiAliasing = 0; },
        [](const DrawState& s) { return !s.multisample && !s.lineSmooth && !s.pointSmooth; }},
@@ -73,14 +78,17 @@ TEST(DrawState, EverySettingReachesTheState) {
       {"transparent add", [](MaterialRecord& m) { m.materialType = 12; }, [](const DrawState& s) { return s.blend == Blend::Add; }},
       {"alpha reference", [](MaterialRecord& m) { m.materialType = 14; }, [](const DrawState& s) { return s.blend == Blend::AlphaTest; }},
       {"texture and its sampling", [](MaterialRecord& m) { m.textureImage[2] = 7; m.textureWrap[2] = 4; m.linearFilter[2] = 2; m.anisotropicFilter[2] = 8; m.lodBias[2] = -12; },
+       // clang-format on
        [](const DrawState& s) {
          const TextureSlot& t = s.slots[2];
          return t.image == 7 && t.sampling == Sampling{Wrap::Mirror, Filter::Nearest, 8, -1.5f};
        }},
+      // clang-format off
       {"clamp stops at the edge", [](MaterialRecord& m) { m.textureWrap[0] = 1; }, [](const DrawState& s) { return s.slots[0].sampling.wrap == Wrap::ClampToEdge; }},
       {"render target of its size", [](MaterialRecord& m) { m.renderTarget[1] = 1; m.renderTargetSizeExponent[1] = 6; m.textureImage[1] = 3; },
        [](const DrawState& s) { return s.slots[1].renderTarget && s.slots[1].renderTargetSize == 64 && s.slots[1].image == 0; }},
       {"render target size bounded", [](MaterialRecord& m) { m.renderTarget[0] = 1; m.renderTargetSizeExponent[0] = 30; },
+       // clang-format on
        [](const DrawState& s) { return s.slots[0].renderTargetSize == 2048; }},
       {"shader", [](MaterialRecord& m) { m.usesShader = 1; }, [](const DrawState& s) { return s.usesShader; }},
   };

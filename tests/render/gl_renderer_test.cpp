@@ -84,6 +84,7 @@ class GlRendererTest : public ::testing::Test {
 };
 GlRenderer* GlRendererTest::renderer_ = nullptr;
 
+// clang-format off
 #define EXPECT_RGB(actual, R, G, B)      \
   do {                                   \
     Rgb c_ = (actual);                   \
@@ -91,6 +92,7 @@ GlRenderer* GlRendererTest::renderer_ = nullptr;
     EXPECT_NEAR(c_.g, G, 2);             \
     EXPECT_NEAR(c_.b, B, 2);             \
   } while (0)
+// clang-format on
 
 TEST_F(GlRendererTest, RenderStatesDecideWhatShows) {
   // A small red cube in front of a large blue one, 2 units behind; a pixel of the red
@@ -102,6 +104,7 @@ TEST_F(GlRendererTest, RenderStatesDecideWhatShows) {
     Rgb centre;
   } cases[] = {
       {"the nearer one shows", {}, {}, {255, 0, 0}},
+      // clang-format off
       {"red mask off: only its depth and its blue (none) are written", [](DrawState& s) { s.colourMask[0] = false; }, {}, {0, 0, 0}},
       {"z write off: the far one, drawn later, covers it", [](DrawState& s) { s.depthWrite = false; }, {}, {0, 0, 255}},
       {"z buffer off for the far one: it covers", {}, [](DrawState& s) { s.depth = DepthTest::Off; }, {0, 0, 255}},
@@ -115,6 +118,7 @@ TEST_F(GlRendererTest, RenderStatesDecideWhatShows) {
       {"added light", [](DrawState& s) { s.blend = Blend::Add; }, {}, {255, 0, 255}},
       {"emissive adds to a lit face", [](DrawState& s) { s.lighting = true, s.diffuse = {0, 0, 0, 1}, s.ambient = {0, 0, 0, 1}, s.emissive = {0, 1, 0, 1}; },
        {}, {0, 255, 0}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

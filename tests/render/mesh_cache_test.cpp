@@ -28,11 +28,13 @@ TEST(MeshCache, RebuildsOnlyWhenTheRevisionMoves) {
     uint64_t revision;
     bool rebuilt;
   } steps[] = {
+      // clang-format off
       {&node, 0, 1, true},    // new
       {&node, 0, 1, false},   // the same revision
       {&node, 0, 2, true},    // the shape changed
       {&node, 1, 2, true},    // another mesh of the node
       {&other, 0, 2, true},   // another node
+      // clang-format on
       {&node, 0, 2, false},
   };
   for (const Step& step : steps) {

@@ -59,7 +59,9 @@ TEST(Picture, HashSeesEveryPixelAndTheShape) {
 TEST(Picture, ComparisonCountsPixelsPastTheTolerance) {
   const Picture p = gradient(10, 10);
   Picture q = p;
+  // clang-format off
   q.rgba[0] = uint8_t(q.rgba[0] + 4);          // within the tolerance
+  // clang-format on
   q.rgba[4 * 5 + 2] = uint8_t(q.rgba[4 * 5 + 2] + 5);  // past it
   q.rgba[4 * 9 + 3] = uint8_t(q.rgba[4 * 9 + 3] - 60);
   const Difference d = compare(p, q, 4);

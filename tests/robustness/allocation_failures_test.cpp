@@ -157,9 +157,11 @@ TEST_F(AllocationFailures, NodeAndCameraRoutinesChangeNothingWhenMemoryRunsOut) 
     }
   };
   runAll({
+      // clang-format off
       {"Load Material into index 9 (the list grows)", primitive, [&] { return host.action(primitive, 42, {5, 9}); },
        slots, true},
       {"CameraEngineStackIndicies$(", camera, [&] { return host.expression(camera, 0, {engine.fixedValue()}); }, {},
+       // clang-format on
        false},
   });
 }

@@ -21,10 +21,12 @@ inline std::string pluginPath(const char* name) {
 }
 
 // Action and expression numbers used across these tests.
+// clang-format off
 inline constexpr int kCacheAddMaterial = 0;                 // "Add New Material (%0)"
 inline constexpr int kCacheLoadFirstFromSurface = 232;      // "Load Material %0's First Texture from Surface object ..."
 inline constexpr int kSkyLoadTopFromSurface = 7;            // "Load Top Image from Surface object %0 (image: %1)"
 inline constexpr int kPrimitiveSetCollisionXRadius = 46;    // "Set Collision X Radius to %0", then Y and Z
+// clang-format on
 
 // The application's image bank, made before the host and destroyed after it.
 struct Bank {

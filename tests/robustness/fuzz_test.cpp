@@ -53,8 +53,10 @@ using host::Param;
 struct Row {
   int number = 0;
   std::string text;
+  // clang-format off
   std::string resultKind;    // expressions: integer, float or string
   std::vector<int> params;   // type codes
+  // clang-format on
 };
 struct Tables {
   std::vector<Row> conditions, actions, expressions;

@@ -117,6 +117,7 @@ TEST_F(SkyFaces, AFailedLoadLeavesTheFaceEmpty) {
     bool unknownObject;
     int32_t image;
   };
+  // clang-format off
   const Case cases[] = {
     {"missing file", "/nonexistent/sky.png", false, 0},
     {"corrupt file", corrupt, false, 0},
@@ -127,6 +128,7 @@ TEST_F(SkyFaces, AFailedLoadLeavesTheFaceEmpty) {
     {"unusable surface", std::nullopt, false, 1},
     {"no object with that fixed value", std::nullopt, true, 0},
   };
+  // clang-format on
   SkyRunData& s = createSky();
   RecordingEngine& e = addEngine();
   attach(s, e);

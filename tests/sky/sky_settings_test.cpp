@@ -21,11 +21,13 @@ TEST_F(SkyTest, CreationCopiesTheEditDataAndClampsTheDomeFractions) {
     float storedHeight, storedSphere;
     int32_t horizontal, vertical;
   };
+  // clang-format off
   const Case cases[] = {
     {"above and below the range", 1.5f, -0.2f, 1.0f, 0.0f, 16, 8},
     {"NaN passes, in range kept", kNaN, 0.5f, kNaN, 0.5f, 16, 8},
     {"bounds, negative resolutions kept", 0.0f, 1.0f, 0.0f, 1.0f, -3, -4},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SkyEditData ed = defaultEditData();
@@ -83,6 +85,7 @@ TEST_F(SkyTest, SettersStoreThenUpdateALiveEngine) {
     std::vector<Param> params;
     Check stored;
   };
+  // clang-format off
   const Case cases[] = {
     {"Show", 2, {}, [](const SkyRunData& s) { return s.visible == 1; }},
     {"Hide", 3, {}, [](const SkyRunData& s) { return s.visible == 0; }},
@@ -114,6 +117,7 @@ TEST_F(SkyTest, SettersStoreThenUpdateALiveEngine) {
     {"Z scale", 39, {2.75}, scaleIs(P, P, 2.75f)},
     {"scale", 40, {4.5, 5.5, 6.5}, scaleIs(4.5f, 5.5f, 6.5f)},
   };
+  // clang-format on
   SkyRunData& attached = createSky();
   SkyRunData& detached = createSky();
   RecordingEngine& e = addEngine();
@@ -154,12 +158,14 @@ TEST_F(SkyTest, ConditionsReadTheRecord) {
     std::vector<Param> params;
     bool visible, skybox;
   };
+  // clang-format off
   const Case cases[] = {
     {3, {}, false, true},
     {25, {7}, false, false},
     {2, {}, true, false},
     {23, {}, true, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     act(s, c.action, c.params);
@@ -192,11 +198,13 @@ TEST_F(SkyTest, TransformQueriesAskALiveEngineAndKeepItsAnswer) {
     EngineCommand command;
     Vec3 SkyRunData::*field;
     int axis;
+    // clang-format off
   } cases[] = {
     {4, EngineCommand::GetRotation, &SkyRunData::rotation, 0}, {5, EngineCommand::GetRotation, &SkyRunData::rotation, 1},
     {6, EngineCommand::GetRotation, &SkyRunData::rotation, 2}, {7, EngineCommand::GetScale, &SkyRunData::scale, 0},
     {8, EngineCommand::GetScale, &SkyRunData::scale, 1},       {9, EngineCommand::GetScale, &SkyRunData::scale, 2},
   };
+  // clang-format on
   auto at = [](Vec3& v, int axis) -> float& { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
   SkyRunData& s = createSky();
   SkyRunData& detached = createSky();

@@ -116,10 +116,12 @@ TEST_F(PlayerCommandLine, MisuseEndsWithTheReasonAndTheUsageOnStandardErrorAndSt
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
+      // clang-format off
       {{"--bogus", scene_}, "--bogus"},
       {{scene_, "other.scene"}, "other.scene"},
       {{"--frames", "0", scene_}, "--frames"},
       {{scene_, "--frames"}, "--frames"},
+      // clang-format on
       {{"--frames=many", scene_}, "many"},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@ namespace ombrix::player::testing {
 
 struct WidgetEdit {
   uint8_t hostHeader[20];
+  // clang-format off
   float size;          // 20
   int32_t count;       // 24
   uint8_t autoAdd;     // 28
@@ -18,6 +19,7 @@ struct WidgetEdit {
   int16_t mode;        // 30
   char title[16];      // 32
   Vec3 position;       // 48
+  // clang-format on
 };
 OMBRIX_RECORD(WidgetEdit);
 OMBRIX_SIZE(WidgetEdit, 60);
@@ -35,10 +37,12 @@ OMBRIX_SIZE(ShelfItem, 24);
 
 struct ShelfEdit {
   uint8_t hostHeader[20];
+  // clang-format off
   int16_t width;      // 20
   int16_t height;     // 22
   int32_t count;      // 24
   ShelfItem items[1]; // 28
+  // clang-format on
 };
 OMBRIX_RECORD(ShelfEdit);
 OMBRIX_SIZE(ShelfEdit, 52);

@@ -27,6 +27,7 @@ constexpr PropertyRow kRows[] = {
 };
 constexpr player::SettingNote kNotes[] = {{0x80003, "How many.", 0, 16}};
 constexpr player::Unit kSpans{"spans", "span", "spans"};
+// clang-format off
 constexpr player::SettingAbout kAbout[] = {
   {"Size", "How big | wide.", &kSpans, "more than 0"},
   {"Count", "How many there are.", nullptr, "the engine takes 1 to 8"},
@@ -51,6 +52,7 @@ constexpr ExpressionRow kExpressions[] = {
   {0, ResultKind::String, "Name$(", {ExpInt("Index")}, nullptr, "The name; empty for a bad index."},
   {1, ResultKind::Float, "Size(", {}, nullptr, "The size as stored."},
 };
+// clang-format on
 AceRegistry gRegistry(kConditions, kActions, kExpressions);
 
 const ObjectType kGizmo{.name = "gizmo", .pluginFile = "ombrix_gizmo.so", .editDataSize = sizeof(WidgetEdit),
@@ -127,8 +129,10 @@ TEST(Reference, QuantitiesTakeTheirUnitFromTheSettingTable) {
   EXPECT_EQ(player::quantity(kGizmo, "Size", 0), "0 spans");
   EXPECT_EQ(player::quantity(kGizmo, "Size", 1), "1 span");
   EXPECT_EQ(player::quantity(kGizmo, "Angle", 3.25), "3.25 radians");
+  // clang-format off
   EXPECT_EQ(player::quantity(kGizmo, "Count", 3), "3");    // no unit
   EXPECT_EQ(player::quantity(kGizmo, "Colour", 3), "3");   // no such setting
+  // clang-format on
 }
 
 }  // namespace

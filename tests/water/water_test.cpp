@@ -62,6 +62,7 @@ TEST_F(Water, GridAndWaveSettersBeforeAndAfterAttachment) {
     Param value;
     bool grid;
     std::function<bool(const W&)> holds;
+    // clang-format off
   } cases[] = {
     {"Set Tile Size X: %0", 2.5, true, [](const W& w) { return w.tileSizeX == 2.5f; }},
     {"Set Tile Size Y: %0", -1.5, true, [](const W& w) { return w.tileSizeY == -1.5f; }},
@@ -73,6 +74,7 @@ TEST_F(Water, GridAndWaveSettersBeforeAndAfterAttachment) {
     {"Set Wave Spacing: %0", 0.5, false, [](const W& w) { return w.waveSpacing == 0.5f; }},
     {"Set Wave Length: %0", 12.0, false, [](const W& w) { return w.waveLength == 12.0f; }},
   };
+  // clang-format on
   create();
   auto runAll = [&](const char* phase, bool attached) {
     for (const auto& c : cases) {
@@ -113,12 +115,14 @@ TEST_F(Water, ExpressionsGiveTheirFieldsAsTheyAre) {
     const char* text;
     bool isFloat;
     float value;
+    // clang-format off
   } cases[] = {
     {"AutoCull(", false, -2},
     {"WaveSpacing(", true, 0.5f},
     {"TextureRepeatCountY(", true, 1.25f},
     {"TileCountX(", false, 9},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const host::Call call = expr(c.text);

@@ -10,9 +10,11 @@ namespace {
 
 // A field of the host's header under the name a scene shows it by. Its offset and type
 // are the header's own, pinned in framework/host_abi.h.
+// clang-format off
 #define OMBRIX_HEADER_ROW(name, field)                                                        \
   detail::fieldRow<decltype(HostHeader::field), decltype(HostHeader::field)>(name, offsetof(HostHeader, field), \
                                                                              offsetof(HostHeader, field))
+// clang-format on
 
 // The fields of the host's header a scene sees: the object's place and size in the
 // frame. The plug-ins' tables name their own fields; these are named from here.
@@ -33,11 +35,13 @@ struct ShownField {
   std::string_view field;
   Shown shown;
 };
+// clang-format off
 constexpr ShownField kShownFields[] = {
   {"ambientColour", Shown::Colour},     {"diffuseColour", Shown::Colour}, {"emissiveColour", Shown::Colour},
   {"specularColour", Shown::Colour},    {"parent", Shown::FixedValue},    {"loadedMaterial", Shown::Material},
   {"vertexShaderText", Shown::Text},    {"pixelShaderText", Shown::Text},
 };
+// clang-format on
 constexpr size_t kShownTextLength = 40;  // longer texts are cut, with "..."
 
 }  // namespace

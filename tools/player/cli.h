@@ -11,11 +11,13 @@ namespace ombrix::player {
 
 // What a run takes when the command line does not say.
 struct PlayerDefaults {
+  // clang-format off
   std::string pluginsDir;  // the build's folder of plug-ins
   std::string scene;       // the scene played when none is named
   bool errIsTerminal = false;  // the error stream is a terminal: a long play shows its progress there
   std::string chartDir;    // the chart library a play report inlines
   std::string viewerDir;   // the report page's own script and style
+  // clang-format on
   bool outIsTerminal = false;  // the trace goes to a terminal (the same one, most likely)
   std::string servicesDir = {};  // where a Windows player loads HSVC2.dll from: its own folder
   std::string scene3dBundle = {};  // the report's 3D view, three.js bundled (empty: no 3D panel)

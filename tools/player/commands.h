@@ -13,6 +13,7 @@ namespace ombrix::player {
 
 // What a message slot holds.
 enum class Slot : uint8_t {
+  // clang-format off
   Engine,        // the engine's RunData address
   Node,          // a node's RunData address (update commands, camera-stack commands)
   Handle,        // a NodeHandle
@@ -26,6 +27,7 @@ enum class Slot : uint8_t {
   RadiusBlock,   // address of a block holding three floats at 4, 8, 12
   Context,       // the shader-constants context value
   Address,       // an address the trace does not follow
+  // clang-format on
 };
 
 // What the reply holds.

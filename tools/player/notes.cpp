@@ -31,8 +31,10 @@ void Player::explainAction(const Call& call, const Live& l, const Fetched& fetch
   if (why.empty() && !(step.notes.size() > 0 && !fetched.changedOnTheWay)) {
     // Nothing else explains it: the setting already held what the action stores.
     const std::string what = fetched.changedOnTheWay ? "no setting changed"
+                             // clang-format off
                              : call.args.empty()     ? "no setting changed: " + l.decl->name + " is already so"
                                                      : "no setting changed: " + l.decl->name + " already holds the value given";
+    // clang-format on
     why.push_back(what + (rereads ? "; the engine re-reads the same values" : ""));
   } else if (!why.empty() && rereads) {
     why.back() += "; the engine only re-reads the same values";

@@ -44,7 +44,9 @@ struct StoredRecords {
   uint32_t size;          // bytes of one record
   // Fills a new record as the editor's button does (the record at position `index`).
   void (*initialise)(uint8_t* record, int32_t index);
+  // clang-format off
   uint32_t nameOffset;    // record offset of the row a name after the word sets
+  // clang-format on
 };
 
 // A record an object keeps outside its RunData that the engine reads in place (a
@@ -82,8 +84,10 @@ enum class StartedBy : uint8_t { Player, Editor };
 // A value a new object's EditData starts with: the editor's documented initial value, or
 // what an author expects of a node (visible, at scale 1). Every other byte starts at 0.
 struct InitialValue {
+  // clang-format off
   uint32_t offset;      // EditData offset
   FieldType type;       // U8, I16, I32 or F32
+  // clang-format on
   double value;
   const char* setting;  // the editor's label, or the field's name when no row shows it
   const char* shown;    // the value as an author reads it ("72 degrees")
@@ -94,7 +98,9 @@ struct InitialValue {
 // other value ("1 world unit", "0.5 world units"); a unit without them (a ratio, a
 // fraction) leaves the number alone.
 struct Unit {
+  // clang-format off
   const char* name;            // as the reference names it: "radians", "width / height"
+  // clang-format on
   const char* one = nullptr;
   const char* many = nullptr;
 };
@@ -141,13 +147,17 @@ inline constexpr WarningKind kWarningKinds[] = {
 };
 
 struct ObjectType {
+  // clang-format off
   std::string_view name;        // the word that declares such an object in a scene
+  // clang-format on
   TypeOrigin origin = TypeOrigin::Plugin;
   std::string_view pluginFile = {};  // file name in the plug-ins folder (Plugin only)
   uint32_t editDataSize = 0;
   std::span<const PropertyRow> properties = {};  // every row the editor may show
   std::span<const FieldInfo> runFields = {};     // the RunData's field table
+  // clang-format off
   const AceRegistry* aces = nullptr;        // the numbered ACEs with texts and parameters
+  // clang-format on
   // The engine's kind of node the objects are, null: not a node. The two offsets are
   // the kind's (its NodeHandle and NodeState block, -1: none), set from it with it.
   const engine::NodeKindInfo* engineKind = nullptr;

@@ -51,19 +51,23 @@ ObjectType engineNode(ObjectType type, engine::NodeKind kind) {
 
 // One initial value of an EditData field, typed from the field itself: the player's
 // choice, or (OMBRIX_EDITOR_INITIAL) the editor's documented one.
+// clang-format off
 #define OMBRIX_INITIAL_BY(by, T, field, value, setting, shown)                                                  \
   InitialValue {                                                                                                \
     uint32_t(offsetof(T, field)), detail::fieldTypeOf<std::remove_cvref_t<decltype(std::declval<T&>().field)>>(), \
         double(value), setting, shown, StartedBy::by                                                            \
   }
+// clang-format on
 #define OMBRIX_INITIAL(...) OMBRIX_INITIAL_BY(Player, __VA_ARGS__)
 #define OMBRIX_EDITOR_INITIAL(...) OMBRIX_INITIAL_BY(Editor, __VA_ARGS__)
 // A node starts visible at scale 1.
+// clang-format off
 #define OMBRIX_NODE_INITIAL(T, visibleLabel)                  \
   OMBRIX_INITIAL(T, node.scale.x, 1, "Scale X", "1"),         \
       OMBRIX_INITIAL(T, node.scale.y, 1, "Scale Y", "1"),     \
       OMBRIX_INITIAL(T, node.scale.z, 1, "Scale Z", "1"),     \
       OMBRIX_INITIAL(T, node.visible, 1, visibleLabel, "on")
+// clang-format on
 
 // writeInitialValues writes these field types.
 consteval bool writable(std::span<const InitialValue> values) {

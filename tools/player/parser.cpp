@@ -221,6 +221,7 @@ ParamRole paramRole(const AceDescriptor& ace, AceKind kind, size_t param) {
     std::string_view words;
     ParamRole role;
   };
+  // clang-format off
   static constexpr Named kRoles[] = {
     {"Material's Index", ParamRole::MaterialIndex},
     {"index of node's material", ParamRole::SlotIndex},
@@ -230,6 +231,7 @@ ParamRole paramRole(const AceDescriptor& ace, AceKind kind, size_t param) {
     {"Ombrix Engine object", ParamRole::EngineObject},
     {"Ombrix Engine Fixed Value", ParamRole::EngineFixedValue},
   };
+  // clang-format on
   for (const Named& n : kRoles)
     if (containsIgnoreCase(title, n.words)) return n.role;
   return ParamRole::Value;

@@ -82,9 +82,11 @@ struct Live {
 
 // What the player's engines keep besides the recording engine's own scene state.
 struct EngineSide {
+  // clang-format off
   int object = -1;                                          // index into the scene's objects
   size_t noted = 0;                                         // commands already in the trace
   std::map<const void*, std::vector<uint8_t>> lastRead;     // node RunData as of its last update
+  // clang-format on
 };
 
 // A call's parameters as the host gets them, and as the trace shows each.
@@ -93,8 +95,10 @@ struct CallParams {
   std::vector<std::string> display;
   const Arg* comparison = nullptr;  // the operand a comparison's host compares with
   host::Param operand{int32_t(0)};
+  // clang-format off
   std::vector<int> paramIndex;                 // argument -> index among the fetched ones
   std::vector<std::optional<double>> given;    // numbers as the scene gave them
+  // clang-format on
   host::Words words;
   const Arg* colour = nullptr;  // the colour the host hands over as the second word
 };

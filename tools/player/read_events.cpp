@@ -286,11 +286,13 @@ bool Parser::readOp(std::string_view t, CompareOp& op, size_t& length) {
     const char* text;
     CompareOp op;
   };
+  // clang-format off
   static constexpr OpText kOps[] = {{"<=", CompareOp::LowerOrEqual}, {">=", CompareOp::GreaterOrEqual},
                                     {"<>", CompareOp::Different},    {"!=", CompareOp::Different},
                                     {"==", CompareOp::Equal},        {"=", CompareOp::Equal},
                                     {"<", CompareOp::Lower},         {">", CompareOp::Greater},
                                     {"~", CompareOp::About}};
+  // clang-format on
   for (const OpText& o : kOps) {
     const size_t n = std::strlen(o.text);
     if (t.substr(0, n) == o.text) {

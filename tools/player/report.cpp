@@ -236,12 +236,14 @@ std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs) {
 
 Result<ReportInputs> readReportAssets(const std::string& chartDir, const std::string& viewerDir) {
   ReportInputs inputs;
+  // clang-format off
   const std::pair<std::string, std::string*> files[] = {
     {chartDir + "/uPlot.iife.min.js", &inputs.chartScript},
     {chartDir + "/uPlot.min.css", &inputs.chartStyle},
     {viewerDir + "/viewer.js", &inputs.viewerScript},
     {viewerDir + "/viewer.css", &inputs.viewerStyle},
   };
+  // clang-format on
   for (const auto& [path, text] : files) {
     if (!readWhole(path, *text))
       return fail({}, {}, "cannot read " + path + " for the report (npm ci installs the chart library)");

@@ -15,11 +15,13 @@
 namespace ombrix::player {
 
 struct ReportInputs {
+  // clang-format off
   std::string sceneText;              // the scene file as read
   std::vector<Diagnostic> warnings;   // the scene's warnings (an event past the last frame)
   std::string chartScript;            // the chart library, inlined
   std::string chartStyle;
   std::string viewerScript;           // the page's own script and style
+  // clang-format on
   std::string viewerStyle;
   // The folder of the play's pictures (--render): each engine's picture of each frame as
   // pictureName() gives it, put into the page beside its frame. Empty: no pictures.

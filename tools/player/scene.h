@@ -61,9 +61,11 @@ enum class ParamRole : uint8_t {
 struct Arg {
   Loc at;
   std::string source;
+  // clang-format off
   int16_t type = 0;           // the row's parameter type code
   ParamRole role = ParamRole::Value;
   bool comparison = false;    // a comparison parameter: op applies, the host compares
+  // clang-format on
   CompareOp op = CompareOp::Equal;
   std::unique_ptr<Expr> value;
 };
@@ -83,6 +85,7 @@ struct Statement {
   Kind kind = Kind::Call;
   Loc at;
   std::string source;
+  // clang-format off
   Call call;                     // Call, Expect
   bool negate = false;           // Expect on a condition: `expect not ...`
   bool compares = false;         // Expect on an expression's value
@@ -94,6 +97,7 @@ struct Statement {
   std::vector<int> others;       // Collisions: the nodes the engine reports
   int32_t width = 0, height = 0; // Window: the client size the window gets
   int32_t mouseX = 0, mouseY = 0; // Mouse: the window pixel picking casts its ray through
+  // clang-format on
 };
 
 struct Event {
@@ -131,7 +135,9 @@ struct ImageFile {
 struct EngineAnswer {
   Loc at;
   EngineCommand code{};
+  // clang-format off
   int count = 0;        // values given
+  // clang-format on
   double values[3] = {};  // yes/no as 1/0
 };
 
@@ -150,15 +156,19 @@ struct ObjectDecl {
 
 // The host's window and display, as the scene sets them.
 struct ScreenSize {
+  // clang-format off
   Loc at;            // line 0: not given
+  // clang-format on
   int32_t width = 0, height = 0;
 };
 
 struct Scene {
   std::string file;
+  // clang-format off
   int frames = 0;  // 0: not given in the scene
   int frameRate = 0;  // 'frame rate N': the engines' clock; 0: not given (60)
   ScreenSize window;   // the client size of the host's window
+  // clang-format on
   bool stretch = false;  // the host stretches the frame with the window
   ScreenSize display;  // the initial display size
   // The frame's maximum number of objects ('max objects N'); 0: the host's own.

@@ -18,12 +18,14 @@ namespace ombrix::player {
 // One engine command as the trace shows it.
 struct CommandLine {
   int32_t code = 0;
+  // clang-format off
   std::string name;                 // "UpdatePrimitive"
   std::string engine;               // the engine object it went to
   std::string subject;              // the node it is about ("cube#1"), if any
   std::vector<FieldValue> fields;   // readable message fields, then the node's changed settings
   std::string reply;                // the answer, if the command has one
   std::string note;                 // "not answered: the engine object was destroyed"
+  // clang-format on
 };
 
 struct Step;
@@ -44,6 +46,7 @@ struct Item {
 struct Step {
   enum class Kind : uint8_t { Create, Handlers, Call, Expect, Move, Destroy, Collisions, Callback, Window, Mouse };
   Kind kind = Kind::Call;
+  // clang-format off
   Loc at;                            // line 0: not from the scene file
   std::string object;                // "cube#1"
   AceKind ace = AceKind::Action;     // Call, Expect
@@ -58,6 +61,7 @@ struct Step {
   std::vector<Item> items;           // commands and raised conditions, in order
   std::vector<std::string> notes;    // why nothing ran or nothing was sent
   std::vector<std::string> warnings; // misuse the host or the engine noticed
+  // clang-format on
   bool skipped = false;
 
   bool hasEffect() const { return !changes.empty() || !items.empty(); }

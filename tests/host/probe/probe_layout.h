@@ -61,6 +61,7 @@ OMBRIX_RECORD(OtherNode);
 OMBRIX_FIELD(OtherNode, fixedValue, 8, int32_t);
 
 struct CollisionRecord {
+  // clang-format off
   float location[3];        // 0
   float intersection[3];    // 12
   uint8_t reserved24[40];
@@ -68,6 +69,7 @@ struct CollisionRecord {
   const OtherNode* other;   // 76
   int32_t collisionIndex;   // 80
   CollisionRecord* next;    // 84
+  // clang-format on
 };
 OMBRIX_RECORD(CollisionRecord);
 OMBRIX_FIELD(CollisionRecord, location, 0, float[3]);
@@ -79,6 +81,7 @@ OMBRIX_FIELD(CollisionRecord, next, 84, CollisionRecord*);
 OMBRIX_SIZE(CollisionRecord, 88);
 
 struct RunData {
+  // clang-format off
   ombrix::HostHeader header;                       // 0
   int32_t handleResult;                            // 128
   int32_t handleCalls;                             // 132
@@ -101,6 +104,7 @@ struct RunData {
   int32_t shaderNodeFixedValue;                    // 308
   int32_t shaderContext;                           // 312
   ombrix::EngineObject* shaderEngine;              // 316
+  // clang-format on
   uint8_t reserved320[44];
   ombrix::ShaderConstantsCallback shaderCallback;  // 364, where an engine looks for it
 };
@@ -119,11 +123,13 @@ OMBRIX_SIZE(RunData, 368);
 
 // What the library saw of its life, readable through the ProbeLog export.
 struct Log {
+  // clang-format off
   int32_t attached;   // DllMain reason 1
   int32_t detached;   // DllMain reason 0
   int32_t created;
   int32_t destroyed;
   int32_t lastFast;   // DestroyRunObject's second argument
+  // clang-format on
 };
 
 using LogExport = Log* (*)();
