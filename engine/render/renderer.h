@@ -7,9 +7,9 @@
 //   renderer.picture();   // the last frame's picture
 //   renderer.takeNotes(); // what could not be drawn, each said once
 //
-// What a render target shows: the scene as the first camera of the stack sees it,
-// drawn before the frame into a square texture of the slot's size, without the nodes
-// whose material shows a render target.
+// What a render target shows: the scene as the first camera of the stack that draws
+// (a hidden camera draws nothing) sees it, drawn before the frame into a square texture
+// of the slot's size, without the nodes whose material shows a render target.
 #pragma once
 
 #include <set>

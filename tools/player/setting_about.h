@@ -142,8 +142,9 @@ inline constexpr SettingAbout kCamera[] = {
     {"Auto Add to Engine",
      "Whether the camera joins, at its first frame, the first engine of the frame and the end of its camera stack."},
     OMBRIX_NODE_ABOUT("Visible/Render",
-                      "Whether the camera counts as visible (\"Is truly visible\"); the reference engine draws its "
-                      "picture either way."),
+                      "Whether the camera draws: the reference engine draws nothing of a camera that is not truly "
+                      "visible (off, or under a hidden parent), neither the whole picture nor its inset; it keeps "
+                      "its place in the camera stack and still picks."),
 };
 
 inline constexpr const char* kFraction = "0 to 1: creation and the actions clamp into it, so 90 becomes 1";
