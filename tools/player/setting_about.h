@@ -31,14 +31,14 @@ namespace ombrix::player::about {
       SettingAbout{visible, visibleMeaning},                                                                      \
       SettingAbout{"Automatic Culling",                                                                           \
                    "How the engine may leave the node out of a picture it does not reach: by its box, its box "   \
-                   "against the view, or its sphere against the view. The reference engine stores it and draws " \
-                   "every node."},                                                                                \
+                   "against the view, or its sphere against the view. The reference engine does so camera by "   \
+                   "camera, and counts no triangles of what it leaves out."},                                     \
       SettingAbout{"Draw Debug Data",                                                                             \
                    "Whether the engine also draws the node's bounding box and axes, and its collision ellipsoid " \
                    "when it has a radius."},                                                                      \
       SettingAbout{"Use Collisions",                                                                              \
-                   "Whether the engine checks the node's collision ellipsoid against the other nodes after each " \
-                   "update, so that the node raises its collision conditions."},                                  \
+                   "Whether the engine checks the node's collision ellipsoid against the other nodes at every "   \
+                   "frame and when its radius or offset changes, so that the node raises its collision conditions."}, \
       OMBRIX_ABOUT_XYZ("Radius", "Half the size of the node's collision ellipsoid along ", ".",                   \
                        &units::kWorldUnits, "more than 0 on every axis: the reference engine finds no collision " \
                        "otherwise"),                                                                              \
