@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "camera/layout.h"
 #include "engine/geometry/meshes.h"
@@ -195,8 +196,11 @@ MeshCounts skyCounts(const SceneState::Node& n) {
   return m;
 }
 
+// The box draws the faces that have an image, two triangles each; the dome its bands,
+// none when it has no size.
 int64_t skyTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t) {
-  if (n.skyType != sky::SkyType::Dome) return 12;
+  if (n.skyType != sky::SkyType::Dome)
+    return 2 * std::count_if(std::begin(n.skyFaces), std::end(n.skyFaces), [](uint16_t face) { return face != 0; });
   const bool sized = geometry::domeHasSize({n.domeTextureHeight, n.domeSpherePart, n.domeRadius});
   return sized ? 2 * int64_t(m.segments) * m.rings : 0;
 }

@@ -237,15 +237,21 @@ TEST(Meshes, TheDomeCoversItsPartOfTheSphere) {
   EXPECT_EQ(notes[0], "sky dome radius 10, sphere part 0: nothing to draw");
 }
 
-// The water and the dome count what they draw: none for no size ("GetTri(" counts the
-// triangles of the meshes submitted).
-TEST(Meshes, AWaterOrADomeOfNoSizeCountsNoTriangles) {
+// The water and the sky count what they draw: none for no size, a box only its faces
+// with an image ("GetTri(" counts the triangles of the meshes submitted).
+TEST(Meshes, AWaterOrASkyCountsTheTrianglesItDraws) {
   struct Case {
     const char* name;
     float size;  // the water's tile size, the dome's radius
     bool dome;
   } cases[] = {{"water", 1, false},    {"water of tiles 0", 0, false}, {"dome", 100, true},
                {"dome of radius 0", 0, true}, {"dome of radius nan", std::numeric_limits<float>::quiet_NaN(), true}};
+  // A sky box draws the faces that have an image.
+  SceneState::Node box;
+  box.kind = engine::NodeKind::Sky;
+  EXPECT_EQ(SceneState::triangleCount(box), 0);
+  box.skyFaces[0] = 3, box.skyFaces[4] = 4;
+  EXPECT_EQ(SceneState::triangleCount(box), int64_t(2 * skyBoxFace(SkyFace::Top).triangles()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SceneState::Node n;
