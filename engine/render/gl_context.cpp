@@ -32,7 +32,7 @@ void keepDriverLoaded() {
 
 GlContext::GlContext(int width, int height, bool multisample)
     : width_(width), height_(height), samples_(multisample ? 4 : 1) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  if (!fits(width, height)) {
     fail("picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range");
     return;
   }
@@ -113,7 +113,7 @@ void GlContext::allocate() {
 }
 
 bool GlContext::resize(int width, int height) {
-  if (!ok() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (!ok() || !fits(width, height)) return false;
   if (width == width_ && height == height_) return true;
   width_ = width;
   height_ = height;

@@ -33,6 +33,7 @@ class GlContext {
   // kMaxSide a side) or a context that is not ok().
   bool resize(int width, int height);
   static constexpr int kMaxSide = 8192;
+  static bool fits(int width, int height) { return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide; }
 
   // Binds the drawing framebuffer (the multisampled one when there is one).
   void bind();

@@ -8,8 +8,13 @@
 
 namespace ombrix::render {
 
+// A size no picture can have gets a context of one pixel, sized anew once the window
+// has a size.
 SceneRenderer::SceneRenderer(int width, int height, ImageSource images)
-    : gl_(width, height), images_(std::move(images)) {}
+    : gl_(GlContext::fits(width, height) ? width : 1, GlContext::fits(width, height) ? height : 1),
+      width_(width),
+      height_(height),
+      images_(std::move(images)) {}
 
 void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks& hooks) {
   using Clock = std::chrono::steady_clock;
@@ -17,13 +22,11 @@ void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks
   // The picture is the host window's client area: once the scene is given the window,
   // it follows every change of its size.
   std::string unpictured;
-  if (scene.windowGiven() && gl_.ok()) {
-    const engine::Viewport& window = scene.window();
-    if (!gl_.resize(window.width, window.height))
-      unpictured = "the window's " + std::to_string(window.width) + " x " + std::to_string(window.height) +
-                   " is no picture size (1 to " + std::to_string(GlContext::kMaxSide) +
-                   " pixels a side): its frames are not pictured";
-  }
+  const int width = scene.windowGiven() ? scene.window().width : width_;
+  const int height = scene.windowGiven() ? scene.window().height : height_;
+  if (gl_.ok() && !gl_.resize(width, height))
+    unpictured = "the window's " + std::to_string(width) + " x " + std::to_string(height) + " is no picture size (1 to " +
+                 std::to_string(GlContext::kMaxSide) + " pixels a side): its frames are not pictured";
   const bool pictured = unpictured.empty();
   SceneFrame frame = planFrame(scene, cache_, gl_.width(), gl_.height());
   for (CameraView& view : frame.plan.views)

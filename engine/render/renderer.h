@@ -51,6 +51,7 @@ class SceneRenderer final : public engine::FrameDrawer {
 
  private:
   GlRenderer gl_;
+  int width_, height_;  // the picture asked for until the scene is given a window
   ImageSource images_;
   MeshCache cache_;
   Picture picture_;

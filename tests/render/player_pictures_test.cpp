@@ -199,6 +199,15 @@ TEST(PlayerPictures, ThePictureFollowsTheWindow) {
       << trace;
   fs::remove_all(dir);
   fs::remove(scene);
+
+  // A window that starts without a size is pictured once it has one.
+  const std::string grows =
+      cubeScene("grows", "frames 2\nwindow 0 x 0\n\n" + cameraLines("camera whole", true) + "on frame 1:\n    window 32 x 24\n");
+  ASSERT_EQ(play({"--render", dir}, errors, grows), 0) << errors;
+  EXPECT_EQ(files(dir), (std::vector<std::string>{"scene-0001.png", "scene-0002.png"}));
+  EXPECT_EQ(picture(dir + "/scene-0001.png").width, 32);
+  fs::remove_all(dir);
+  fs::remove(grows);
 }
 
 }  // namespace
