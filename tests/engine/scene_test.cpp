@@ -703,7 +703,8 @@ TEST_F(EngineScene, BadSettingsGiveFiniteAnswersAndBoundedMeshes) {
     PrimitiveRunData& p = primitive(k.type);
     p.shape.spherePolygonCount = p.shape.cylinderTesselation = p.shape.coneTesselation = k.count;
     p.shape.tileCountX = p.shape.tileCountY = k.count;
-    p.shape.sphereRadius = -1;
+    // Of some size: a shape of none counts no triangles.
+    p.shape.sphereRadius = p.shape.tileSizeX = p.shape.tileSizeY = 1;
     act(p, "Show");
     const SceneState::Node& node = *engine.scene().find(&p);
     EXPECT_EQ(node.kind, NodeKind::Primitive);

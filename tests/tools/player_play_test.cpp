@@ -663,6 +663,10 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
 // probably meant; a 'quiet KIND' line silences its kind (listed apart).
 TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
   constexpr const char* kUp = "    Up Vector Position Y = 1\n";
+  constexpr const char* kLake = "water lake\n    Tile Count X = 4\n    Tile Count Y = 4\n";
+  // Material 0 has a texture stored in the editor, material 1 none.
+  const std::string kTextured = "materials cache\n    material \"stone\"\n        1st Texture = \"" +
+                                std::string(OMBRIX_TEST_EXAMPLES) + "/images/checker.png\"\n    material \"plain\"\n";
   struct Case {
     std::string scene;
     std::vector<std::string> warnings;
@@ -711,6 +715,40 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
     {"water lake\n    Tile Count X = 4\n",
      {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
       "Tile Count Y = 1 or more?"}},
+    // a dome of no radius (only the editor sets it, and a new sky's is 0)
+    {"sky s\n    Type = Skydome\n",
+     {"t.scene:1:1: warning: 's' is a sky dome of radius 0 (Radius = 0 world units): the engine draws no dome of no size; "
+      "did you mean Radius = 1000? (the engine draws the dome around the camera whatever its radius)"}},
+    {"sky s\n    Type = Skydome\n    Radius = 500\n", {}},
+    // a texture repeated 0 times, on a grid the scene gives a material that may carry one
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+      "and Y = 1?"}},
+    // a handle the player cannot follow; a plane, with one axis given
+    {std::string(kLake) + "    Texture Repeat Count Y = 3\n" + kTextured + "on frame 1:\n    lake: Load Material frame\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X = 0 times and the scene gives it a material that may have a "
+      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1?"}},
+    {"primitive floor\n    Primitive Type = Plane\n    Tile Size X = 1\n    Tile Size Y = 1\n    Texture Repeat Count X = 2\n" +
+         kTextured + "on frame 1:\n    floor: Load Material cache: GetMaterial(0) into index 0\n",
+     {"t.scene:1:1: warning: 'floor' has Texture Repeat Count Y = 0 times and the scene gives it a material that may have a "
+      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count Y = 1?"}},
+    // no material, one without a texture, one the cache does not hold, or the repeat given
+    {std::string(kLake) + kTextured, {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n", {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(7)\n", {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+         "    cache: Copy Material from 1 to 0\n",
+     {}},
+    // a textured material copied at run time onto the one the water takes
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+         "    cache: Copy Material from 0 to 1\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+      "and Y = 1?"}},
+    {std::string(kLake) + "    Texture Repeat Count X = 2\n    Texture Repeat Count Y = 2\n" + kTextured +
+         "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+     {}},
     {"engine scene\nprimitive ball\n",
      {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
       "adds it; did you mean Auto Add to Engine = on?"}},
