@@ -224,6 +224,7 @@ constexpr int32_t sizeOf() {
 // Cameras, primitives and water carry their RunData address at 92 and their callback at
 // 88; the sky its RunData address at 88 and no callback.
 constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
+  // clang-format off
   {NodeKind::Camera, "camera", EngineCommand::UpdateCamera, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<camera::CameraRunData>(), int32_t(offsetof(camera::CameraRunData, nodeHandle)),
    int32_t(offsetof(camera::CameraRunData, node)), -1, true, false, false, Picture::None,
@@ -240,6 +241,7 @@ constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
   {NodeKind::Sky, "sky", EngineCommand::UpdateSky, &EngineMessage::ref88, nullptr,
    sizeOf<sky::SkyRunData>(), int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1, -1, false, true, false, Picture::Sky,
    readSky, nullptr, skyCounts, noSlots, skyTriangles, skyCountSettings},
+  // clang-format on
 }};
 
 consteval bool inKindOrder() {

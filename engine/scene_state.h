@@ -77,6 +77,7 @@ struct MaterialSlot {
 
 // A camera's settings as the engine reads them, plus the results it derives.
 struct CameraSettings {
+  // clang-format off
   glm::vec3 target{0, 0, 1};   // the point looked at, world coordinates
   glm::vec3 upVector{0, 1, 0};
   float fieldOfView = 0;       // radians
@@ -86,6 +87,7 @@ struct CameraSettings {
   bool bindTargetAndRotation = false;
   camera::LastSet lastSet = camera::LastSet::None;
   bool constantPick = false;
+  // clang-format on
 };
 
 // The camera's frame rectangle, in window pixels.
@@ -121,6 +123,7 @@ class SceneState {
   static constexpr int32_t kMaxMaterialSlots = 4096;
 
   struct Node {
+    // clang-format off
     void* runData = nullptr;
     uint32_t identifier = 0;    // the node's plug-in
     int32_t handle = 0;
@@ -169,6 +172,7 @@ class SceneState {
     bool dirty = true;             // world and trulyVisible wait for the next composition
     bool gone = false;             // left the scene; kept until the frame that held it ends
     std::vector<Node*> children;   // the nodes whose parent it is
+    // clang-format on
   };
 
   // One draw of a frame: a node's mesh part with the material of its slot.

@@ -60,8 +60,10 @@ GlContext::GlContext(int width, int height, bool multisample)
   EGLConfig config = nullptr;
   EGLint configs = 0;
   if (!eglChooseConfig(display, configWanted, &config, 1, &configs) || configs < 1) config = nullptr;
+  // clang-format off
   const EGLint contextWanted[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  // clang-format on
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextWanted);
   if (context == EGL_NO_CONTEXT) {
     fail("no OpenGL 4.5 core context");
