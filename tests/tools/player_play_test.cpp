@@ -15,6 +15,7 @@
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
+#include "tools/player/text.h"
 
 namespace ombrix::player {
 namespace {
@@ -309,8 +310,8 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   for (const Diagnostic& d : report.warnings) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
   const std::vector<std::string> expected = {
     "t.scene:8:33: warning: cannot load \"bad.png\" (an image): it holds text, not an image; the action will do nothing with it",
-    "t.scene:9:34: warning: cannot load \"gone.png\" (an image): there is no such file; the action will do nothing with it",
-    "t.scene:10:55: warning: cannot load \"gone.vs\" (a shader): there is no such file; the action will do nothing with it",
+    "t.scene:9:34: warning: cannot load \"gone.png\" (looked for '" + dir + "/gone.png') (an image): there is no such file; the action will do nothing with it",
+    "t.scene:10:55: warning: cannot load \"gone.vs\" (looked for '" + dir + "/gone.vs') (a shader): there is no such file; the action will do nothing with it",
   };
   EXPECT_EQ(warnings, expected);
 
@@ -594,16 +595,78 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
 
 // The JSON trace is UTF-8: texts of any script go in as written, a byte that is no
 // UTF-8 as the replacement character U+FFFD.
-TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
-  const Result<Scene> parsed =
-      parseScene("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", "t.scene", knownTypes());
-  ASSERT_TRUE(parsed) << errorsOf(parsed);
+// The play's --json document and its exit status.
+std::string jsonOf(const std::string& scene, int& status) {
+  const Result<Scene> parsed = parseScene(scene, "t.scene", knownTypes());
+  EXPECT_TRUE(parsed) << errorsOf(parsed);
+  if (!parsed) return {};
   std::ostringstream out;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   JsonTrace sink(out, "t.scene", {});
-  ASSERT_EQ(statusOf(playScene(*parsed, options, sink)), 0);
-  EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << out.str();
+  status = statusOf(playScene(*parsed, options, sink));
+  return out.str();
+}
+
+TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
+  int status = -1;
+  const std::string json = jsonOf("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(json.find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << json;
+}
+
+// Texts show as a scene writes them: in double quotes with \" and \\ where needed, any
+// script as written (in the changes, the final state and --json alike), and a failed
+// expect between two texts that look alike says where they part.
+TEST(PlayerPlay, TextsShowAsTheSceneWritesThemAndAFailedExpectSaysWhereTheyDiffer) {
+  const std::string scene =
+      "materials cache\n"
+      "    material \"say \\\"hi\\\"\"\n"
+      "    material \"b\"\n"
+      "at start:\n"
+      "    expect cache: MaterialsIndex(\"say \\\"hi\\\"\") = 0\n"
+      "    cache: Set Material 1's Name to \"gr\xc3\xbcn\"\n"
+      "    expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \"\n"
+      "    expect cache: MaterialsName$(1) = \"gru\xcc\x88n\"\n";
+  Played p;
+  play(scene, p);
+  EXPECT_EQ(p.status, 1) << p.errors << p.trace.text();
+  const std::vector<std::string> failures = {
+    "t.scene:7:5: error: expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \" does not hold: got \"say \\\"hi\\\"\"; "
+    "they differ at character 9: the text ends where ' ' (U+0020) is expected",
+    "t.scene:8:5: error: expect cache: MaterialsName$(1) = \"gru\xcc\x88n\" does not hold: got \"gr\xc3\xbcn\"; "
+    "they differ at character 3: '\xc3\xbc' (U+00FC) where 'u' (U+0075) is expected",
+  };
+  EXPECT_EQ(p.trace.failures_, failures);
+  const Step* rename = p.trace.find("cache: Set Material 1's Name to \"gr\xc3\xbcn\"");
+  ASSERT_NE(rename, nullptr) << p.trace.text();
+  EXPECT_EQ(changesOf(*rename), "material 1: name \"b\" -> \"gr\xc3\xbcn\"\n");
+  const std::string text = p.trace.text();
+  EXPECT_NE(text.find("material 0: name = \"say \\\"hi\\\"\"\n"), std::string::npos) << text;
+
+  // In --json a text is the text itself.
+  int status = -1;
+  const std::string json = jsonOf(scene, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(json.find(R"("material 0: name":"say \"hi\"")"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"field\":\"material 1: name\",\"before\":\"b\",\"after\":\"gr\xc3\xbcn\"}"), std::string::npos) << json;
+  // A file an action cannot load is named as the scene writes it and as it was looked for.
+  char folder[] = "/tmp/ombrix-player-texts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/t.scene";
+  const std::string load = "engine scene\nsky heaven\n    Auto Add to Engine = on\non frame 1:\n"
+                           "    heaven: Load Top Image from \"images\\top.png\"\n";
+  const Result<Scene> loading = parseScene(load, file, knownTypes());
+  ASSERT_TRUE(loading) << errorsOf(loading);
+  Played l;
+  play(load, l, file);
+  std::filesystem::remove_all(folder);
+  const Step* step = l.trace.find("heaven: Load Top Image from \"images\\top.png\"");
+  ASSERT_NE(step, nullptr) << l.trace.text();
+  const std::string lookedFor = loading->events.at(0).body.at(0).call.args.at(0).value->text;
+  EXPECT_NE(lookedFor.find("images\\top.png"), std::string::npos) << lookedFor;  // the backslash is no escape
+  EXPECT_EQ(step->notes, std::vector<std::string>{"cannot load \"images\\top.png\" (looked for " + player::quoted(lookedFor) +
+                                                  "): there is no such file"});
 }
 
 // No object goes missing: a scene of 200 objects has 200 in its play, each created,

@@ -157,7 +157,7 @@ void Player::keptConstant(engine::RecordingEngine& e, CommandLine& c) {
   std::string values;
   for (float f : kept.values) values += (values.empty() ? "" : ", ") + formatNumber(f);
   for (FieldValue& f : c.fields) {
-    if (f.name == "name") f.value = "\"" + kept.name + "\"";
+    if (f.name == "name") f.value = sceneQuoted(kept.name);
     if (f.name == "values") f.value = "(" + values + ")";
   }
 }
@@ -166,7 +166,7 @@ void Player::keptConstant(engine::RecordingEngine& e, CommandLine& c) {
 void Player::replyText(const CommandLayout& layout, [[maybe_unused]] const EngineMessage& m, const EngineReply* r, CommandLine& c) {
 #ifdef OMBRIX_PLAYER_CAMERA
   if (c.code == int32_t(EngineCommand::GetCameraStackIndices))
-    if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = "\"" + std::string(record->text()) + "\"";
+    if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = sceneQuoted(record->text());
 #endif
   if (r != nullptr) {
     switch (layout.reply) {

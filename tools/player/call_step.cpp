@@ -46,7 +46,7 @@ Value callResult(AceKind kind, const host::Call& r, Step& step) {
       if (r.isText()) {
         out.type = ValueType::Text;
         out.text = r.text.value_or("");
-        step.result = "\"" + out.text + "\"";
+        step.result = sceneQuoted(out.text);
       } else if (r.isFloat()) {
         out.number = std::bit_cast<float>(r.result);
         step.result = formatNumber(out.number) + " (float)";
@@ -128,7 +128,7 @@ Value Player::eval(const Expr& e, Step& step) {
 std::string Player::shown(const Value& v) const {
   switch (v.type) {
     case ValueType::Number: return formatNumber(v.number);
-    case ValueType::Text: return "\"" + v.text + "\"";
+    case ValueType::Text: return sceneQuoted(v.text);
     case ValueType::Object: return scene_.objects[size_t(v.object)].name;
   }
   return "?";

@@ -101,8 +101,9 @@ std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore
   for (const Arg& a : call.args) {
     if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
     Result<> loadable = readable(a.value->text);
+    const std::string name = a.source + lookedFor(a);
     if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count()) loadable = loadOutcome(a.value->text, load++);
-    if (!loadable) out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
+    if (!loadable) out.push_back("cannot load " + name + ": " + loadable.error().reason());
   }
   return out;
 }

@@ -55,6 +55,10 @@ Diagnostic imageFileError(const ImageFile& f, const std::string& why);
 // Whether a load can read the image or shader file an action is given, or why not (a
 // parameter that names no file, or one the scene computes, is loadable).
 Result<> loadableFile(const HostServices& services, const Arg& a);
+// " (looked for 'scenes/images/top.png')" when the file an action's file parameter names
+// is not there and was looked for under another name than the scene writes (the
+// scene's folder before it), or nothing.
+std::string lookedFor(const Arg& a);
 
 // A record's bytes as of one moment, for the records an object keeps outside its RunData.
 struct OwnedSnapshot {

@@ -128,13 +128,14 @@ std::string Parser::resolvePath(const std::string& name) const {
 // An image read from a file when the play starts; the file must exist now.
 bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what) {
   const std::string_view v = value.text;
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-    error(value.at, what + " takes an image file name in double quotes" +
-                        (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " + quoted(v) +
-                        curlyQuoteHint(v));
+  std::string name, problem;
+  if (!unquote(v, name, problem)) {
+    error(value.at, !problem.empty() ? problem
+                                     : what + " takes an image file name in double quotes" +
+                                           (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " +
+                                           quoted(v) + curlyQuoteHint(v));
     return false;
   }
-  const std::string name = unquote(v);
   if (name.empty()) {
     error(value.at, what + ": the file name is empty");
     return false;
@@ -310,9 +311,20 @@ std::string Parser::unknownSettingMessage(const ObjectType& type, std::string_vi
   return message;
 }
 
-std::string Parser::unquote(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
-  return std::string(text);
+bool Parser::unquote(std::string_view value, std::string& text, std::string& problem) {
+  problem.clear();
+  if (value.empty() || value.front() != '"') return false;
+  const size_t close = closingQuote(value, 0);
+  if (close == std::string_view::npos) {
+    problem = unclosedText(value);
+    return false;
+  }
+  if (close + 1 != value.size()) {
+    problem = "unexpected " + quoted(trim(value.substr(close + 1))) + " after the text " + std::string(value.substr(0, close + 1));
+    return false;
+  }
+  text = unescapeQuoted(value.substr(1, close - 1));
+  return true;
 }
 
 // Writes the value into the row's field, `base` bytes into the EditData (a stored
@@ -371,8 +383,9 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
   const std::string_view v = value.text;
   double number = 0;
   // A choice in single quotes, as --list shows it, is read as one in double quotes.
-  const std::string choice =
-      v.size() >= 2 && v.front() == '\'' && v.back() == '\'' ? std::string(v.substr(1, v.size() - 2)) : unquote(v);
+  std::string choice, problem;
+  if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') choice = std::string(v.substr(1, v.size() - 2));
+  else if (!unquote(v, choice, problem)) choice = std::string(v);
   const double first = listBaseOf(*object.type, row);
   for (size_t i = 0; i < row.choices.size(); ++i)
     if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
@@ -397,15 +410,16 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
 // A text in double quotes, into a field that holds it with its terminating zero.
 bool Parser::writeText(const PropertyRow& row, uint8_t* field, Source value) {
   const std::string_view v = value.text;
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-    error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
+  std::string given, problem;
+  if (!unquote(v, given, problem)) {
+    error(value.at, !problem.empty() ? problem : quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
     return false;
   }
   // A file the editor's file dialog chose (a material's shader files) is taken from
   // the scene's folder, as an action's file parameter is.
   const std::string_view label = row.label;
   const bool file = label.size() > 5 && label.substr(label.size() - 5) == " File";
-  const std::string text = file ? resolvePath(unquote(v)) : unquote(v);
+  const std::string text = file ? resolvePath(given) : given;
   if (text.size() + 1 > row.size) {
     error(value.at, quoted(row.label) + " holds at most " + std::to_string(row.size - 1) + " characters");
     return false;

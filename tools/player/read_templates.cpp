@@ -72,20 +72,14 @@ size_t matchLiteral(std::string_view lit, std::string_view in, size_t pos) {
 std::vector<int> depths(std::string_view in) {
   std::vector<int> out(in.size() + 1, 0);
   int depth = 0;
-  bool quote = false;
   for (size_t i = 0; i <= in.size(); ++i) {
-    out[i] = quote ? -1 : depth;
+    out[i] = depth;
     if (i == in.size()) break;
     const char c = in[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < in.size()) {
-        ++i;
-        out[i] = -1;
-      } else if (c == '"') {
-        quote = false;
-      }
-    } else if (c == '"') {
-      quote = true;
+    if (c == '"') {
+      const size_t close = std::min(closingQuote(in, i), in.size());
+      std::fill(out.begin() + long(i) + 1, out.begin() + long(close) + 1, -1);
+      i = close;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
