@@ -301,6 +301,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"shelf s\n  item \"a\"\n  Wrap = Clamp\n",  "t.scene:3:3: error: setting 'Wrap' stands under 2 headings of the editor; write one of 'Front / Wrap', 'Back / Wrap'"},
     {"shelf s\n  item \"a\"\n  Side / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Side / Wrap' of shelf"},
     {"shelf s\n  item \"a\"\n  Frnt / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Frnt / Wrap' of shelf; did you mean 'Front / Wrap'?"},
+    {"shelf s\n  item \"a\"\n  Wrapp = 1\n",    "t.scene:3:3: error: unknown setting 'Wrapp' of shelf; did you mean 'Front / Wrap' or 'Back / Wrap'?"},
+    {"widget w\n  Tile Number X = 1\n",         "t.scene:2:3: error: unknown setting 'Tile Number X' of widget; did you mean 'Tile Count X'?"},
     {"shelf s\n  item \"0123456789abcdef\"\n",   "t.scene:2:8: error: 'Name' holds at most 15 characters"},
     {"shelf s\n  item\n  Picture = \"/\"\n",     "t.scene:3:13: error: '/' is a folder, not an image file"},
     // the frame's capacity: the first object past it is named
@@ -350,7 +352,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\nfrum start:\n",                  "t.scene:2:1: error: unknown event 'frum start:'"},
     {"widget w\nw: Show\n",                      "t.scene:2:1: error: unexpected 'w: Show' here: the lines of an event are indented"},
     {"widget w\non frame 1:\n  w: Show\n  on frame 2:\n", "t.scene:4:3: error: an event line starts at the beginning of the line: indented, 'on frame 2:' reads as a line of the event above"},
-    {"widget w\nwhen w: Has collided:\n",        "t.scene:2:9: error: widget 'w' has no condition that reads 'Has collided'; closest: 'Has collided with a node' (condition 2)"},
+    {"widget w\nwhen w: Has collided:\n",        "t.scene:2:9: error: widget 'w' has no triggered condition that reads 'Has collided'; closest: 'Has collided with a node' (condition 2)"},
     {"frames 0\n",                               "t.scene:1:8: error: the frame count must be 1 to 100000"},
     // calls
     {"at start:\n  x: Show\n",                   "t.scene:2:3: error: unknown object 'x' (objects: w, v)"},

@@ -231,8 +231,8 @@ std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int ob
   }
   if (!(allow & bit)) {
     errors.push_back({rest.at, std::string("an ") + kindName(kind) + " cannot stand here" +
-                                   (allow == kAllowConditions ? ": a condition is expected" :
-                                    allow == kAllowExpressions ? ": an expression is expected" : "")});
+                                   ((allow & kAllowAll) == kAllowConditions ? ": a condition is expected" :
+                                    (allow & kAllowAll) == kAllowExpressions ? ": an expression is expected" : "")});
     return std::nullopt;
   }
   const size_t count = countOf(type, kind);

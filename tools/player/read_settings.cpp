@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -292,20 +293,56 @@ const PropertyRow* Parser::findRow(const ObjectType& type, Source label) {
 
 std::string Parser::unknownSettingMessage(const ObjectType& type, std::string_view label) {
   std::string message = "unknown setting " + quoted(label) + " of " + std::string(type.name);
-  std::string best;
-  size_t bestDistance = std::numeric_limits<size_t>::max();
-  for (const PropertyRow& row : type.properties) {
-    if (row.kind == PropertyKind::Group) continue;
-    // A label written under its heading ("1st Texture / Texture Wrap") is compared so.
-    const std::string heading = headingOf(type, row);
-    for (const std::string& text : {std::string(row.label), heading.empty() ? std::string() : heading + " / " + row.label}) {
-      if (text.empty()) continue;
-      const size_t d = editDistance(label, text);
-      if (d < bestDistance) bestDistance = d, best = text;
+  // Only what a scene may write is offered: a label under several headings as
+  // "Heading / Label" ("1st Texture / Texture Wrap"), or as all of those when the label
+  // alone was near; any other label alone. A few letters off, else a word off.
+  struct Offer {
+    std::string text;   // compared with what was written
+    std::string shown;  // the suggestion
+    bool bare = false;  // a label of several headings alone: not near a text that names a heading
+  };
+  std::vector<Offer> offers;
+  std::vector<std::pair<const PropertyRow*, std::string>> rows;  // each setting with its heading
+  std::string heading;
+  for (const PropertyRow& row : type.properties)
+    if (row.kind == PropertyKind::Group) heading = row.label;
+    else rows.emplace_back(&row, heading);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& [row, under] = rows[i];
+    std::vector<size_t> same;  // the settings of that label
+    for (size_t j = 0; j < rows.size(); ++j)
+      if (sameWords(rows[j].first->label, row->label)) same.push_back(j);
+    if (same.size() == 1) {
+      offers.push_back({row->label, quoted(row->label)});
+      continue;
     }
+    const std::string own = under + " / " + row->label;
+    if (!under.empty()) offers.push_back({own, quoted(own)});
+    if (same.front() != i) continue;  // the label alone once, at its first setting
+    std::string all;
+    for (size_t k = 0; k < same.size(); ++k)
+      if (!rows[same[k]].second.empty())
+        all += (all.empty() ? "" : k + 1 == same.size() ? " or " : ", ") + quoted(rows[same[k]].second + " / " + row->label);
+    if (!all.empty()) offers.push_back({row->label, all, true});
   }
-  if (!best.empty() && bestDistance <= std::max<size_t>(3, label.size() / 3))
-    message += "; did you mean " + quoted(best) + "?";
+  const Offer* best = nullptr;
+  const Offer* byWords = nullptr;
+  size_t bestDistance = std::numeric_limits<size_t>::max();
+  std::tuple<size_t, size_t, size_t> byWordsRank{std::numeric_limits<size_t>::max(), 0, 0};
+  const bool headed = label.find('/') != std::string_view::npos;
+  for (const Offer& offer : offers) {
+    if (headed && offer.bare) continue;
+    const size_t d = editDistance(label, offer.text);
+    if (d < bestDistance) bestDistance = d, best = &offer;
+    // The fewest words off, then the most words in common, then the fewest letters.
+    const WordNearness words = wordNearness(label, offer.text);
+    if (const auto rank = std::tuple(words.distance, std::numeric_limits<size_t>::max() - words.shared, d);
+        words.near() && rank < byWordsRank)
+      byWordsRank = rank, byWords = &offer;
+  }
+  if (best == nullptr || bestDistance > std::max<size_t>(3, label.size() / 3)) best = byWords;
+  if (best != nullptr)
+    message += "; did you mean " + best->shown + "?";
   else if (type.properties.empty())
     message += " (" + withArticle(type.name) + " has no settings)";
   return message;

@@ -39,7 +39,7 @@ struct Source {
   }
 };
 
-enum : unsigned { kAllowActions = 1, kAllowConditions = 2, kAllowExpressions = 4, kAllowAll = 7 };
+enum : unsigned { kAllowActions = 1, kAllowConditions = 2, kAllowExpressions = 4, kAllowAll = 7, kOnlyTriggered = 8 };
 
 // ---- words (read_lines.cpp) --------------------------------------------------------------
 

@@ -64,6 +64,59 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+namespace {
+
+std::vector<std::string_view> wordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool parts = i == text.size() || isSpace(text[i]) || text[i] == '/' || text[i] == ':' || text[i] == ',' ||
+                       text[i] == '(' || text[i] == ')';
+    if (!parts) continue;
+    if (i > start) words.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  return words;
+}
+
+bool isParameter(std::string_view word) { return word.size() >= 2 && word[0] == '%' && isDigit(word[1]); }
+
+// The words authors write for the editor's own, both ways.
+constexpr std::pair<std::string_view, std::string_view> kSameWords[] = {
+  {"rotation", "angle"},
+  {"position", "coordinate"},
+};
+
+bool sameWord(std::string_view a, std::string_view b) {
+  if (equalsIgnoreCase(a, b)) return true;
+  for (const auto& [x, y] : kSameWords)
+    if ((equalsIgnoreCase(a, x) && equalsIgnoreCase(b, y)) || (equalsIgnoreCase(a, y) && equalsIgnoreCase(b, x))) return true;
+  return false;
+}
+
+}  // namespace
+
+WordNearness wordNearness(std::string_view written, std::string_view shown) {
+  const std::vector<std::string_view> w = wordsOf(written), s = wordsOf(shown);
+  // d[i][j]: the words w[0, i) against s[0, j); a parameter takes one or more written
+  // words for nothing, or none for one.
+  std::vector<std::vector<size_t>> d(w.size() + 1, std::vector<size_t>(s.size() + 1, 0));
+  for (size_t i = 0; i <= w.size(); ++i) d[i][0] = i;
+  for (size_t j = 1; j <= s.size(); ++j) {
+    d[0][j] = d[0][j - 1] + 1;
+    for (size_t i = 1; i <= w.size(); ++i) {
+      if (isParameter(s[j - 1]))
+        d[i][j] = std::min({d[i][j - 1] + 1, d[i - 1][j - 1], d[i - 1][j]});
+      else
+        d[i][j] = std::min({d[i - 1][j - 1] + (sameWord(w[i - 1], s[j - 1]) ? 0 : 1), d[i - 1][j] + 1, d[i][j - 1] + 1});
+    }
+  }
+  WordNearness out{d[w.size()][s.size()], 0};
+  for (std::string_view word : w)
+    out.shared += std::any_of(s.begin(), s.end(), [&](std::string_view x) { return !isParameter(x) && sameWord(word, x); });
+  return out;
+}
+
 size_t utf8Sequence(std::string_view text, size_t at, uint32_t& codePoint) {
   if (at >= text.size()) return 0;
   const auto lead = static_cast<unsigned char>(text[at]);

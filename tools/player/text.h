@@ -23,6 +23,17 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool sameWords(std::string_view a, std::string_view b);
 // Edit distance, case-insensitive; longer texts are cut at 160 characters.
 size_t editDistance(std::string_view a, std::string_view b);
+// How near a written text is to a shown one word by word, for suggestions: the words
+// left out, added or replaced, words compared without regard to case, a word an author
+// may write for the editor's counted as the same ("rotation" for "angle"), and a
+// parameter of the shown text ("%0") taking any written words. Near: one word off, with
+// a word in common. Blanks, '/', ':', ',' and parentheses part words.
+struct WordNearness {
+  size_t distance = 0;
+  size_t shared = 0;  // written words the shown text has
+  bool near() const { return distance <= 1 && shared >= 1; }
+};
+WordNearness wordNearness(std::string_view written, std::string_view shown);
 // The length of the well-formed UTF-8 sequence of two to four bytes that starts at
 // text[at] (its code point in `codePoint`), or 0 when none starts there.
 size_t utf8Sequence(std::string_view text, size_t at, uint32_t& codePoint);
