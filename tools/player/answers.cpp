@@ -42,9 +42,16 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
       node->name = l->decl->name;
       // The handle the engine wrote into it names it in later commands, also once the
       // node has left the engine's scene.
-      if (node->handle != 0) handleOwners_[node->handle] = size_t(l - live_.data());
+      if (node->handle != 0) handleOwners_[{&e, node->handle}] = size_t(l - live_.data());
     }
   side.noted = e.commands().size();
+  switch (EngineCommand(code)) {
+    case EngineCommand::RemoveFromCameraStackAt: stackNotes(side, e, m); [[fallthrough]];
+    case EngineCommand::InsertInCameraStack:
+    case EngineCommand::RemoveFromCameraStack: side.stack = e.scene().cameraStack(); break;
+    default: break;
+  }
+  if (kind != nullptr) enginesNote(side, fromRef<void>(m.*kind->nodeRef));
   auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
   // What the engine found answering it: the pick of a camera's update, the contacts of
   // a collision report.
@@ -198,7 +205,7 @@ std::string Player::nodeByHandle(engine::RecordingEngine& e, int32_t handle) con
     std::memcpy(&held, reinterpret_cast<const uint8_t*>(l.runData) + offset, 4);
     return held == handle;
   };
-  if (const auto owner = handleOwners_.find(handle); owner != handleOwners_.end() && holds(live_[owner->second]))
+  if (const auto owner = handleOwners_.find({&e, handle}); owner != handleOwners_.end() && holds(live_[owner->second]))
     return live_[owner->second].label;
   if (handle != 0)
     for (const Live& l : live_) {

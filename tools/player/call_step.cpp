@@ -255,6 +255,7 @@ CallParams Player::callParams(const Call& call, Step& step) {
 Fetched Player::showFetched(const Call& call, const ObjectType& type, const host::Call& r, CallParams& p, Step& step) {
   Fetched out;
   out.integers.resize(call.args.size());
+  out.given = p.given;
   for (size_t i = 0; i < call.args.size(); ++i) {
     if (&call.args[i] == p.colour) {
       step.params.push_back(call.args[i].source + " = " + colourText(uint32_t(p.words.param2)) + " as the colour word");
