@@ -66,10 +66,11 @@ size_t editDistance(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The first 40 words: no display text has more.
 std::vector<std::string_view> wordsOf(std::string_view text) {
   std::vector<std::string_view> words;
   size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
+  for (size_t i = 0; i <= text.size() && words.size() < 40; ++i) {
     const bool parts = i == text.size() || isSpace(text[i]) || text[i] == '/' || text[i] == ':' || text[i] == ',' ||
                        text[i] == '(' || text[i] == ')';
     if (!parts) continue;

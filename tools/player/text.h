@@ -27,7 +27,8 @@ size_t editDistance(std::string_view a, std::string_view b);
 // left out, added or replaced, words compared without regard to case, a word an author
 // may write for the editor's counted as the same ("rotation" for "angle"), and a
 // parameter of the shown text ("%0") taking any written words. Near: one word off, with
-// a word in common. Blanks, '/', ':', ',' and parentheses part words.
+// a word in common. Blanks, '/', ':', ',' and parentheses part words; the first 40
+// words count.
 struct WordNearness {
   size_t distance = 0;
   size_t shared = 0;  // written words the shown text has
