@@ -272,6 +272,7 @@ Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned 
       if (text.size() >= 3 && shown.size() > text.size() && equalsIgnoreCase(std::string_view(shown).substr(0, text.size()), text) &&
           d < started.distance)
         started = {d, true, shown, n.label};
+      if (!close.text.empty() || !started.text.empty()) return;  // they win over a text a word off
       if (const WordNearness words = wordNearness(text, shown); words.near() && std::pair(words.distance, d) < byWordsRank)
         byWordsRank = {words.distance, d}, byWords = n;
     };
