@@ -314,6 +314,19 @@ TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
       {"sky heavens\nsurface pictures\nat start:\n    heavens: Load Back Image from Surface object pictures (image: 0)\n",
        ":4:50: error: 'Enter Fixed Value of Surface object' takes a number, found an object 'pictures': a number that names an "
        "object is its fixed value, written fixed(pictures)"},
+      // Only what is taken where it is typed is offered: a label of several headings
+      // under its heading, and a word off is near too.
+      {"materials cache\n    material \"m\"\n        2nd Texture / Wrap = Clamp\n",
+       ":3:9: error: unknown setting '2nd Texture / Wrap' of materials; did you mean '2nd Texture / Texture Wrap'?"},
+      {"materials cache\n    material \"m\"\n        Texture Wrapp = Clamp\n",
+       ":3:9: error: unknown setting 'Texture Wrapp' of materials; did you mean '1st Texture / Texture Wrap', "
+       "'2nd Texture / Texture Wrap', '3rd Texture / Texture Wrap' or '4th Texture / Texture Wrap'?"},
+      {"sky heavens\n    Front Image = 3\n", ":2:5: error: unknown setting 'Front Image' of sky; did you mean 'Front'?"},
+      {"primitive cube\nat start:\n    cube: Set Y Rotation to 5\n",
+       ":3:11: error: primitive 'cube' has no action, condition or expression that reads 'Set Y Rotation to 5'; closest: "
+       "'Set Y Angle to %0' (action 7)"},
+      {"primitive cube\nwhen cube : Is visble:\n    cube: Show\n",
+       ":2:13: error: primitive 'cube' has no triggered condition that reads 'Is visble'"},
   };
   for (const Case& c : cases) {
     const std::string path = write("mistake.scene", c.scene);

@@ -75,7 +75,8 @@ Json typed(std::string_view shown) {
     }
     if (numbers) return list;
   }
-  if (shown.size() >= 2 && shown.front() == '"' && shown.back() == '"') return std::string(shown.substr(1, shown.size() - 2));
+  if (!shown.empty() && shown.front() == '"' && closingQuote(shown, 0) == shown.size() - 1)
+    return unescapeQuoted(shown.substr(1, shown.size() - 2));
   return std::string(shown);
 }
 

@@ -126,7 +126,7 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
   l.engine = engines_.back().get();
   l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
-  sides_.push_back({index, 0, {}});
+  sides_.push_back({index, 0, {}, {}});
   scriptEngine(sides_.size() - 1);
   locateHandles(*l.engine);
   if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);

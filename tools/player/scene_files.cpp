@@ -69,6 +69,15 @@ Diagnostic imageFileError(const ImageFile& f, const std::string& why) {
   return {f.at, "cannot read " + player::quoted(f.written) + " as an image: " + why};
 }
 
+std::string lookedFor(const Arg& a) {
+  std::string written = a.source;
+  if (!written.empty() && written.front() == '"' && closingQuote(written, 0) == written.size() - 1)
+    written = unescapeQuoted(std::string_view(written).substr(1, written.size() - 2));
+  std::error_code error;
+  if (written == a.value->text || std::filesystem::exists(a.value->text, error)) return {};
+  return " (looked for " + player::quoted(a.value->text) + ")";
+}
+
 Result<> loadableFile(const HostServices& services, const Arg& a) {
   if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) return {};
   if (a.role == ParamRole::ShaderFile) return readable(a.value->text);
@@ -90,7 +99,7 @@ FileReport checkSceneFiles(const Scene& scene) {
   auto calls = [&](const Call& call) {
     for (const Arg& a : call.args)
       if (const Result<> loadable = loadableFile(host.services(), a); !loadable)
-        report.warnings.push_back({a.at, "cannot load " + a.source + " (" +
+        report.warnings.push_back({a.at, "cannot load " + a.source + lookedFor(a) + " (" +
                                              (a.role == ParamRole::ImageFile ? "an image" : "a shader") +
                                              "): " + loadable.error().reason() + "; the action will do nothing with it"});
   };
