@@ -283,7 +283,7 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
       {{"--json", "--check", late}, 0,
        "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
       // clang-format on
-      {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
+      {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load the plug-ins: no folder /nonexistent\n"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
       {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},
   };
@@ -356,6 +356,45 @@ TEST_F(PlayerCommandLine, CheckReportsEveryImageFileItCannotRead) {
     EXPECT_EQ(r.err, path + ":3:23: " + (missingFirst ? missing : text) + "\n" + path + ":4:23: " +
                          (missingFirst ? text : missing) + "\n" + path + ":6:11: " + text + "\n");
   }
+}
+
+// --check loads the plug-ins the scene uses as the play does, and stops where the play
+// would: a missing folder, a plug-in missing from it, a damaged one; every plug-in
+// that cannot be loaded is named, once.
+TEST_F(PlayerCommandLine, CheckLoadsThePluginsAsThePlayDoes) {
+  const std::filesystem::path plugins = dir_ / "plugins";
+  std::filesystem::create_directory(plugins);
+  std::filesystem::copy_file(std::filesystem::path(OMBRIX_TEST_PLUGINS) / "ombrix_primitive.so", plugins / "ombrix_primitive.so");
+  std::ofstream(plugins / "ombrix_camera.so") << "not a library\n";
+  const std::string scene =
+      write("three.scene", "primitive cube\nprimitive ball\nwater pond\ncamera eye\nframes 1\n");
+  const std::string folder = plugins.string();
+  const struct Case {
+    std::string plugins;
+    std::vector<std::string> errors;  // how each error line goes on after "three.scene: error: "
+  } cases[] = {
+      {(dir_ / "none").string(), {"cannot load the plug-ins: no folder " + (dir_ / "none").string() + "\n"}},
+      {folder,
+       {"cannot load " + folder + "/ombrix_water.so: no such file\n", "cannot load " + folder + "/ombrix_camera.so: "}},
+      {OMBRIX_TEST_PLUGINS, {}},
+  };
+  for (const Case& c : cases)
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args = {"--quiet", "--plugins", c.plugins, scene};
+      if (check) args.insert(args.begin(), "--check");
+      const Outcome r = run(args);
+      SCOPED_TRACE(describe(args, r));
+      EXPECT_EQ(r.status, c.errors.empty() ? 0 : 2);
+      std::vector<std::string> errors;  // the error lines, warnings aside
+      std::istringstream lines(r.err);
+      for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(scene + ": error: ")) errors.push_back(line.substr(scene.size() + 9) + "\n");
+      ASSERT_EQ(errors.size(), c.errors.size());
+      for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i].substr(0, c.errors[i].size()), c.errors[i]);
+      if (check && c.errors.empty()) {
+        EXPECT_EQ(r.out, scene + ": no errors, 3 warnings\n");
+      }
+    }
 }
 
 }  // namespace

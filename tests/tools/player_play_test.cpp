@@ -306,7 +306,9 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   const Result<bool> held = playScene(*parsed, options, *sink);
   EXPECT_EQ(statusOf(held), 2);
   EXPECT_EQ(errorsOf(held), unreadable);
-  const FileReport report = checkSceneFiles(*parsed);
+  const Result<FileReport> found = checkSceneFiles(*parsed);
+  ASSERT_TRUE(found) << errorsOf(found);
+  const FileReport& report = *found;
   std::string checked;
   for (const Diagnostic& d : report.errors) checked += formatDiagnostic(dir + "/t.scene", d) + "\n";
   EXPECT_EQ(checked, unreadable);
@@ -1075,7 +1077,7 @@ TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
   ASSERT_FALSE(held);
   const std::vector<Diagnostic>& errors = held.error().errors;
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].message.find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors[0].message;
+  EXPECT_EQ(errors[0].message, "cannot load the plug-ins: no folder /nonexistent");
 }
 
 // Mutated examples that still read as scenes must play without crashing, whatever

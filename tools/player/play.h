@@ -52,6 +52,21 @@ Result<> loadOutcome(const std::string& path, int32_t load);
 Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
+// Makes `made` (a host, or what holds one) in place from `args`, or says why the
+// platform cannot give the host what it needs (its window).
+template <typename T, typename... Args>
+Result<> startHost(std::optional<T>& made, Args&&... args) {
+  try {
+    made.emplace(std::forward<Args>(args)...);
+  } catch (const std::exception& e) {
+    return fail({}, {}, e.what());
+  }
+  return {};
+}
+// Loads the plug-in of every plug-in type the scene declares, once each, from `folder`
+// as a play does (a check too): the failure names every one that cannot be loaded.
+Result<> loadScenePlugins(host::Host& host, const Scene& scene, const std::string& folder,
+                          std::map<const ObjectType*, host::Plugin*>& loaded);
 // Whether a load can read the image or shader file an action is given, or why not (a
 // parameter that names no file, or one the scene computes, is loadable).
 Result<> loadableFile(const HostServices& services, const Arg& a);

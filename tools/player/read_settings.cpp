@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <tuple>
 
-#include <sys/stat.h>
-
 #include "tools/player/commands.h"
+#include "tools/player/file_names.h"
 #include "tools/player/setting_facts.h"
 
 namespace ombrix::player::reader {
@@ -118,13 +116,8 @@ void Parser::parseSurfaceImage(ObjectDecl& object, Source s) {
   addImageFile(object, value, -1, "image " + std::to_string(count), "'image'");
 }
 
-// A file name the scene gives: relative names are taken from the scene file's folder,
-// as the host takes them from its application's folder.
-std::string Parser::resolvePath(const std::string& name) const {
-  const size_t slash = scene_.file.rfind('/');
-  if (name.empty() || name[0] == '/' || slash == std::string::npos) return name;
-  return scene_.file.substr(0, slash + 1) + name;
-}
+// A file name the scene gives, taken from the scene file's folder.
+std::string Parser::resolvePath(const std::string& name) const { return fromSceneFolder(scene_.file, name); }
 
 // An image read from a file when the play starts; the file must exist now.
 bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what) {
@@ -142,17 +135,17 @@ bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std:
     return false;
   }
   const std::string path = resolvePath(name);
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const FileKind kind = fileKind(path);
+  if (kind == FileKind::Folder) {
     error(value.at, quoted(name) + " is a folder, not an image file");
     return false;
   }
   // A pipe or a device would hold the play until something writes to it.
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (kind == FileKind::Other) {
     error(value.at, "cannot load " + std::string(v) + ": it is not a regular file");
     return false;
   }
-  if (!std::ifstream(path, std::ios::binary)) {
+  if (!opensForReading(path)) {
     error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files/names.h"
 #include "tools/player/json_trace.h"
 #include "tools/player/pictures.h"
 
@@ -65,7 +66,7 @@ std::string rawText(const std::string& text, std::string_view element) {
 }
 
 bool readWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::pathOf(path), std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

@@ -481,8 +481,9 @@ std::vector<FinalObject> Player::finalState() {
 }
 
 Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink) {
-  Player player(scene, options, sink);
-  return player.run();
+  std::optional<Player> player;
+  if (Result<> started = startHost(player, scene, options, sink); !started) return std::unexpected(std::move(started.error()));
+  return player->run();
 }
 
 }  // namespace ombrix::player
