@@ -49,6 +49,8 @@
   }
   // The steps of phase p, from its block {first, phases: [{title, frame, steps}]}.
   function stepsOf(p) {
+    if (typeof DecompressionStream === 'undefined')
+      return Promise.reject(new Error('this browser has no DecompressionStream (Chrome 80, Firefox 113 and Safari 16.4 have it)'));
     return unpack('trace-' + play.phases[p].block).then(function (b) { return b.phases[p - b.first].steps; });
   }
 
@@ -141,7 +143,7 @@
       var lo = -MARGIN - top, hi = window.innerHeight + MARGIN - top;
       var from = search(o, lo);
       var to = Math.max(from, Math.min(list.count, search(o, hi) + 1));
-      if (from === list.from && to === list.to && round > 0) break;
+      if (from === list.from && to === list.to) break;
       show(list, from, to);
       var changed = false;
       list.rows.forEach(function (row, i) { changed = measure(list, i, row) || changed; });
@@ -167,8 +169,10 @@
       update(list);
     }
     var row = list.rows.get(i);
-    row.scrollIntoView({block: 'center'});
-    update(list);
+    if (row) {
+      row.scrollIntoView({block: 'center'});
+      update(list);
+    }
     return row;
   }
   var scheduled = false;
@@ -505,6 +509,7 @@
   function showStep(p, stepId) {
     openPhases.add(p);
     var d = reveal(phaseList, p);
+    if (!d) return;
     d.open = true;
     fillBody(p, d.querySelector('.body')).then(function () {
       var target = document.getElementById(stepId) || d;
