@@ -36,26 +36,27 @@ PlayIndex::Summary PlayIndex::add(const Phase& phase) {
 void PlayIndex::visit(const std::vector<Step>& steps, const std::string& path, Summary& summary, bool top) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
-    const std::string id = path + "-" + std::to_string(i);
+    // The step's id, made only for a step that has a problem or raised events.
+    auto id = [&] { return path + "-" + std::to_string(i); };
     if (top && (s.kind == Step::Kind::Call || s.kind == Step::Kind::Expect)) ++summary.calls;
     if (s.kind == Step::Kind::Expect && !s.passed) {
       problems_.push_back({{"kind", "fail"},
                            {"text", "expect " + s.text + " does not hold: " + s.failure},
                            {"line", s.at.line},
                            {"phase", phase_},
-                           {"step", id}});
+                           {"step", id()}});
       summary.mark = "fail";
     }
     for (const std::string& w : s.warnings) {
       problems_.push_back(
-          {{"kind", "warn"}, {"text", s.object + ": " + w}, {"line", s.at.line}, {"phase", phase_}, {"step", id}});
+          {{"kind", "warn"}, {"text", s.object + ": " + w}, {"line", s.at.line}, {"phase", phase_}, {"step", id()}});
       if (*summary.mark == '\0') summary.mark = "warn";
     }
     for (const FieldChange& c : s.changes) change(s, c);
     for (size_t k = 0; k < s.items.size(); ++k) {
       const Item& item = s.items[k];
       if (item.command) ++summary.commands;
-      else if (item.raised) visit(item.raised->steps, id + "-" + std::to_string(k), summary, false);
+      else if (item.raised) visit(item.raised->steps, id() + "-" + std::to_string(k), summary, false);
     }
   }
 }

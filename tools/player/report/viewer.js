@@ -60,8 +60,8 @@
   // the page, between two spacers that stand for the rest. make(i) builds row i; rows
   // are measured as they are shown (and again when they change size: a frame opened),
   // the others are taken at the height of the first one measured. Rows have no vertical
-  // margins, which their heights would leave out. A list of SMALL rows or fewer is laid
-  // out whole.
+  // margins, which their heights would leave out. A list of SMALL rows or fewer (or of
+  // options.whole, for rows that cost more) is laid out whole.
   var SMALL = 200, MARGIN = 800;
   var lists = [];
   function windowed(box, count, make, options) {
@@ -69,9 +69,10 @@
     var spacer = options.spacer || function () { return el('div', 'spacer'); };
     var list = {box: box, count: count, make: make, rows: new Map(), from: 0, to: 0, estimate: options.estimate || 24,
                 measured: false, heights: new Float64Array(count), offsets: null, drop: options.drop};
-    list.top = count > SMALL ? add(box, spacer()) : null;
-    list.bottom = count > SMALL ? add(box, spacer()) : null;
-    list.observer = count > SMALL && 'ResizeObserver' in window ? new ResizeObserver(function (entries) {
+    list.whole = count <= (options.whole || SMALL);
+    list.top = list.whole ? null : add(box, spacer());
+    list.bottom = list.whole ? null : add(box, spacer());
+    list.observer = !list.whole && 'ResizeObserver' in window ? new ResizeObserver(function (entries) {
       var changed = false;
       entries.forEach(function (e) { changed = measure(list, Number(e.target.dataset.row), e.target) || changed; });
       if (changed) { place(list); schedule(); }
@@ -133,7 +134,7 @@
     list.to = to;
   }
   function update(list) {
-    if (list.count <= SMALL) {
+    if (list.whole) {
       if (list.to !== list.count) show(list, 0, list.count);
       return;
     }
@@ -164,7 +165,7 @@
   }
   // Brings row i into the page and into the middle of the screen; gives the row.
   function reveal(list, i) {
-    if (list.count > SMALL) {
+    if (!list.whole) {
       window.scrollTo(0, Math.max(0, window.scrollY + list.top.getBoundingClientRect().top + offsets(list)[i] - window.innerHeight / 2));
       update(list);
     }
@@ -351,7 +352,7 @@
       var row = el('div', 'chart-row');
       for (var i = r * columns; i < Math.min(index.charts.length, (r + 1) * columns); i++) add(row, chartCard(i));
       return row;
-    }, {estimate: 300, drop: function (r, row) { row.querySelectorAll('.chart').forEach(function (c) { c.plot.destroy(); }); }});
+    }, {estimate: 300, whole: 10, drop: function (r, row) { row.querySelectorAll('.chart').forEach(function (c) { c.plot.destroy(); }); }});
   }
   if (!index.charts.length) add(grid, el('p', 'none', 'No setting changed.'));
   else {
