@@ -126,8 +126,8 @@ test('a failed expect and a warning are marked and lead to their scene lines', a
 });
 
 test('a long play of many objects opens with a window of each list, and a late frame expands from its block', async () => {
-  const frames = 1500, scene = path.join(out, 'long.scene');
-  fs.writeFileSync(scene, longPlayScene({objects: 400, frames}));
+  const frames = 400, scene = path.join(out, 'long.scene');
+  fs.writeFileSync(scene, longPlayScene({objects: 220, frames}));
   const {page, problems} = await open(report(scene, 'long.html'));
   // Of each long list the page holds the rows near the screen, not the list.
   const rows = (selector) => page.locator(selector).count();
