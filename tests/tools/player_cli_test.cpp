@@ -181,12 +181,14 @@ TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  // The scene data, the play data, the chart library and the page's script.
-  EXPECT_EQ(count("<script"), 4u);
-  EXPECT_EQ(count("</script>"), 4u);
+  // The scene data, the trace's one block (in base64), the play data, the play's index,
+  // the chart library and the page's script.
+  EXPECT_EQ(count("<script"), 6u);
+  EXPECT_EQ(count("</script>"), 6u);
   EXPECT_EQ(count("<b>"), 0u);
   EXPECT_NE(html.find("# \\u003c/script>\\u003cscript>alert(1)"), std::string::npos);
   EXPECT_NE(html.find("Add New Material (\\\"\\u003c/script>\\u003cb>\\\")"), std::string::npos);
+  EXPECT_NE(html.find("\"material 0: name\":\"\\u003c/script>\\u003cb>\""), std::string::npos);
   EXPECT_NE(html.find("<title>Play of tags.scene</title>"), std::string::npos);
 }
 
