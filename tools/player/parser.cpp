@@ -112,38 +112,43 @@ bool loadsTextureInto(const Scene& scene, int cache, double index) {
   return false;
 }
 
+// Whether the cache's stored record at that index has a texture: an image file named for
+// one of its slots (read when the play starts), an image id or a render target.
+bool storedTextured(const ObjectDecl& cache, int64_t index) {
+  const StoredRecords& stored = *cache.type->stored;
+  const std::string scope = std::string(stored.word) + " " + std::to_string(index) + ":";
+  for (const ImageFile& f : cache.images)
+    if (f.label.rfind(scope, 0) == 0) return true;
+  const size_t at = stored.firstOffset + size_t(index) * stored.size;
+  if (at + stored.size > cache.editData.size()) return false;
+  for (const PropertyRow& row : cache.type->properties) {
+    const bool image = row.kind == PropertyKind::Image, target = std::string_view(row.label) == "Render Target";
+    if ((!image && !target) || row.offset + row.size > stored.size) continue;
+    const uint8_t* field = cache.editData.data() + at + row.offset;
+    if (std::any_of(field, field + row.size, [](uint8_t b) { return b != 0; })) return true;
+  }
+  return false;
+}
+
 // Whether a material handle the scene hands over may name a material with a texture: a
-// texture stored in the cache's material at that index, or one an event line may give
-// it; anything the player cannot follow (a computed index, a handle of another
-// expression) may. A handle of 0 clears the slot.
+// stored one at that index, or one an event line may give it; anything the player cannot
+// follow (a computed index, a handle of another expression) may. A handle of 0 clears
+// the slot, and an index the cache does not hold gives -1.
 bool mayBeTextured(const Scene& scene, const Expr& handle) {
   if (handle.op == Expr::Op::Number) return false;
   if (handle.op != Expr::Op::Call || handle.call == nullptr || handle.call->args.size() != 1) return true;
   const Call& get = *handle.call;
   if (get.object < 0 || get.kind != AceKind::Expression) return true;
   const ObjectDecl& cache = scene.objects[size_t(get.object)];
-  const StoredRecords* stored = cache.type->stored;
   const Expr* index = get.args[0].value.get();
-  if (stored == nullptr || std::string_view(textOf(*cache.type, get.kind, get.number)) != "GetMaterial(" ||
+  if (cache.type->stored == nullptr || std::string_view(textOf(*cache.type, get.kind, get.number)) != "GetMaterial(" ||
       index == nullptr || index->op != Expr::Op::Number || loadsTextureInto(scene, get.object, index->number))
     return true;
   int32_t count = 0;
-  if (stored->countOffset + sizeof count <= cache.editData.size())
-    std::memcpy(&count, cache.editData.data() + stored->countOffset, sizeof count);
+  if (cache.type->stored->countOffset + sizeof count <= cache.editData.size())
+    std::memcpy(&count, cache.editData.data() + cache.type->stored->countOffset, sizeof count);
   const double n = index->number;
-  if (!(n >= 0 && n < count) || n != double(int64_t(n))) return false;  // no such material: the cache gives -1
-  const size_t at = stored->firstOffset + size_t(n) * stored->size;
-  // Its image files are read when the play starts: a file named for one of its slots counts.
-  const std::string scope = "material " + std::to_string(int64_t(n)) + ":";
-  for (const ImageFile& f : cache.images)
-    if (f.label.rfind(scope, 0) == 0) return true;
-  for (const PropertyRow& row : cache.type->properties) {
-    const bool image = row.kind == PropertyKind::Image, target = std::string_view(row.label) == "Render Target";
-    if ((!image && !target) || row.offset + row.size > stored->size || at + stored->size > cache.editData.size()) continue;
-    const uint8_t* field = cache.editData.data() + at + row.offset;
-    if (std::any_of(field, field + row.size, [](uint8_t b) { return b != 0; })) return true;
-  }
-  return false;
+  return n >= 0 && n < count && n == double(int64_t(n)) && storedTextured(cache, int64_t(n));
 }
 
 // Whether an event line gives the object a material that may have a texture.
