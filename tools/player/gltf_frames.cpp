@@ -1,4 +1,4 @@
-// The frames of a play written as glTF binaries, one file for each engine and frame.
+// The frames of a play written as glTF binaries, one for each engine and frame.
 #include "tools/player/gltf_frames.h"
 
 #include <algorithm>
@@ -17,16 +17,19 @@ struct GltfFrames::Engine {
   render::MeshCache cache;
 };
 
-GltfFrames::GltfFrames(std::string dir, std::vector<int> frames, ObjectName names)
-    : dir_(std::move(dir)), frames_(std::move(frames)), names_(std::move(names)) {}
+GltfFrames::GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names)
+    : dir_(std::move(dir)), page_(page), frames_(std::move(frames)), names_(std::move(names)) {}
 
 GltfFrames::~GltfFrames() = default;
 
-Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, std::vector<int> frames, ObjectName names) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the glTF folder " + dir);
-  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, std::move(frames), std::move(names)));
+Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, GltfPage* page, std::vector<int> frames,
+                                                     ObjectName names) {
+  if (!dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the glTF folder " + dir);
+  }
+  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, page, std::move(frames), std::move(names)));
 }
 
 void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name) {
@@ -45,6 +48,8 @@ Result<> GltfFrames::afterFrame(int frame) {
     events.contacts = e->engine.contacts();
     const std::string bytes = gltf::frameGlb(e->engine.scene(), e->cache, images, names, events, notes);
     for (std::string& note : notes) pending_.push_back(e->name + ": glTF: " + note);
+    if (page_ != nullptr) page_->keep(frame, e->name, bytes);
+    if (dir_.empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%04d", frame);
     const std::string path = dir_ + "/" + e->name + "-" + number + ".glb";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/player/gltf_page.h"
 #include "tools/player/parser.h"
 #include "tools/player/scene.h"
 #include "tools/player/trace.h"
@@ -31,7 +32,15 @@ struct PlayOptions {
   // Where the engines' frames go as glTF binaries (empty: none), for the frames of
   // renderFrames.
   std::string gltfDir;
+  // The report's 3D panel (null: none): the frames of renderFrames, or with no folder
+  // and no frames chosen every frame of a short play, the first kShortPlayFrames of a
+  // longer one.
+  GltfPage* gltfPage = nullptr;
 };
+
+// The most frames the report keeps in 3D when no frames are chosen and no folder is
+// given: five seconds at 60 frames a second.
+constexpr int kShortPlayFrames = 300;
 
 // What a play would find wrong with the files a scene names, found without playing:
 // image settings and Surface images the host's image filters cannot read (errors: the
