@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
       fromProgram(OMBRIX_PLAYER_VIEWER),
       isatty(STDOUT_FILENO) != 0,
       ombrix::host::library::programFolder(),
-      OMBRIX_PLAYER_SCENE3D};
+      fromProgram(OMBRIX_PLAYER_SCENE3D)};
   return ombrix::player::runPlayer(argc, argv, std::cin, std::cout, std::cerr, defaults);
 }
