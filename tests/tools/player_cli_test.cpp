@@ -3,6 +3,7 @@
 // with the usage and status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,6 +166,14 @@ TEST_F(PlayerCommandLine, OptionsStandBeforeOrAfterTheSceneWhichMayComeFromStand
   EXPECT_EQ(run({scene_, "-q"}).status, 1);
 }
 
+// The data block of a report's frames in 3D.
+nlohmann::json gltfBlock(const std::string& page) {
+  std::ifstream in(page);
+  const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t from = html.find('>', html.find("id=\"gltf-data\"")) + 1;
+  return nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+}
+
 // A cube the camera "eye" sees: its frames in 3D have a mesh.
 constexpr const char* kCubeInSight =
     "primitive cube\n"
@@ -229,16 +238,36 @@ TEST_F(PlayerCommandLine, AReportKeepsEachBufferOnceWhereOnlyTransformsMove) {
   for (int frames : {2, 60}) {
     const Outcome r = run({"-q", "--frames", std::to_string(frames), "--report", page, scene}, "", "", bundle);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::ifstream in(page);
-    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const size_t from = html.find('>', html.find("id=\"gltf-data\"")) + 1;
-    const auto block = nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+    const nlohmann::json block = gltfBlock(page);
     EXPECT_EQ(block["documents"].size(), size_t(frames));
     EXPECT_EQ(block["frames"].size(), size_t(frames));
     buffers.push_back(block["buffers"].size());
   }
   EXPECT_GT(buffers[0], 0u);
   EXPECT_EQ(buffers[1], buffers[0]);
+}
+
+// What the export cannot hold is said where its frames go: in the trace with
+// --export-gltf, on the 3D panel with --report alone, which leaves the trace as it is.
+TEST_F(PlayerCommandLine, WhatTheExportCannotHoldIsSaidWhereItsFramesGo) {
+  const std::string scene = write("unseen.scene", "engine scene\nprimitive cube\n    Auto Add to Engine = on\n");
+  const std::string bundle = write("scene3d.js", "/* the 3D view */"), page = (dir_ / "unseen.html").string();
+  const std::string unseen = "no camera in the stack: only the background is drawn";
+  struct Case {
+    std::vector<std::string> args;
+    bool inTrace, onPanel;
+  } cases[] = {
+      {{"--report", page, scene}, false, true},
+      {{"--report", page, "--export-gltf", (dir_ / "frames").string(), scene}, true, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args, "", "", bundle);
+    SCOPED_TRACE(describe(c.args, r));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("scene: glTF: " + unseen) != std::string::npos, c.inTrace);
+    const nlohmann::json notes = gltfBlock(page)["notes"];
+    EXPECT_EQ(std::find(notes.begin(), notes.end(), "scene: " + unseen) != notes.end(), c.onPanel);
+  }
 }
 
 TEST_F(PlayerCommandLine, AReportThatCannotBeWrittenIsStatusTwo) {

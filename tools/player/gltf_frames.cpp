@@ -47,7 +47,13 @@ Result<> GltfFrames::afterFrame(int frame) {
     for (const auto& [camera, ray] : e->engine.picks()) events.picks.push_back(ray);
     events.contacts = e->engine.contacts();
     const std::string bytes = gltf::frameGlb(e->engine.scene(), e->cache, images, names, events, notes);
-    for (std::string& note : notes) pending_.push_back(e->name + ": glTF: " + note);
+    // Without files the frames are the report's alone: what the export could not hold
+    // is said on its panel, not in the trace, which a report does not change.
+    for (std::string& note : notes) {
+      if (!dir_.empty()) pending_.push_back(e->name + ": glTF: " + note);
+      else if (page_ != nullptr && std::find(told_.begin(), told_.end(), e->name + ": " + note) == told_.end())
+        page_->note(told_.emplace_back(e->name + ": " + note));
+    }
     if (page_ != nullptr) page_->keep(frame, e->name, bytes);
     if (dir_.empty()) continue;
     char number[16];

@@ -30,7 +30,8 @@ class GltfFrames {
   // After frame `frame`'s events: writes the engines' files of a frame asked for and
   // hands them to the page; a failure when a file cannot be written.
   Result<> afterFrame(int frame);
-  // What could not be exported, each said once, for the trace.
+  // What could not be exported to the files, each said once, for the trace (with no
+  // files, the page says it).
   std::vector<std::string> notes();
 
   ~GltfFrames();

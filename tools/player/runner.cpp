@@ -188,12 +188,6 @@ Result<> Player::playFrames(int frames) {
         pictureError_ = written.error().errors.front().message;
         pictures_->beforeFrame(0);
       }
-    // The frame in 3D, as its events left it; a file that cannot be written stops them.
-    if (gltf_)
-      if (Result<> written = gltf_->afterFrame(frame_); !written) {
-        gltfError_ = written.error().reason();
-        gltf_.reset();
-      }
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -225,8 +219,19 @@ void Player::handlers(std::vector<Step>& into) {
   frameStep("objects' frame handlers", [&] { host_.handleFrame(); }, into);
 }
 
+// The engines draw the frame, and it is exported in 3D as its events left it, so that
+// what the export could not hold is said in the frame it is about. A glTF file that
+// cannot be written stops the export, not the play.
 void Player::display(std::vector<Step>& into) {
-  frameStep("the engines draw the frame", [&] { host_.displayFrame(); }, into);
+  const auto drawAndExport = [&] {
+    host_.displayFrame();
+    if (gltf_)
+      if (Result<> written = gltf_->afterFrame(frame_); !written) {
+        gltfError_ = written.error().reason();
+        gltf_.reset();
+      }
+  };
+  frameStep("the engines draw the frame", drawAndExport, into);
 }
 
 // A step of the frame that is no event's: the host runs `run` over its objects.
