@@ -152,10 +152,12 @@ test('a long play of many objects opens with a window of each list, and a late f
   assert.match(await page.locator('#timeline details.phase').last().locator('.title').textContent(), /^teardown$/);
   await few();
   await page.screenshot({path: path.join(out, 'long.png')});
-  // With no frames chosen, the report keeps the first 300 frames in 3D and says so.
-  assert.equal(await page.locator('#scene3d summary').textContent(), '3D view (300 frames kept)');
+  // With no frames chosen, the report keeps in 3D the first frames that hold 5,000 nodes
+  // (here 219 a frame) and says so.
+  const kept = Math.ceil(5000 / 219);
+  assert.equal(await page.locator('#scene3d summary').textContent(), `3D view (${kept} frames kept)`);
   assert.deepEqual(await page.evaluate(() => JSON.parse(document.getElementById('gltf-data').textContent).notes),
-                   [`the first 300 of the play's ${frames} frames are kept in 3D: choose others with --render-frames`]);
+                   [`the first ${kept} of the play's ${frames} frames are kept in 3D: choose others with --render-frames`]);
   assert.deepEqual(problems, []);
 });
 

@@ -229,7 +229,8 @@ TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
 }
 
 // A play where only transforms move keeps each buffer of its frames in 3D once: every
-// frame after the first adds its own document alone.
+// frame after the first adds its own document alone. Of a play longer than 300 frames,
+// the report keeps the first 300.
 TEST_F(PlayerCommandLine, AReportKeepsEachBufferOnceWhereOnlyTransformsMove) {
   const std::string scene = write("spin.scene", std::string("engine scene\n") + kCubeInSight +
                                                     "every frame:\n"
@@ -237,16 +238,18 @@ TEST_F(PlayerCommandLine, AReportKeepsEachBufferOnceWhereOnlyTransformsMove) {
                                                     "    cube: Set X Coordinate to frame\n");
   const std::string bundle = write("scene3d.js", "/* the 3D view */"), page = (dir_ / "spin.html").string();
   std::vector<size_t> buffers;
-  for (int frames : {2, 60}) {
+  for (int frames : {2, 60, 320}) {
     const Outcome r = run({"-q", "--frames", std::to_string(frames), "--report", page, scene}, "", "", bundle);
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json block = gltfBlock(page);
-    EXPECT_EQ(block["documents"].size(), size_t(frames));
-    EXPECT_EQ(block["frames"].size(), size_t(frames));
+    EXPECT_EQ(block["documents"].size(), size_t(std::min(frames, 300)));
+    EXPECT_EQ(block["frames"].size(), size_t(std::min(frames, 300)));
+    EXPECT_EQ(block["notes"].size(), frames > 300 ? 1u : 0u);
     buffers.push_back(block["buffers"].size());
   }
   EXPECT_GT(buffers[0], 0u);
   EXPECT_EQ(buffers[1], buffers[0]);
+  EXPECT_EQ(buffers[2], buffers[0]);
 }
 
 // What the export cannot hold is said where its frames go: in the trace with

@@ -18,19 +18,20 @@ struct GltfFrames::Engine {
   render::MeshCache cache;
 };
 
-GltfFrames::GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names)
-    : dir_(std::move(dir)), page_(page), frames_(std::move(frames)), names_(std::move(names)) {}
+GltfFrames::GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names, Limit limit)
+    : dir_(std::move(dir)), page_(page), frames_(std::move(frames)), limit_(limit), names_(std::move(names)) {}
 
 GltfFrames::~GltfFrames() = default;
 
 Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, GltfPage* page, std::vector<int> frames,
-                                                     ObjectName names) {
+                                                     ObjectName names, Limit limit) {
   if (!dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(files::pathOf(dir), error);
-    if (!std::filesystem::is_directory(files::pathOf(dir), error)) return fail({}, {}, "cannot make the glTF folder " + dir);
+    if (!std::filesystem::is_directory(files::pathOf(dir), error))
+      return fail({}, {}, "cannot make the glTF folder " + dir);
   }
-  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, page, std::move(frames), std::move(names)));
+  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, page, std::move(frames), std::move(names), limit));
 }
 
 void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name) {
@@ -39,6 +40,15 @@ void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name
 
 Result<> GltfFrames::afterFrame(int frame) {
   if (!frames_.empty() && std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) return {};
+  if (full_) return {};
+  if (limit_.frames > 0 && (exported_ >= limit_.frames || exportedNodes_ >= limit_.nodes)) {
+    if (page_ != nullptr)
+      page_->note("the first " + std::to_string(exported_) + " of the play's " + std::to_string(limit_.lastFrame) +
+                  " frames are kept in 3D: choose others with --render-frames");
+    full_ = true;
+    return {};
+  }
+  ++exported_;
   for (auto& e : engines_) {
     if (!e->engine.alive()) continue;
     const render::ImageSource images = render::hostImages(e->engine.host());
@@ -56,6 +66,7 @@ Result<> GltfFrames::afterFrame(int frame) {
         page_->note(told_.emplace_back(e->name + ": " + note));
     }
     if (page_ != nullptr) page_->keep(frame, e->name, bytes);
+    exportedNodes_ += e->engine.scene().nodes().size();
     if (dir_.empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%04d", frame);

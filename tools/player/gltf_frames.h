@@ -20,10 +20,19 @@ class GltfFrames {
   // FixedValue, empty when none.
   using ObjectName = std::function<std::string(int32_t fixedValue)>;
 
+  // How much of a play the report's page keeps in 3D when no frames are chosen: the
+  // first frames, at most `frames` of them and as many as hold `nodes` nodes in all;
+  // `lastFrame` is the play's last frame. Zero frames: no limit.
+  struct Limit {
+    int frames = 0;
+    size_t nodes = 0;
+    int lastFrame = 0;
+  };
+
   // The folder is made when missing; a failure when it cannot be. `dir` empty: no files;
-  // `page` null: no 3D panel. `frames` empty: every frame.
+  // `page` null: no 3D panel. `frames` empty: every frame, within `limit`.
   static Result<std::unique_ptr<GltfFrames>> open(const std::string& dir, GltfPage* page, std::vector<int> frames,
-                                                  ObjectName names);
+                                                  ObjectName names, Limit limit);
 
   // A new engine of the play; its files are named after `name`.
   void attach(engine::RecordingEngine& engine, const std::string& name);
@@ -38,11 +47,15 @@ class GltfFrames {
 
  private:
   struct Engine;
-  GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names);
+  GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names, Limit limit);
 
   std::string dir_;
   GltfPage* page_;
   std::vector<int> frames_;
+  Limit limit_;
+  int exported_ = 0;          // frames exported so far
+  size_t exportedNodes_ = 0;  // and the nodes they held
+  bool full_ = false;         // past the limit: no frame is exported after these
   ObjectName names_;
   std::vector<std::unique_ptr<Engine>> engines_;
   std::vector<std::string> pending_;

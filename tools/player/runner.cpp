@@ -99,22 +99,17 @@ Result<> Player::prepare() {
     pictures_ = std::move(*opened);
   }
   if (!options_.gltfDir.empty() || options_.gltfPage != nullptr) {
-    std::vector<int> frames = options_.renderFrames;
-    // The report's own frames, with no folder to keep the others in.
-    const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
-    if (options_.gltfDir.empty() && frames.empty()) {
-      for (int f = 1; f <= std::min(lastFrame, kShortPlayFrames); ++f) frames.push_back(f);
-      if (lastFrame > kShortPlayFrames)
-        options_.gltfPage->note("the first " + std::to_string(kShortPlayFrames) + " of the play's " +
-                                std::to_string(lastFrame) +
-                                " frames are kept in 3D: choose others with --render-frames");
-    }
+    // The report's own frames, with no folder to keep the others in: a short play's.
+    GltfFrames::Limit limit;
+    if (options_.gltfDir.empty() && options_.renderFrames.empty())
+      limit = {kShortPlayFrames, kShortPlayNodes, options_.frames > 0 ? options_.frames : scene_.framesToPlay()};
+    const GltfFrames::ObjectName names = [this](int32_t fixedValue) {
+      for (const Live& l : live_)
+        if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
+      return std::string();
+    };
     Result<std::unique_ptr<GltfFrames>> opened =
-        GltfFrames::open(options_.gltfDir, options_.gltfPage, std::move(frames), [this](int32_t fixedValue) {
-          for (const Live& l : live_)
-            if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
-          return std::string();
-        });
+        GltfFrames::open(options_.gltfDir, options_.gltfPage, options_.renderFrames, names, limit);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     gltf_ = std::move(*opened);
   }
