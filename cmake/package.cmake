@@ -2,7 +2,7 @@
 #   ./          the five deliverables, where the host expects to find them, and nothing
 #               else a host would take for a plug-in
 #   player/     ombrix-player.exe, the stand-in HSVC2.dll it needs, the example scenes
-#               and images, the play report's script and style
+#               and images, the play report's scripts and style and its 3D view bundle
 #   docs/       the pages of docs/ and a sample play report
 #   symbols/    the debug information of every module (<file>.debug)
 #   INSTALL.txt, LICENSE, SHA256SUMS (the sums of every other file)
@@ -41,7 +41,8 @@ if(TARGET ombrix-player)
   set_target_properties(ombrix-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${player_dir})
   set(chart ${OMBRIX_CHART_DIR})
   set(viewer ${PROJECT_SOURCE_DIR}/tools/player/report)
-  set(report_assets ${chart}/uPlot.iife.min.js ${chart}/uPlot.min.css ${viewer}/viewer.js ${viewer}/viewer.css)
+  set(report_assets ${chart}/uPlot.iife.min.js ${chart}/uPlot.min.css ${viewer}/viewer.js ${viewer}/viewer.css
+                    ${viewer}/gltf_view.js ${OMBRIX_SCENE3D})
   set(copy_report_assets COMMAND ${CMAKE_COMMAND} -E copy_if_different ${report_assets} ${player_dir}/report)
   if(NOT EXISTS ${chart}/uPlot.iife.min.js)
     # The player plays without them; its reports, and the package, need npm ci first.
@@ -53,7 +54,7 @@ if(TARGET ombrix-player)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hsvc2> ${player_dir}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/examples ${player_dir}/examples
     ${copy_report_assets}
-    DEPENDS hsvc2
+    DEPENDS hsvc2 ombrix_scene3d
     COMMENT "The player's folder: HSVC2.dll, the examples, the report's assets"
     VERBATIM)
 
@@ -63,6 +64,8 @@ if(TARGET ombrix-player)
           PATTERN "*.py" EXCLUDE)  # how the images were made, not for an author
   install(FILES ${report_assets} DESTINATION player/report COMPONENT player)
   install(FILES ${PROJECT_SOURCE_DIR}/node_modules/uplot/LICENSE DESTINATION player/report RENAME uPlot.LICENSE
+          COMPONENT player)
+  install(FILES ${PROJECT_SOURCE_DIR}/node_modules/three/LICENSE DESTINATION player/report RENAME three.LICENSE
           COMPONENT player)
 
   # The pages, and a sample report of the showcase played by the Linux build's player

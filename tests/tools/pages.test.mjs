@@ -12,6 +12,7 @@ import { longPlayScene } from '../../bench/tools/long_play_scene.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.join(process.env.OMBRIX_NODE_MODULES, 'playwright-core'));
+const validator = require(path.join(process.env.OMBRIX_NODE_MODULES, 'gltf-validator'));
 
 const player = process.env.OMBRIX_PLAYER;
 const plugins = process.env.OMBRIX_PLUGINS;
@@ -151,6 +152,12 @@ test('a long play of many objects opens with a window of each list, and a late f
   assert.match(await page.locator('#timeline details.phase').last().locator('.title').textContent(), /^teardown$/);
   await few();
   await page.screenshot({path: path.join(out, 'long.png')});
+  // With no frames chosen, the report keeps in 3D the first frames that hold 5,000 nodes
+  // (here 219 a frame) and says so.
+  const kept = Math.ceil(5000 / 219);
+  assert.equal(await page.locator('#scene3d summary').textContent(), `3D view (${kept} frames kept)`);
+  assert.deepEqual(await page.evaluate(() => JSON.parse(document.getElementById('gltf-data').textContent).notes),
+                   [`the first ${kept} of the play's ${frames} frames are kept in 3D: choose others with --render-frames`]);
   assert.deepEqual(problems, []);
 });
 
@@ -185,12 +192,20 @@ function nodeMask(rgba) {
   return mask;
 }
 
+// Steps the 3D panel to a frame with its "next" button.
+async function stepTo(page, frame) {
+  await page.locator('#scene3d button', {hasText: 'next'}).click();
+  await page.waitForFunction((f) => document.querySelector('#scene3d .stage').dataset.frame === f, String(frame));
+}
+
 test('the 3D view of a frame: a drawn canvas, the game camera matching the picture, a click selecting the cube', async (t) => {
-  const pictures = path.join(out, 'pictures3d'), gltf = path.join(out, 'gltf3d');
-  const file = report(path.join(examples, 'showcase.scene'), 'scene3d.html', ['--render', pictures, '--export-gltf', gltf]);
+  // The report exports its frames in 3D itself: no folder is given for them.
+  const pictures = path.join(out, 'pictures3d');
+  const file = report(path.join(examples, 'showcase.scene'), 'scene3d.html', ['--render', pictures]);
   const {page, problems} = await open(file);
   // Nothing of the view runs before its panel is opened.
   assert.equal(await page.evaluate(() => typeof window.OmbrixScene3D), 'undefined');
+  assert.equal(await page.locator('#scene3d summary').textContent(), '3D view (6 frames kept)');
   await page.locator('#scene3d > details > summary').click();
   await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame === '1');
   const colours = () => page.evaluate(() => {
@@ -204,6 +219,14 @@ test('the 3D view of a frame: a drawn canvas, the game camera matching the pictu
     return seen.size;
   });
   assert.ok(await colours() > 20, 'the WebGL canvas shows the frame');
+  // The next frame, put together from its own document and the buffers it shares with
+  // the first, shows the ball where that frame moved it: further along X, so to the
+  // right in the free view, which stays where it was.
+  const ballAt = () => page.evaluate(() => window.OmbrixScene3D.shown.where('ball'));
+  const before = await ballAt();
+  await stepTo(page, 2);
+  const after = await ballAt();
+  assert.ok(after.x - before.x > 5, `the ball stands at x ${after.x.toFixed(1)} in frame 2, ${before.x.toFixed(1)} in frame 1`);
 
   // Frame 4 through the game's camera "eye", against the engine's picture of frame 4:
   // the lighting differs, so what is compared is where the nodes cover the picture.
@@ -246,8 +269,7 @@ test('the 3D view of a frame: a drawn canvas, the game camera matching the pictu
   assert.equal(await page.locator('#scene3d .selected').getAttribute('data-node'), 'cube');
   assert.match(await page.locator('#scene3d .selected').textContent(), /fixedValue.*handle/);
   // Stepping on keeps looking through the game's camera.
-  await page.locator('#scene3d button', {hasText: 'next'}).click();
-  await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame === '5');
+  await stepTo(page, 5);
   assert.equal(await page.locator('#scene3d select.camera').inputValue(), 'eye');
   // The debugging groups hide one by one.
   const toggles = page.locator('#scene3d .toggles input');
@@ -255,5 +277,43 @@ test('the 3D view of a frame: a drawn canvas, the game camera matching the pictu
   await toggles.first().uncheck();
   await page.locator('#scene3d').screenshot({path: path.join(out, 'scene3d.png')});
   // The driver's performance notes when the canvas is read back are no fault of the page.
+  assert.deepEqual(problems.filter((p) => !/GL Driver Message/.test(p)), []);
+});
+
+test('each frame the 3D panel keeps is put back together as the file --export-gltf wrote', async () => {
+  const gltf = path.join(out, 'gltf3d');
+  fs.rmSync(gltf, {recursive: true, force: true});
+  const file = report(path.join(examples, 'two_engines.scene'), 'rebuilt3d.html', ['--export-gltf', gltf]);
+  const {page, problems} = await open(file);
+  await page.locator('#scene3d > details > summary').click();
+  await page.waitForFunction(() => document.querySelector('#scene3d .stage').dataset.frame);
+  const frames = await page.evaluate(() => {
+    const data = JSON.parse(document.getElementById('gltf-data').textContent);
+    return data.frames.map((f, i) => {
+      const bytes = window.OmbrixScene3D.frameGlb(i);
+      let text = '';
+      for (let k = 0; k < bytes.length; k += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(k, k + 0x8000));
+      return {name: f.engine + '-' + String(f.frame).padStart(4, '0') + '.glb', glb: btoa(text)};
+    });
+  });
+  assert.deepEqual(frames.map((f) => f.name).sort(), fs.readdirSync(gltf).sort());
+  const parts = (bytes) => {
+    const jsonLength = bytes.readUInt32LE(12);
+    return {json: JSON.parse(bytes.toString('utf8', 20, 20 + jsonLength)), bin: bytes.subarray(20 + jsonLength + 8)};
+  };
+  for (const f of frames) {
+    const rebuilt = Buffer.from(f.glb, 'base64');
+    const checked = await validator.validateBytes(new Uint8Array(rebuilt));
+    assert.deepEqual(checked.issues.messages.filter((m) => m.severity === 0), [], f.name);
+    // The same document, and each bufferView over the same bytes.
+    const a = parts(fs.readFileSync(path.join(gltf, f.name))), b = parts(rebuilt);
+    const view = (p, v) => p.bin.subarray(v.byteOffset || 0, (v.byteOffset || 0) + v.byteLength);
+    assert.equal(a.json.bufferViews.length, b.json.bufferViews.length, f.name);
+    a.json.bufferViews.forEach((v, i) => assert.ok(view(a, v).equals(view(b, b.json.bufferViews[i])), `${f.name}: bufferView ${i}`));
+    // (A matrix's -0 is written 0 when the panel writes the document again.)
+    const rest = (p) => JSON.parse(JSON.stringify(
+      {...p.json, buffers: undefined, bufferViews: p.json.bufferViews.map((v) => ({...v, buffer: 0, byteOffset: 0}))}));
+    assert.deepEqual(rest(b), rest(a), f.name);
+  }
   assert.deepEqual(problems.filter((p) => !/GL Driver Message/.test(p)), []);
 });

@@ -3,6 +3,7 @@
 // with the usage and status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,8 +31,10 @@ class FullDisk final : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
-// Runs the player; `full` names the stream that cannot be written ("out" or "err").
-Outcome run(std::vector<std::string> args, const std::string& input = "", const std::string& full = "") {
+// Runs the player; `full` names the stream that cannot be written ("out" or "err");
+// `bundle`, the 3D view's bundle its reports inline (none: no 3D panel).
+Outcome run(std::vector<std::string> args, const std::string& input = "", const std::string& full = "",
+            const std::string& bundle = "") {
   args.insert(args.begin(), "ombrix-player");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -41,7 +44,8 @@ Outcome run(std::vector<std::string> args, const std::string& input = "", const 
   std::ostream refused(&disk);
   Outcome r;
   r.status = runPlayer(int(argv.size()), argv.data(), in, full == "out" ? refused : out, full == "err" ? refused : err,
-                       {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene", false, OMBRIX_TEST_CHART, OMBRIX_TEST_VIEWER});
+                       {OMBRIX_TEST_PLUGINS, "/nonexistent/default.scene", false, OMBRIX_TEST_CHART, OMBRIX_TEST_VIEWER,
+                        false, "", bundle});
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -162,17 +166,45 @@ TEST_F(PlayerCommandLine, OptionsStandBeforeOrAfterTheSceneWhichMayComeFromStand
   EXPECT_EQ(run({scene_, "-q"}).status, 1);
 }
 
+// The data block of a report's frames in 3D.
+nlohmann::json gltfBlock(const std::string& page) {
+  std::ifstream in(page);
+  const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t from = html.find('>', html.find("id=\"gltf-data\"")) + 1;
+  return nlohmann::json::parse(html.substr(from, html.find("</script>", from) - from));
+}
+
+// A cube the camera "eye" sees: its frames in 3D have a mesh.
+constexpr const char* kCubeInSight =
+    "primitive cube\n"
+    "    Size = 2\n"
+    "    Scale X = 1\n"
+    "    Scale Y = 1\n"
+    "    Scale Z = 1\n"
+    "    Visible = on\n"
+    "    Auto Add to Engine = on\n"
+    "camera eye\n"
+    "    Auto Add to Engine = on\n"
+    "    Position Z = -10\n"
+    "    Up Vector Position Y = 1\n"
+    "    Visible/Render = on\n";
+
 // The report is one page whose data blocks hold the scene's texts as they are: a text
-// that reads like a closing tag stays inside its block.
+// that reads like a closing tag stays inside its block, the frames in 3D too (the
+// material's name is in the cube's glTF).
 TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
   const std::string scene = (dir_ / "tags.scene").string();
   std::ofstream(scene) << "# </script><script>alert(1)</script>\n"
+                          "engine scene\n"
                           "materials cache\n"
-                          "at start:\n"
+                       << kCubeInSight
+                       << "at start:\n"
                           "    cache: Add New Material (\"</script><b>\")\n"
-                          "    expect cache: MaterialsName$(0) = \"</script><b>\"\n";
+                          "    expect cache: MaterialsName$(0) = \"</script><b>\"\n"
+                          "on frame 1:\n"
+                          "    cube: Load Material cache: GetMaterial(0) into index 0\n";
   const std::string page = (dir_ / "play.html").string();
-  const Outcome r = run({"-q", "--report", page, scene});
+  const Outcome r = run({"-q", "--report", page, scene}, "", "", write("scene3d.js", "/* the 3D view */"));
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(page);
   const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -182,14 +214,65 @@ TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
     return n;
   };
   // The scene data, the trace's one block (in base64), the play data, the play's index,
-  // the chart library and the page's script.
-  EXPECT_EQ(count("<script"), 6u);
-  EXPECT_EQ(count("</script>"), 6u);
+  // the chart library, the page's script, the frames in 3D, the 3D view's bundle and the
+  // panel's script.
+  EXPECT_EQ(count("<script"), 9u);
+  EXPECT_EQ(count("</script>"), 9u);
   EXPECT_EQ(count("<b>"), 0u);
   EXPECT_NE(html.find("# \\u003c/script>\\u003cscript>alert(1)"), std::string::npos);
   EXPECT_NE(html.find("Add New Material (\\\"\\u003c/script>\\u003cb>\\\")"), std::string::npos);
   EXPECT_NE(html.find("\"material 0: name\":\"\\u003c/script>\\u003cb>\""), std::string::npos);
+  const size_t frames3d = html.find("id=\"gltf-data\" data-frames=\"1\"");
+  ASSERT_NE(frames3d, std::string::npos);
+  EXPECT_NE(html.find("\"name\":\"\\u003c/script>\\u003cb>\"", frames3d), std::string::npos);
   EXPECT_NE(html.find("<title>Play of tags.scene</title>"), std::string::npos);
+}
+
+// A play where only transforms move keeps each buffer of its frames in 3D once: every
+// frame after the first adds its own document alone. Of a play longer than 300 frames,
+// the report keeps the first 300.
+TEST_F(PlayerCommandLine, AReportKeepsEachBufferOnceWhereOnlyTransformsMove) {
+  const std::string scene = write("spin.scene", std::string("engine scene\n") + kCubeInSight +
+                                                    "every frame:\n"
+                                                    "    cube: Set Y Angle to frame * 15\n"
+                                                    "    cube: Set X Coordinate to frame\n");
+  const std::string bundle = write("scene3d.js", "/* the 3D view */"), page = (dir_ / "spin.html").string();
+  std::vector<size_t> buffers;
+  for (int frames : {2, 60, 320}) {
+    const Outcome r = run({"-q", "--frames", std::to_string(frames), "--report", page, scene}, "", "", bundle);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json block = gltfBlock(page);
+    EXPECT_EQ(block["documents"].size(), size_t(std::min(frames, 300)));
+    EXPECT_EQ(block["frames"].size(), size_t(std::min(frames, 300)));
+    EXPECT_EQ(block["notes"].size(), frames > 300 ? 1u : 0u);
+    buffers.push_back(block["buffers"].size());
+  }
+  EXPECT_GT(buffers[0], 0u);
+  EXPECT_EQ(buffers[1], buffers[0]);
+  EXPECT_EQ(buffers[2], buffers[0]);
+}
+
+// What the export cannot hold is said where its frames go: in the trace with
+// --export-gltf, on the 3D panel with --report alone, which leaves the trace as it is.
+TEST_F(PlayerCommandLine, WhatTheExportCannotHoldIsSaidWhereItsFramesGo) {
+  const std::string scene = write("unseen.scene", "engine scene\nprimitive cube\n    Auto Add to Engine = on\n");
+  const std::string bundle = write("scene3d.js", "/* the 3D view */"), page = (dir_ / "unseen.html").string();
+  const std::string unseen = "no camera in the stack: only the background is drawn";
+  struct Case {
+    std::vector<std::string> args;
+    bool inTrace, onPanel;
+  } cases[] = {
+      {{"--report", page, scene}, false, true},
+      {{"--report", page, "--export-gltf", (dir_ / "frames").string(), scene}, true, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args, "", "", bundle);
+    SCOPED_TRACE(describe(c.args, r));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("scene: glTF: " + unseen) != std::string::npos, c.inTrace);
+    const nlohmann::json notes = gltfBlock(page)["notes"];
+    EXPECT_EQ(std::find(notes.begin(), notes.end(), "scene: " + unseen) != notes.end(), c.onPanel);
+  }
 }
 
 TEST_F(PlayerCommandLine, AReportThatCannotBeWrittenIsStatusTwo) {

@@ -1,9 +1,12 @@
 // The play report's page: the phases' steps kept in compressed blocks that give back the
 // JSON document's phases, the index of the whole play (counts, marks, problems, the
-// charts' series), and the pictures (each engine's picture of each frame, a picture that
-// repeats kept once, past the page's budget the file named instead).
+// charts' series), the pictures (each engine's picture of each frame, a picture that
+// repeats kept once, past the page's budget the file named instead), and the frames in
+// 3D (each frame's glTF split into a document and buffers, each distinct buffer kept
+// once, within the page's budget).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +27,9 @@ namespace ombrix::player {
 namespace {
 
 std::string dataBlock(const std::string& html, const std::string& id, const std::string& type = "application/json") {
-  const std::string open = "<script type=\"" + type + "\" id=\"" + id + "\">";
-  const size_t from = html.find(open);
+  const size_t from = html.find("<script type=\"" + type + "\" id=\"" + id + "\"");
   if (from == std::string::npos) return {};
-  const size_t start = from + open.size();
+  const size_t start = html.find('>', from) + 1;
   return html.substr(start, html.find("</script>", start) - start);
 }
 
@@ -236,6 +238,92 @@ TEST(ReportPictures, EachEnginesPictureOfEachFrameOnceWithinTheBudget) {
     EXPECT_EQ(pictures["pictures"], nlohmann::json(std::vector<nlohmann::json>(both.begin(), both.begin() + long(c.kept))));
   }
   std::filesystem::remove_all(dir);
+}
+
+// A glTF binary: `json` (padded with spaces), then `bin` as the one buffer.
+std::string glb(std::string json, const std::string& bin) {
+  json.resize((json.size() + 3) & ~size_t(3), ' ');
+  std::string out;
+  const auto word = [&out](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  word(0x46546C67);
+  word(2);
+  word(uint32_t(12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size())));
+  word(uint32_t(json.size()));
+  word(0x4E4F534A);
+  out += json;
+  if (!bin.empty()) {
+    word(uint32_t(bin.size()));
+    word(0x004E4942);
+    out += bin;
+  }
+  return out;
+}
+
+// A frame of one node whose mesh has two bufferViews, over the 8-byte buffer `bin`.
+std::string frame(const std::string& matrix, const std::string& bin) {
+  return glb(R"({"asset":{"version":"2.0"},"nodes":[{"name":"cube","matrix":)" + matrix +
+                 R"(}],"buffers":[{"byteLength":8}],"bufferViews":[{"buffer":0,"byteLength":4},)"
+                 R"({"buffer":0,"byteOffset":4,"byteLength":4,"target":34963}]})",
+             bin);
+}
+
+TEST(ReportGltf, EachDistinctBufferOnceAndEachFrameAsItsDocument) {
+  const std::string moved = "[1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1]", still = "[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]";
+  GltfPage page(1 << 20, "frames3d");
+  page.keep(1, "scene", frame(still, "AAAABBBB"));
+  page.keep(2, "scene", frame(moved, "AAAABBBB"));  // only the node moved
+  page.keep(2, "other", frame(moved, "AAAABBBB"));  // the same frame in another engine
+  page.keep(3, "scene", frame(moved, "AAAAAAAA"));  // the second view repeats the first
+  page.keep(4, "scene", "not a glTF binary");
+  EXPECT_EQ(std::vector<std::string>(page.buffers().begin(), page.buffers().end()),
+            (std::vector<std::string>{"AAAA", "BBBB"}));
+  ASSERT_EQ(page.frames().size(), 4u);
+  const size_t documents[] = {0, 1, 1, 2};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.frames()[i].document, documents[i]) << i;
+  ASSERT_EQ(page.documents().size(), 3u);
+  const auto second = nlohmann::json::parse(page.documents()[1]);
+  EXPECT_FALSE(second.contains("buffers"));
+  EXPECT_EQ(second["nodes"][0]["matrix"], nlohmann::json::parse(moved));
+  EXPECT_EQ(second["bufferViews"], nlohmann::json::parse(R"([{"buffer":0,"byteLength":4},)"
+                                                         R"({"buffer":1,"byteLength":4,"target":34963}])"));
+  EXPECT_EQ(nlohmann::json::parse(page.documents()[2])["bufferViews"][1]["buffer"], 0);
+  EXPECT_EQ(page.notes(), std::vector<std::string>{"frame 4 of scene is not a glTF binary of one buffer: left out"});
+
+  // The report's block holds the documents as JSON and the buffers in base64.
+  ReportInputs inputs;
+  inputs.gltfPage = &page;
+  Scene scene;
+  scene.file = "frames.scene";
+  std::ostringstream out;
+  auto report = htmlReport(out, inputs);
+  report->begin(scene, 4);
+  report->end(0, 0, {});
+  EXPECT_NE(out.str().find(R"(id="gltf-data" data-frames="4")"), std::string::npos);
+  const auto block = nlohmann::json::parse(dataBlock(out.str(), "gltf-data"));
+  EXPECT_EQ(block["buffers"], nlohmann::json::parse(R"(["QUFBQQ==","QkJCQg=="])"));
+  EXPECT_EQ(block["documents"][1], second);
+  EXPECT_EQ(block["frames"][2], nlohmann::json::parse(R"({"frame":2,"engine":"other","document":1})"));
+}
+
+TEST(ReportGltf, AFramePastTheBudgetIsLeftOutAndSaidWhereItIs) {
+  const std::string still = "[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]";
+  const size_t first = frame(still, "AAAABBBB").size();  // more than its document and buffers
+  struct Case {
+    std::string filesDir, note;
+  } cases[] = {
+      {"", "1 frame past the page's budget is left out (choose fewer with --render-frames)"},
+      {"frames3d", "1 frame past the page's budget is only in frames3d"},
+  };
+  for (const Case& c : cases) {
+    GltfPage page(first, c.filesDir);
+    page.keep(1, "scene", frame(still, "AAAABBBB"));
+    page.keep(2, "scene", frame(still, "CCCCDDDD"));  // new buffers: past the budget
+    page.keep(3, "scene", frame(still, "AAAABBBB"));  // nothing new: kept
+    ASSERT_EQ(page.frames().size(), 2u);
+    EXPECT_EQ(page.frames()[1].frame, 3);
+    EXPECT_EQ(page.buffers().size(), 2u);
+    EXPECT_EQ(page.notes(), std::vector<std::string>{c.note});
+  }
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ if(NOT top STREQUAL expected)
   string(APPEND problems "\n  the top folder holds [${top}]\n  expected [${expected}]")
 endif()
 set(wanted player/ombrix-player.exe player/HSVC2.dll player/examples/showcase.scene player/examples/images
-           player/report/viewer.js player/report/uPlot.iife.min.js docs/reference/reference.html
+           player/report/viewer.js player/report/uPlot.iife.min.js player/report/gltf_view.js
+           player/report/scene3d.js docs/reference/reference.html
            docs/showcase-report.html symbols/ombrix-player.exe.debug symbols/HSVC2.dll.debug)
 foreach(dll ${DELIVERABLES})
   list(APPEND wanted symbols/${dll}.debug)

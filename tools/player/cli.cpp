@@ -77,7 +77,8 @@ void addOptions(CLI::App& app, Options& o, const PlayerDefaults& defaults) {
                  "write every frame of each engine as a glTF 2.0 binary into DIR (<engine>-<frame>.glb)")
       ->type_name("DIR");
   app.add_option("--render-frames", o.renderFrames,
-                 std::string(whyNoPictures() == nullptr ? "with --render or --export-gltf" : "with --export-gltf") +
+                 std::string(whyNoPictures() == nullptr ? "with --render, --export-gltf or --report"
+                                                        : "with --export-gltf or --report") +
                      ": only these frames, as 1,5,10")
       ->type_name("N,...")
       ->delimiter(',')
@@ -245,7 +246,7 @@ Result<> loadHostServices(const std::string& folder, const std::string& scene) {
 // The report page's sink, writing to `file` (opened here).
 Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const PlayerDefaults& defaults,
                                               const std::string& source, const std::vector<Diagnostic>& warnings,
-                                              std::ofstream& file) {
+                                              const GltfPage* page, std::ofstream& file) {
   Result<ReportInputs> inputs = readReportAssets(defaults.chartDir, defaults.viewerDir);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   file.open(files::pathOf(options.report), std::ios::binary | std::ios::trunc);
@@ -253,10 +254,10 @@ Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const Play
   inputs->sceneText = source;
   inputs->warnings = warnings;
   inputs->picturesDir = options.renderDir;  // the pictures the play draws go beside its frames
-  if (!options.gltfDir.empty() && !defaults.scene3dBundle.empty()) {
+  if (page != nullptr) {
     Result<> read = readGltfAssets(defaults.viewerDir, defaults.scene3dBundle, *inputs);
     if (!read) return std::unexpected(std::move(read.error()));
-    inputs->gltfDir = options.gltfDir;  // and the frames in 3D beside them
+    inputs->gltfPage = page;  // and the frames in 3D beside them
   }
   return htmlReport(file, std::move(*inputs));
 }
@@ -285,8 +286,13 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
   sinks.add(*diagnostics);
   std::ofstream reportFile;
   std::unique_ptr<TraceSink> report;
+  // The report's frames in 3D, exported by the play itself when no folder is given.
+  std::optional<GltfPage> page;
+  if (!options.report.empty() && !defaults.scene3dBundle.empty())
+    playOptions.gltfPage = &page.emplace(GltfPage::kBudget, options.gltfDir);
   if (!options.report.empty()) {
-    Result<std::unique_ptr<TraceSink>> opened = openReport(options, defaults, source, warnings, reportFile);
+    Result<std::unique_ptr<TraceSink>> opened =
+        openReport(options, defaults, source, warnings, page ? &*page : nullptr, reportFile);
     if (!opened) return std::unexpected(std::move(opened.error()));
     report = std::move(*opened);
     sinks.add(*report);

@@ -1,4 +1,4 @@
-// The frames of a play written as glTF binaries, one file for each engine and frame.
+// The frames of a play written as glTF binaries, one for each engine and frame.
 #include "tools/player/gltf_frames.h"
 
 #include <algorithm>
@@ -18,16 +18,20 @@ struct GltfFrames::Engine {
   render::MeshCache cache;
 };
 
-GltfFrames::GltfFrames(std::string dir, std::vector<int> frames, ObjectName names)
-    : dir_(std::move(dir)), frames_(std::move(frames)), names_(std::move(names)) {}
+GltfFrames::GltfFrames(std::string dir, GltfPage* page, std::vector<int> frames, ObjectName names, Limit limit)
+    : dir_(std::move(dir)), page_(page), frames_(std::move(frames)), limit_(limit), names_(std::move(names)) {}
 
 GltfFrames::~GltfFrames() = default;
 
-Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, std::vector<int> frames, ObjectName names) {
-  std::error_code error;
-  std::filesystem::create_directories(files::pathOf(dir), error);
-  if (!std::filesystem::is_directory(files::pathOf(dir), error)) return fail({}, {}, "cannot make the glTF folder " + dir);
-  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, std::move(frames), std::move(names)));
+Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, GltfPage* page, std::vector<int> frames,
+                                                     ObjectName names, Limit limit) {
+  if (!dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(files::pathOf(dir), error);
+    if (!std::filesystem::is_directory(files::pathOf(dir), error))
+      return fail({}, {}, "cannot make the glTF folder " + dir);
+  }
+  return std::unique_ptr<GltfFrames>(new GltfFrames(dir, page, std::move(frames), std::move(names), limit));
 }
 
 void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name) {
@@ -36,6 +40,15 @@ void GltfFrames::attach(engine::RecordingEngine& engine, const std::string& name
 
 Result<> GltfFrames::afterFrame(int frame) {
   if (!frames_.empty() && std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) return {};
+  if (full_) return {};
+  if (limit_.frames > 0 && (exported_ >= limit_.frames || exportedNodes_ >= limit_.nodes)) {
+    if (page_ != nullptr)
+      page_->note("the first " + std::to_string(exported_) + " of the play's " + std::to_string(limit_.lastFrame) +
+                  " frames are kept in 3D: choose others with --render-frames");
+    full_ = true;
+    return {};
+  }
+  ++exported_;
   for (auto& e : engines_) {
     if (!e->engine.alive()) continue;
     const render::ImageSource images = render::hostImages(e->engine.host());
@@ -45,7 +58,16 @@ Result<> GltfFrames::afterFrame(int frame) {
     for (const auto& [camera, ray] : e->engine.picks()) events.picks.push_back(ray);
     events.contacts = e->engine.contacts();
     const std::string bytes = gltf::frameGlb(e->engine.scene(), e->cache, images, names, events, notes);
-    for (std::string& note : notes) pending_.push_back(e->name + ": glTF: " + note);
+    // Without files the frames are the report's alone: what the export could not hold
+    // is said on its panel, not in the trace, which a report does not change.
+    for (std::string& note : notes) {
+      if (!dir_.empty()) pending_.push_back(e->name + ": glTF: " + note);
+      else if (page_ != nullptr && std::find(told_.begin(), told_.end(), e->name + ": " + note) == told_.end())
+        page_->note(told_.emplace_back(e->name + ": " + note));
+    }
+    if (page_ != nullptr) page_->keep(frame, e->name, bytes);
+    exportedNodes_ += e->engine.scene().nodes().size();
+    if (dir_.empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%04d", frame);
     const std::string path = dir_ + "/" + e->name + "-" + number + ".glb";

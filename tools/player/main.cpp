@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
       fromProgram(OMBRIX_PLAYER_VIEWER),
       isatty(STDOUT_FILENO) != 0,
       ombrix::host::library::programFolder(),
-      std::string(OMBRIX_PLAYER_SCENE3D).empty() ? std::string() : fromProgram(OMBRIX_PLAYER_SCENE3D)};
+      fromProgram(OMBRIX_PLAYER_SCENE3D)};
   return ombrix::player::runPlayer(int(args.size()), args.data(), std::cin, std::cout, std::cerr, defaults);
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 #include <streambuf>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -125,37 +126,22 @@ nlohmann::ordered_json picturesOf(const std::string& dir, size_t budget, const s
   return {{"pictures", std::move(pictures)}, {"frames", std::move(byFrame)}};
 }
 
-// The glTF frames of the play, as the 3D panel's data block: each distinct file once
-// (a frame where nothing moved is the file before it), and per frame and engine the
-// file it shows. Past the budget the frames are left out, and the block says so.
-nlohmann::ordered_json gltfOf(const std::string& dir, size_t budget, const std::vector<std::string>& engines,
-                              const std::vector<int>& frames) {
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
-  std::map<std::string, size_t> seen;
-  size_t kept = 0, left = 0;
-  for (int frame : frames) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d", frame);
-    for (const std::string& engine : engines) {
-      std::string bytes;
-      if (!readWhole(dir + "/" + engine + "-" + number + ".glb", bytes) || bytes.empty()) continue;
-      auto found = seen.find(bytes);
-      if (found == seen.end()) {
-        if (kept + bytes.size() > budget) {
-          ++left;
-          continue;
-        }
-        kept += bytes.size();
-        files.push_back(base64(bytes));
-        found = seen.emplace(std::move(bytes), files.size() - 1).first;
-      }
-      shown.push_back({{"frame", frame}, {"engine", engine}, {"file", found->second}});
-    }
-  }
-  nlohmann::ordered_json block{{"files", std::move(files)}, {"frames", std::move(shown)}};
-  if (left > 0) block["note"] = std::to_string(left) + " frames past the page's budget are only in " + dir;
-  return block;
+// The play's frames in 3D, as the 3D panel's data block: {"buffers": [base64, ...],
+// "documents": [glTF document, ...], "frames": [{frame, engine, document}], "notes"},
+// each buffer and document once. The documents are JSON already: written as they are.
+void writeGltf(std::ostream& out, const GltfPage& page) {
+  out << "{\"buffers\":[";
+  const char* comma = "";
+  for (const std::string& bytes : page.buffers()) out << std::exchange(comma, ",") << '"' << base64(bytes) << '"';
+  out << "],\"documents\":[";
+  comma = "";
+  for (const std::string& document : page.documents()) out << std::exchange(comma, ",") << document;
+  nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+  for (const GltfPage::Frame& f : page.frames())
+    frames.push_back({{"frame", f.frame}, {"engine", f.engine}, {"document", f.document}});
+  const auto replace = nlohmann::ordered_json::error_handler_t::replace;
+  out << "],\"frames\":" << frames.dump(-1, ' ', false, replace)
+      << ",\"notes\":" << nlohmann::ordered_json(page.notes()).dump(-1, ' ', false, replace) << "}";
 }
 
 // The charts' data stand in groups of this many, each read when its charts come into
@@ -224,9 +210,12 @@ class HtmlReport final : public TraceSink {
     out_ << "<footer>ombrix-player " OMBRIX_VERSION "</footer>\n"
          << "<script>" << rawText(inputs_.chartScript, "script") << "</script>\n"
          << "<script>" << rawText(inputs_.viewerScript, "script") << "</script>\n";
-    if (!inputs_.gltfDir.empty()) {
-      out_ << "<script type=\"application/json\" id=\"gltf-data\">";
-      safeStream_ << gltfOf(inputs_.gltfDir, inputs_.gltfBudget, engines_, frames_).dump() << std::flush;
+    const GltfPage* page = inputs_.gltfPage;
+    if (page != nullptr && (!page->frames().empty() || !page->notes().empty())) {
+      // The panel's summary says how many frames it holds before the block is read.
+      out_ << "<script type=\"application/json\" id=\"gltf-data\" data-frames=\"" << page->frames().size() << "\">";
+      writeGltf(safeStream_, *page);
+      safeStream_ << std::flush;
       // The bundle is kept as text: it runs only when the 3D panel is opened.
       out_ << "</script>\n<script type=\"text/plain\" id=\"scene3d-bundle\">"
            << rawText(inputs_.scene3dBundle, "script") << "</script>\n"

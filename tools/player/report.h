@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/player/gltf_page.h"
 #include "tools/player/parser.h"
 #include "tools/player/trace.h"
 
@@ -28,13 +29,12 @@ struct ReportInputs {
   std::string picturesDir;
   // The bytes of PNG the page holds at most; a picture past them is named by its file.
   size_t pictureBudget = size_t(64) << 20;
-  // The folder of the play's glTF frames (--export-gltf): <engine>-NNNN.glb, each distinct
-  // file kept once, shown by the 3D panel (its script, and the 3D view bundle it runs
-  // when first opened). Empty: no 3D panel.
-  std::string gltfDir;
+  // The play's frames in 3D, filled as the play goes, shown by the 3D panel (its script,
+  // and the 3D view bundle it runs when first opened). Null, or no frame kept and
+  // nothing to say: no 3D panel.
+  const GltfPage* gltfPage = nullptr;
   std::string gltfViewScript;
   std::string scene3dBundle;
-  size_t gltfBudget = size_t(64) << 20;
   // The bytes of the phases' JSON a compressed block of the page gathers before it is
   // written: the page expands one block to open any of its frames.
   size_t traceBlockBytes = size_t(256) << 10;

@@ -98,13 +98,18 @@ Result<> Player::prepare() {
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     pictures_ = std::move(*opened);
   }
-  if (!options_.gltfDir.empty()) {
+  if (!options_.gltfDir.empty() || options_.gltfPage != nullptr) {
+    // The report's own frames, with no folder to keep the others in: a short play's.
+    GltfFrames::Limit limit;
+    if (options_.gltfDir.empty() && options_.renderFrames.empty())
+      limit = {kShortPlayFrames, kShortPlayNodes, options_.frames > 0 ? options_.frames : scene_.framesToPlay()};
+    const GltfFrames::ObjectName names = [this](int32_t fixedValue) {
+      for (const Live& l : live_)
+        if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
+      return std::string();
+    };
     Result<std::unique_ptr<GltfFrames>> opened =
-        GltfFrames::open(options_.gltfDir, options_.renderFrames, [this](int32_t fixedValue) {
-          for (const Live& l : live_)
-            if (l.fixed == fixedValue && l.runData != nullptr) return l.decl->name;
-          return std::string();
-        });
+        GltfFrames::open(options_.gltfDir, options_.gltfPage, options_.renderFrames, names, limit);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     gltf_ = std::move(*opened);
   }
@@ -178,12 +183,6 @@ Result<> Player::playFrames(int frames) {
         pictureError_ = written.error().errors.front().message;
         pictures_->beforeFrame(0);
       }
-    // The frame in 3D, as its events left it; a file that cannot be written stops them.
-    if (gltf_)
-      if (Result<> written = gltf_->afterFrame(frame_); !written) {
-        gltfError_ = written.error().reason();
-        gltf_.reset();
-      }
     // What the host keeps of a frame is in the trace now.
     host_.clearEvents();
     host_.clearErrors();
@@ -215,8 +214,19 @@ void Player::handlers(std::vector<Step>& into) {
   frameStep("objects' frame handlers", [&] { host_.handleFrame(); }, into);
 }
 
+// The engines draw the frame, and it is exported in 3D as its events left it, so that
+// what the export could not hold is said in the frame it is about. A glTF file that
+// cannot be written stops the export, not the play.
 void Player::display(std::vector<Step>& into) {
-  frameStep("the engines draw the frame", [&] { host_.displayFrame(); }, into);
+  const auto drawAndExport = [&] {
+    host_.displayFrame();
+    if (gltf_)
+      if (Result<> written = gltf_->afterFrame(frame_); !written) {
+        gltfError_ = written.error().reason();
+        gltf_.reset();
+      }
+  };
+  frameStep("the engines draw the frame", drawAndExport, into);
 }
 
 // A step of the frame that is no event's: the host runs `run` over its objects.

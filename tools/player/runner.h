@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/player/gltf_page.h"
 #include "tools/player/parser.h"
 #include "tools/player/scene.h"
 #include "tools/player/trace.h"
@@ -31,7 +32,17 @@ struct PlayOptions {
   // Where the engines' frames go as glTF binaries (empty: none), for the frames of
   // renderFrames.
   std::string gltfDir;
+  // The report's 3D panel (null: none): the frames of renderFrames, or with no folder
+  // and no frames chosen every frame of a short play, the first ones of a longer one
+  // (kShortPlayFrames, kShortPlayNodes).
+  GltfPage* gltfPage = nullptr;
 };
+
+// What the report keeps in 3D when no frames are chosen and no folder is given: the
+// first frames of the play, at most five seconds at 60 frames a second, and as many as
+// hold 5,000 nodes in all (a frame of a thousand nodes takes the exporter about 0.1 s).
+constexpr int kShortPlayFrames = 300;
+constexpr size_t kShortPlayNodes = 5000;
 
 // What a play would find wrong with the files a scene names, found without playing:
 // image settings and Surface images the host's image filters cannot read (errors: the

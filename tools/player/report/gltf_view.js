@@ -5,20 +5,17 @@
   'use strict';
   var block = document.getElementById('gltf-data');
   if (!block) return;
-  // {files: [base64, ...], frames: [{frame, engine, file}], note?}
-  var data = JSON.parse(block.textContent);
+  // Read when the panel first opens: {buffers: [base64, ...], documents: [glTF JSON, ...],
+  // frames: [{frame, engine, document}], notes: [...]}. A document's bufferViews name
+  // their bytes by index in buffers, and have no byteOffset.
+  var data = null;
+  var count = Number(block.dataset.frames);
   var picturesBlock = document.getElementById('picture-data');
-  var pictures = picturesBlock ? JSON.parse(picturesBlock.textContent) : {pictures: [], frames: {}};
+  var pictures = null;
   var page = document.getElementById('page');
+  var el = window.OmbrixPage.el, add = window.OmbrixPage.add;
   var WIDTH = 640, HEIGHT = 480;
 
-  function el(tag, cls, text) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined && text !== null) e.textContent = String(text);
-    return e;
-  }
-  function add(parent, child) { parent.appendChild(child); return child; }
   function shown(v) { return Array.isArray(v) ? '[' + v.map(function (x) { return +(+x).toFixed(4); }).join(', ') + ']' : String(v); }
 
   var style = add(document.head, el('style'));
@@ -29,9 +26,8 @@
   var box = add(page, el('section', 'scene3d'));
   box.id = 'scene3d';
   var details = add(box, el('details'));
-  add(details, el('summary', null, '3D view (' + data.frames.length + ' frames kept)'));
-  if (data.note) add(details, el('p', 'note', data.note));
-  if (!data.frames.length) return;
+  add(details, el('summary', null, '3D view (' + count + (count === 1 ? ' frame' : ' frames') + ' kept)'));
+  var notes = add(details, el('div', 'notes'));
   var bar = add(details, el('div', 'bar'));
   var previous = add(bar, el('button', null, '\u25c0 previous'));
   var pick = add(bar, el('select', 'frame'));
@@ -44,16 +40,51 @@
   var beside = add(row, el('div', 'beside'));
   var picture = add(beside, el('figure'));
   var selected = add(beside, el('div', 'selected'));
-  data.frames.forEach(function (f, i) {
-    var o = add(pick, el('option', null, 'frame ' + f.frame + ' (' + f.engine + ')'));
-    o.value = String(i);
-  });
 
   var view = null, at = 0, busy = Promise.resolve();
+  var decoded = [];  // buffer index -> its bytes, decoded once
 
   function bytesOf(base64) {
     var text = atob(base64), out = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+    return out;
+  }
+
+  // A frame's .glb put back together: its document, with the buffers its bufferViews
+  // name laid one after the other (each at a multiple of 4) as the file's one buffer.
+  function frameGlb(index) {
+    var doc = JSON.parse(JSON.stringify(data.documents[data.frames[index].document]));
+    var placed = {}, parts = [], length = 0;
+    (doc.bufferViews || []).forEach(function (v) {
+      if (placed[v.buffer] === undefined) {
+        var bytes = decoded[v.buffer] || (decoded[v.buffer] = bytesOf(data.buffers[v.buffer]));
+        length = (length + 3) & ~3;
+        placed[v.buffer] = length;
+        parts.push({at: length, bytes: bytes});
+        length += bytes.length;
+      }
+      v.byteOffset = placed[v.buffer];
+      v.buffer = 0;
+    });
+    length = (length + 3) & ~3;
+    if (parts.length) doc.buffers = [{byteLength: length}];
+    var json = new TextEncoder().encode(JSON.stringify(doc));
+    var jsonLength = (json.length + 3) & ~3;
+    var total = 12 + 8 + jsonLength + (parts.length ? 8 + length : 0);
+    var out = new Uint8Array(total), words = new DataView(out.buffer);
+    words.setUint32(0, 0x46546C67, true);  // "glTF"
+    words.setUint32(4, 2, true);
+    words.setUint32(8, total, true);
+    words.setUint32(12, jsonLength, true);
+    words.setUint32(16, 0x4E4F534A, true);  // "JSON", padded with spaces
+    out.set(json, 20);
+    out.fill(0x20, 20 + json.length, 20 + jsonLength);
+    if (parts.length) {
+      var bin = 20 + jsonLength;
+      words.setUint32(bin, length, true);
+      words.setUint32(bin + 4, 0x004E4942, true);  // "BIN", padded with zeros
+      parts.forEach(function (p) { out.set(p.bytes, bin + 8 + p.at); });
+    }
     return out;
   }
 
@@ -94,7 +125,7 @@
     pick.value = String(at);
     var f = data.frames[at];
     busy = busy.then(function () {
-      return view.load(bytesOf(data.files[f.file])).then(function (names) {
+      return view.load(frameGlb(at)).then(function (names) {
         showCameras(names);
         showToggles();
         showPicture(f);
@@ -105,13 +136,21 @@
   }
 
   function start() {
-    if (view) return;
+    if (data) return;
+    data = JSON.parse(block.textContent);
+    pictures = picturesBlock ? JSON.parse(picturesBlock.textContent) : {pictures: [], frames: {}};
+    data.notes.forEach(function (n) { add(notes, el('p', 'note', n)); });
+    data.frames.forEach(function (f, i) {
+      add(pick, el('option', null, 'frame ' + f.frame + ' (' + f.engine + ')')).value = String(i);
+    });
+    if (!data.frames.length) { bar.remove(); toggles.remove(); row.remove(); return; }
     // The bundle runs once, the first time a panel opens.
     var script = document.createElement('script');
     script.textContent = document.getElementById('scene3d-bundle').textContent;
     document.head.appendChild(script);
     view = window.OmbrixScene3D.create(stage, WIDTH, HEIGHT);
     window.OmbrixScene3D.shown = view;  // the panel's view, for a console (and the browser test)
+    window.OmbrixScene3D.frameGlb = frameGlb;  // a kept frame's file, put back together
     view.canvas.addEventListener('click', function (e) {
       var r = view.canvas.getBoundingClientRect();
       var hit = view.pick(e.clientX - r.left, e.clientY - r.top);

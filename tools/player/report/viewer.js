@@ -23,6 +23,7 @@
     return e;
   }
   function add(parent, child) { parent.appendChild(child); return child; }
+  window.OmbrixPage = {el: el, add: add};  // for the page's other scripts (the 3D panel's)
   // A value of the document as the trace writes it: numbers, arrays of numbers, texts.
   function shown(v) { return Array.isArray(v) ? '[' + v.join(', ') + ']' : String(v); }
 
