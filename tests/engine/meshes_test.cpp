@@ -244,8 +244,10 @@ TEST(Meshes, AWaterOrASkyCountsTheTrianglesItDraws) {
     const char* name;
     float size;  // the water's tile size, the dome's radius
     bool dome;
+  // clang-format off
   } cases[] = {{"water", 1, false},    {"water of tiles 0", 0, false}, {"dome", 100, true},
                {"dome of radius 0", 0, true}, {"dome of radius nan", std::numeric_limits<float>::quiet_NaN(), true}};
+  // clang-format on
   // A sky box draws the faces that have an image.
   SceneState::Node box;
   box.kind = engine::NodeKind::Sky;

@@ -94,6 +94,7 @@ TEST(PlayerParser, QuotedTextsReadTheSameInSettingsAndParameters) {
     const char* text;
   };
   const Case cases[] = {
+    // clang-format off
     {R"("hello")",           "hello"},
     {R"("say \"hi\"")",      R"(say "hi")"},
     {R"("a\\b")",            R"(a\b)"},
@@ -102,6 +103,7 @@ TEST(PlayerParser, QuotedTextsReadTheSameInSettingsAndParameters) {
     {R"("\n\t\x")",         R"(\n\t\x)"},
     {R"("a # b")",           "a # b"},
     {"\"gr\xc3\xbcn\"",      "gr\xc3\xbcn"},
+    // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);

@@ -540,6 +540,7 @@ TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
   const std::string stack = "(fixed(scene)) stack\n";
   const std::string blank = "a's place at 0 is not drawn: a has no node since it was removed (any setter brings it back)";
   const Case cases[] = {
+    // clang-format off
     {"a b", "a: Remove from Ombrix Engine (scene) stack at 1", {"index 1 is b's place, not a's: b leaves the stack", blank},
      "expect not b : Added to Ombrix Engine " + stack + "expect a : Added to Ombrix Engine " + stack +
          "expect a: CameraEngineStackIndicies$(fixed(scene)) = \"\"\n"
@@ -554,6 +555,7 @@ TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
      "expect a : Added to Ombrix Engine " + stack},
     {"a b", "a: Remove from Ombrix Engine (scene) stack at 0", {},
      "expect not a : Added to Ombrix Engine " + stack + "expect b: CameraEngineStackIndicies$(fixed(scene)) = \"0\"\n"},
+    // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + ": " + c.line);
@@ -599,6 +601,7 @@ TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
     const char* expect;
   };
   const Case cases[] = {
+    // clang-format off
     {"cube: Set Parent Node to 12345", {"12345 is the fixed value of no node: the engine takes no parent"},
      "expect not cube : Has Parent Node"},
     {"cube: Set Parent Node to fixed(heavens)",
@@ -622,6 +625,7 @@ TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
      "expect cache: SecondTWidth(0) = 0"},
     {"cache: Load Material 0's First Texture from \"images/checker.png\" (using fixed(scene))", {},
      "expect cache: FirstTWidth(0) > 0"},
+    // clang-format on
   };
   const std::string objects = "engine scene\n"
                               "materials cache\n    material \"m\"\n        2nd Texture / Render Target = on\n"
