@@ -126,6 +126,8 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
   l.engine = engines_.back().get();
   l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
+  // ... and among the nodes the engine wrote into or called back.
+  if (options_.fieldChanges) l.engine->onWrite([this](const void* runData) { touch(runData); });
   sides_.push_back({index, 0, {}});
   scriptEngine(sides_.size() - 1);
   locateHandles(*l.engine);

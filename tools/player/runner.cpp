@@ -82,6 +82,8 @@ Result<bool> Player::run() {
 // the pictures' folder, the host's display and window.
 Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
+  // What a step changed is looked for among the objects whose routines ran.
+  if (options_.fieldChanges) host_.onRoutine([this](const void* object) { touch(object); });
   if (Result<> loaded = loadPlugins(); !loaded) return loaded;
   // The image budget is the process's, as the display size is: every play sets it.
   const int budget = options_.imageBudget > 0 ? options_.imageBudget
@@ -390,6 +392,7 @@ void Player::move(const Statement& st, Step& step) {
   const int32_t ny = clamp(st.relative ? l.runData->y + y : y);
   if (nx != l.runData->x) step.changes.push_back({"2D x", std::to_string(l.runData->x), std::to_string(nx)});
   if (ny != l.runData->y) step.changes.push_back({"2D y", std::to_string(l.runData->y), std::to_string(ny)});
+  touch(l.runData);
   l.runData->x = nx;
   l.runData->y = ny;
 }
