@@ -352,6 +352,13 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
                                              "past the play's image budget of 1 MiB"),
             std::string::npos)
       << loadOverBudget.trace.text();
+  // An editor's image counts once, in the image bank, not again in the player's copy.
+  Played settingThenLoad;
+  play("image budget 2\nsky heaven\n    Top = \"wide.bmp\"\nat start:\n    heaven: Load Bottom Image from \"wide.bmp\"\n",
+       settingThenLoad, dir + "/t.scene");
+  EXPECT_EQ(settingThenLoad.status, 0) << settingThenLoad.errors;
+  EXPECT_NE(settingThenLoad.trace.text().find("past the play's image budget of 2 MiB (1.2 MiB held)"), std::string::npos)
+      << settingThenLoad.trace.text();
   std::filesystem::remove_all(dir);
 }
 

@@ -114,6 +114,9 @@ void Player::handImages(int index, std::vector<uint8_t>& editData, std::vector<v
       continue;
     }
     const uint16_t id = host_.addImage(width, height, pixels);
+    // The bank keeps a copy: the play's own goes, so that the image counts once against
+    // the image budget.
+    decoded_[size_t(index)][i].reset();
     std::memcpy(editData.data() + f.offset, &id, sizeof id);
     step.params.push_back(f.label + " = \"" + f.written + "\" -> image " + std::to_string(id) + " (" + std::to_string(width) +
                           " x " + std::to_string(height) + ")");

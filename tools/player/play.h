@@ -276,8 +276,9 @@ class Player {
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
   std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;
-  // The scene's image files as decoded surfaces, per object in declaration order; a
-  // Surface object's stay while it lives.
+  // The scene's image files as decoded surfaces, per object in declaration order; an
+  // editor setting's goes once the image bank holds its copy, a Surface object's stays
+  // while it lives.
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::unordered_map<uint32_t, size_t> liveByAddress_;  // RunData address -> index into live_
