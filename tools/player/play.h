@@ -273,6 +273,7 @@ class Player {
   std::string pictureError_;
   std::unique_ptr<GltfFrames> gltf_;
   std::string gltfError_;
+  std::vector<Diagnostic> stopped_;  // the two above, as the play's failure
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
   std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;

@@ -71,10 +71,7 @@ Result<bool> Player::run() {
   if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
   if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
   if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
-  std::vector<Diagnostic> stopped;
-  if (!pictureError_.empty()) stopped.push_back({{}, "pictures: " + pictureError_});
-  if (!gltfError_.empty()) stopped.push_back({{}, "glTF: " + gltfError_});
-  if (!stopped.empty()) return fail(scene_.file, std::move(stopped));
+  if (!stopped_.empty()) return fail(scene_.file, std::move(stopped_));
   return failures_.empty();
 }
 
@@ -208,6 +205,11 @@ Result<> Player::finish(int frames) {
   for (size_t i = live_.size(); i-- > 0;)
     if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
   sink_.phase(teardown);
+  // Pictures or glTF frames that could not be written fail the play: the sinks hear of
+  // it before its end, so that a document's status is the exit status.
+  if (!pictureError_.empty()) stopped_.push_back({{}, "pictures: " + pictureError_});
+  if (!gltfError_.empty()) stopped_.push_back({{}, "glTF: " + gltfError_});
+  if (!stopped_.empty()) sink_.stopped(stopped_);
   sink_.end(calls_, passed_, failures_);
   return {};
 }
