@@ -21,6 +21,11 @@ namespace ombrix::camera {
 using node::NodeSettings;
 using node::NodeState;
 
+// The object constants the host reads.
+inline constexpr uint32_t kIdentifier = 0x49524341;  // 'IRCA'
+inline constexpr uint32_t kObjectFlags = 0x910;
+inline constexpr int32_t kHandleResult = 0;  // the handler runs every frame
+
 // ---- EditData (136 bytes, read once by CreateRunObject) ----------------------------------
 
 struct CameraEditData {

@@ -1,5 +1,5 @@
-// The camera's routines: the camera as a scene node, its object constants and its
-// life-cycle steps; then its own settings, its read side and its camera stacks.
+// The camera's routines: the camera as a scene node and its life-cycle steps; then its
+// own settings, its read side and its camera stacks.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,6 @@ namespace ombrix::camera {
 static_assert(node::NodeTraits<CameraNode> && node::HasAngleHook<CameraNode>);
 
 using Link = node::NodeLink<CameraNode>;
-
-// The object constants the host reads.
-inline constexpr uint32_t kIdentifier = 0x49524341;  // 'IRCA'
-inline constexpr uint32_t kObjectFlags = 0x910;
-// clang-format off
-inline constexpr int32_t kHandleResult = 0;          // the handler runs every frame
-// clang-format on
 
 // CreateRunObject, HandleRunObject and DestroyRunObject.
 void create(void* runData, void* editData, CreateInfo& info);

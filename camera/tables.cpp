@@ -34,15 +34,15 @@ constexpr ConditionRow kConditions[] = {
   at(  8, Coll::usesCollisions),
   at(  9, Coll::hasCollided),
   at( 10, Node::isTrulyVisible),
-  // Raised as an event by the collision report all the same.
-  at( 11, Coll::hasCollidedWith, E),
+  // Raised by the collision report all the same, which no event of an evaluated row hears.
+  at( 11, Coll::hasCollidedWith, E, "True while collisions are on and a recorded collision names the node with that fixed value; the camera's row is tested whenever its event is read, not raised as an event."),
 };
 
 constexpr ActionRow kActions[] = {
   //  no  text                                          parameters                                                                   routine
   {    0, "Add to Ombrix Engine (%0) stack",           {Object("Select Ombrix Engine object")},                                     action<addToStack>, "Adds the camera to the selected engine's scene and to the end of its camera stack; an object that is no engine changes nothing."},
-  {    1, "Insert in Ombrix Engine (%0) stack at %1",  {Object("Select Ombrix Engine object"), Int("Enter index in stack")},        action<insertInStack>, "Puts the camera in the selected engine's camera stack at that index, which the engine checks, and records the engine; an object that is no engine changes nothing."},
-  {    2, "Remove from Ombrix Engine (%0) stack at %1", {Object("Select Ombrix Engine object"), Int("Enter index in stack")},       action<removeFromStackAt>, "Takes the camera out of the selected engine's scene and its camera stack at that index; the engine stays recorded, and an object that is no engine changes nothing."},
+  {    1, "Insert in Ombrix Engine (%0) stack at %1",  {Object("Select Ombrix Engine object"), Int("Enter index in stack")},        action<insertInStack>, "Adds the camera to the selected engine's scene and puts it in its camera stack at that index (-1, or an index past the end, appends), and records the engine; an object that is no engine changes nothing."},
+  {    2, "Remove from Ombrix Engine (%0) stack at %1", {Object("Select Ombrix Engine object"), Int("Enter index in stack")},       action<removeFromStackAt>, "Takes the camera's node out of the selected engine's scene and has the engine remove the stack entry at that index, whichever camera stands there; the camera's other places draw nothing until a setter brings its node back, the engine stays recorded, and an object that is no engine changes nothing."},
   {    3, "Remove all from Ombrix Engine (%0) stack",  {Object("Select Ombrix Engine object")},                                     action<removeAllFromStack>, "Takes the camera out of the selected engine's scene and every place of its camera stack, and forgets the camera's engine; an object that is no engine changes nothing."},
   at(  4, Node::setParentNode),
   at(  5, Node::setXCoordinate),
@@ -87,8 +87,8 @@ constexpr ActionRow kActions[] = {
   at( 44, Coll::setCollisionXTranslation),
   at( 45, Coll::setCollisionYTranslation),
   at( 46, Coll::setCollisionZTranslation),
-  {   47, "Set Object's Width %0",                     {Int("Enter Width")},                                                        action<setObjectWidth>, "Sets the object's width in the frame, and the width that window scaling starts from; the engine is not told."},
-  {   48, "Set Object's Height %0",                    {Int("Enter Height")},                                                       action<setObjectHeight>, "Sets the object's height in the frame, and the height that window scaling starts from; the engine is not told."},
+  {   47, "Set Object's Width %0",                     {Int("Enter Width")},                                                        action<setObjectWidth>, "Sets the object's width in the frame, and the width that window scaling starts from; nothing is sent: the engine reads the camera's rectangle at its next frame."},
+  {   48, "Set Object's Height %0",                    {Int("Enter Height")},                                                       action<setObjectHeight>, "Sets the object's height in the frame, and the height that window scaling starts from; nothing is sent: the engine reads the camera's rectangle at its next frame."},
   at( 49, Node::setPosition),
   at( 50, Node::setRotation),  // leaves the last-set marker alone
   at( 51, Node::setScale),
@@ -159,8 +159,8 @@ constexpr ExpressionRow kExpressions[] = {
   {   55, kFloat, "MousePickY(",                  {},                                         expression<pickPointComponent<1>>, "The Y of the point last picked under the mouse, after an update of a camera in an engine; otherwise the stored one."},
   {   56, kFloat, "MousePickZ(",                  {},                                         expression<pickPointComponent<2>>, "The Z of the point last picked under the mouse, after an update of a camera in an engine; otherwise the stored one."},
   {   57, kText,  "MousePickName$(",              {},                                         expression<pickName>, "The name of the node last picked under the mouse, after an update of a camera in an engine; otherwise the stored one."},
-  {   58, kFloat, "GetFPS(",                      {},                                         expression<statistic<&CameraRunData::framesPerSecond>>, "The frames per second the engine last wrote into the camera, as a decimal."},
-  {   59, kFloat, "GetTri(",                      {},                                         expression<statistic<&CameraRunData::trianglesDrawn>>, "The triangles the engine last drew for the camera, as a decimal."},
+  {   58, kFloat, "GetFPS(",                      {},                                         expression<statistic<&CameraRunData::framesPerSecond>>, "The engine's frames per second, as a decimal; a camera in an engine is updated first."},
+  {   59, kFloat, "GetTri(",                      {},                                         expression<statistic<&CameraRunData::trianglesDrawn>>, "The triangles the engine drew in its last frame, over every visible camera of its stack (the same number in each camera), as a decimal; a camera in an engine is updated first."},
 };
 // clang-format on
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "camera/layout.h"
+#include "engine/geometry/meshes.h"
 #include "primitive/layout.h"
 #include "sky/layout.h"
 #include "water/layout.h"
@@ -37,6 +39,12 @@ std::vector<CountSetting> noCountSettings(const SceneState::Node&, const MeshCou
 
 // ---- camera -------------------------------------------------------------------------
 
+// The camera's rectangle is its object's in the host's frame: the header's place and size.
+void readCameraRectangle(SceneState::Node& n, const void* runData) {
+  const auto& r = as<camera::CameraRunData>(runData);
+  n.viewport = {r.host.x, r.host.y, r.host.width, r.host.height};
+}
+
 void readCamera(SceneState::Node& n, const void* runData) {
   const auto& r = as<camera::CameraRunData>(runData);
   n.camera.target = vec(r.target);
@@ -48,7 +56,7 @@ void readCamera(SceneState::Node& n, const void* runData) {
   n.camera.bindTargetAndRotation = r.bindTargetAndRotation != 0;
   n.camera.lastSet = static_cast<camera::LastSet>(r.lastSet);
   n.camera.constantPick = r.constantPick != 0;
-  n.viewport = {r.host.x, r.host.y, r.host.width, r.host.height};
+  readCameraRectangle(n, runData);
 }
 
 MeshCounts cameraCounts(const SceneState::Node&) { return {}; }
@@ -98,7 +106,9 @@ MeshCounts primitiveCounts(const SceneState::Node& n) {
 
 int32_t primitiveSlots(const SceneState::Node& n) { return n.shapeType == primitive::PrimitiveType::Arrow ? 2 : 1; }
 
+// A shape of no size is drawn empty: it counts no triangles.
 int64_t primitiveTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t slot) {
+  if (!geometry::primitivePartHasSize(int16_t(n.shapeType), n.shape, slot)) return 0;
   const int64_t s = m.segments;
   switch (n.shapeType) {
     case primitive::PrimitiveType::Cube: return 12;
@@ -144,8 +154,8 @@ MeshCounts waterCounts(const SceneState::Node& n) {
   return m;
 }
 
-int64_t waterTriangles(const SceneState::Node&, const MeshCounts& m, int32_t) {
-  return 2 * int64_t(m.segments) * m.rings;
+int64_t waterTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t) {
+  return geometry::waterHasSize(n.water) ? 2 * int64_t(m.segments) * m.rings : 0;
 }
 
 std::vector<CountSetting> waterCountSettings(const SceneState::Node& n, const MeshCounts& m) {
@@ -186,8 +196,13 @@ MeshCounts skyCounts(const SceneState::Node& n) {
   return m;
 }
 
+// The box draws the faces that have an image, two triangles each; the dome its bands,
+// none when it has no size.
 int64_t skyTriangles(const SceneState::Node& n, const MeshCounts& m, int32_t) {
-  return n.skyType == sky::SkyType::Dome ? 2 * int64_t(m.segments) * m.rings : 12;
+  if (n.skyType != sky::SkyType::Dome)
+    return 2 * std::count_if(std::begin(n.skyFaces), std::end(n.skyFaces), [](uint16_t face) { return face != 0; });
+  const bool sized = geometry::domeHasSize({n.domeTextureHeight, n.domeSpherePart, n.domeRadius});
+  return sized ? 2 * int64_t(m.segments) * m.rings : 0;
 }
 
 std::vector<CountSetting> skyCountSettings(const SceneState::Node& n, const MeshCounts& m) {
@@ -209,22 +224,24 @@ constexpr int32_t sizeOf() {
 // Cameras, primitives and water carry their RunData address at 92 and their callback at
 // 88; the sky its RunData address at 88 and no callback.
 constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
+  // clang-format off
   {NodeKind::Camera, "camera", EngineCommand::UpdateCamera, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<camera::CameraRunData>(), int32_t(offsetof(camera::CameraRunData, nodeHandle)),
    int32_t(offsetof(camera::CameraRunData, node)), -1, true, false, false, Picture::None,
-   readCamera, cameraCounts, noSlots, cameraTriangles, noCountSettings},
+   readCamera, readCameraRectangle, cameraCounts, noSlots, cameraTriangles, noCountSettings},
   {NodeKind::Primitive, "primitive", EngineCommand::UpdatePrimitive, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<primitive::PrimitiveRunData>(), int32_t(offsetof(primitive::PrimitiveRunData, nodeHandle)),
    int32_t(offsetof(primitive::PrimitiveRunData, node)), int32_t(offsetof(primitive::PrimitiveRunData, shapeChanged)),
    false, true, true, Picture::Shape,
-   readPrimitive, primitiveCounts, primitiveSlots, primitiveTriangles, primitiveCountSettings},
+   readPrimitive, nullptr, primitiveCounts, primitiveSlots, primitiveTriangles, primitiveCountSettings},
   {NodeKind::Water, "water", EngineCommand::UpdateWater, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<water::WaterRunData>(), int32_t(offsetof(water::WaterRunData, nodeHandle)),
    int32_t(offsetof(water::WaterRunData, node)), -1, false, true, true, Picture::Water,
-   readWater, waterCounts, oneSlot, waterTriangles, waterCountSettings},
+   readWater, nullptr, waterCounts, oneSlot, waterTriangles, waterCountSettings},
   {NodeKind::Sky, "sky", EngineCommand::UpdateSky, &EngineMessage::ref88, nullptr,
    sizeOf<sky::SkyRunData>(), int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1, -1, false, true, false, Picture::Sky,
-   readSky, skyCounts, noSlots, skyTriangles, skyCountSettings},
+   readSky, nullptr, skyCounts, noSlots, skyTriangles, skyCountSettings},
+  // clang-format on
 }};
 
 consteval bool inKindOrder() {

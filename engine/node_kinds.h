@@ -59,6 +59,10 @@ struct NodeKindInfo {
 
   // The kind's own reading and mesh (node_kinds.cpp, beside its row).
   void (*read)(SceneState::Node& node, const void* runData);  // settings, after readNodeState
+  // What the RunData holds that its object changes without an update command, read
+  // again at every frame (null: nothing): the camera's rectangle, which the host's
+  // window scaling moves in the camera's frame handler.
+  void (*readEveryFrame)(SceneState::Node& node, const void* runData);
   MeshCounts (*counts)(const SceneState::Node& node);
   int32_t (*slots)(const SceneState::Node& node);  // material slots of the mesh
   int64_t (*triangles)(const SceneState::Node& node, const MeshCounts& counts, int32_t slot);

@@ -633,6 +633,7 @@ void RecordingEngine::processFrame() {
   if (!alive_) return;
   ++activity_;
   dropDeparted();
+  scene_.readEveryFrame();
   scene_.nextFrame();
   scene_.compose();
   contacts_.clear();
@@ -666,6 +667,7 @@ void RecordingEngine::drawFrame() {
   if (!alive_) return;
   ++activity_;
   dropDeparted();
+  scene_.readEveryFrame();
   scene_.compose();
   constants_.clear();
   // The frame's events may have changed materials: the slots are read right before the
@@ -684,7 +686,7 @@ void RecordingEngine::drawFrame() {
   } else {
     for (const void* entry : std::vector<const void*>(scene_.cameraStack())) {
       const SceneState::Node* camera = scene_.find(entry);
-      if (camera == nullptr || !kindInfo(*camera).views || !camera->read) continue;
+      if (!SceneState::cameraDraws(camera)) continue;
       for (const SceneState::DrawItem& item : scene_.drawList(*camera)) draws.beforeDraw(item);
     }
   }

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/commands.h"
 #include "engine/engine_records.h"
 #include "engine/material_shaders.h"
 #include "engine/scene_state.h"
@@ -41,11 +42,6 @@
 #include "host/host.h"
 
 namespace ombrix::engine {
-
-// The readable name of a command code, for traces ("UpdatePrimitive"); empty for a
-// code the engine does not know.
-std::string_view commandName(int32_t code);
-inline std::string_view commandName(EngineCommand code) { return commandName(static_cast<int32_t>(code)); }
 
 // One command as the engine received it.
 struct CommandRecord {

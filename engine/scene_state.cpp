@@ -114,6 +114,11 @@ void SceneState::read(Node& n, int32_t size) {
   kind.read(n, n.runData);
 }
 
+void SceneState::readEveryFrame() {
+  for (const auto& n : nodes_)
+    if (n->read && kindInfo(*n).readEveryFrame != nullptr) kindInfo(*n).readEveryFrame(*n, n->runData);
+}
+
 bool SceneState::remove(int32_t handle) {
   if (handle == 0) return false;
   const Node* node = findByHandle(handle);
@@ -350,6 +355,10 @@ glm::mat4 SceneState::projectionMatrix(const Node& camera) const {
   // of 1e-40) get the projection of the default settings.
   if (finite(projection)) return projection;
   return glm::perspectiveLH_ZO(pi / 2.5f, v.height > 0 ? float(v.width) / float(v.height) : 4.0f / 3.0f, 1.0f, 1001.0f);
+}
+
+bool SceneState::cameraDraws(const Node* camera) {
+  return camera != nullptr && kindInfo(*camera).views && camera->read && camera->trulyVisible;
 }
 
 Viewport SceneState::viewport(const Node& camera) const {

@@ -77,6 +77,7 @@ struct MaterialSlot {
 
 // A camera's settings as the engine reads them, plus the results it derives.
 struct CameraSettings {
+  // clang-format off
   glm::vec3 target{0, 0, 1};   // the point looked at, world coordinates
   glm::vec3 upVector{0, 1, 0};
   float fieldOfView = 0;       // radians
@@ -86,6 +87,7 @@ struct CameraSettings {
   bool bindTargetAndRotation = false;
   camera::LastSet lastSet = camera::LastSet::None;
   bool constantPick = false;
+  // clang-format on
 };
 
 // The camera's frame rectangle, in window pixels.
@@ -121,6 +123,7 @@ class SceneState {
   static constexpr int32_t kMaxMaterialSlots = 4096;
 
   struct Node {
+    // clang-format off
     void* runData = nullptr;
     uint32_t identifier = 0;    // the node's plug-in
     int32_t handle = 0;
@@ -169,6 +172,7 @@ class SceneState {
     bool dirty = true;             // world and trulyVisible wait for the next composition
     bool gone = false;             // left the scene; kept until the frame that held it ends
     std::vector<Node*> children;   // the nodes whose parent it is
+    // clang-format on
   };
 
   // One draw of a frame: a node's mesh part with the material of its slot.
@@ -194,6 +198,9 @@ class SceneState {
   Node& admit(void* runData, uint32_t identifier, int32_t fixedValue, EngineCommand code, UpdateCallback callback);
   // Reads the node's settings from its RunData of `size` bytes through its kind's layout.
   void read(Node& node, int32_t size);
+  // Reads again, from every node's RunData, what its object changes without an update
+  // command (the camera's rectangle): at every frame, once every node held is live.
+  void readEveryFrame();
   // RemoveNode: false when no node has that handle. Its children lose their parent.
   bool remove(int32_t handle);
   // The node of that RunData leaves (its object is gone); false when none. The node
@@ -244,12 +251,25 @@ class SceneState {
   void removeFromStackAt(int32_t index);                  // an index outside is ignored
   void removeFromStack(const void* camera);
   std::string stackPositions(const void* camera) const;   // "0,2"
+  // Whether a stack entry's node draws: a camera of the scene whose settings were read
+  // and that is truly visible. A hidden camera (its own visibility off, "Hide", or a
+  // hidden parent) keeps its place in the stack but draws nothing, neither the whole
+  // picture nor its inset, and counts no triangles.
+  static bool cameraDraws(const Node* camera);
   // The camera's target, with target and rotation bound as the camera's marker says.
   static glm::vec3 cameraTarget(const Node& camera);
   glm::mat4 viewMatrix(const Node& camera) const;
   glm::mat4 projectionMatrix(const Node& camera) const;
   Viewport viewport(const Node& camera) const;  // the camera's rectangle, else the window
-  void setWindowSize(int32_t width, int32_t height) { window_ = {0, 0, width, height}; }
+  // The host window's client area, which the engine draws into: 640 x 480 until it is
+  // given, and given again whenever the window changes size. A renderer's picture takes
+  // the size once it is given (windowGiven()); a camera without a size fills it.
+  void setWindowSize(int32_t width, int32_t height) {
+    window_ = {0, 0, width, height};
+    windowGiven_ = true;
+  }
+  const Viewport& window() const { return window_; }
+  bool windowGiven() const { return windowGiven_; }
 
   // ---- meshes ---------------------------------------------------------------------------
   static MeshCounts meshCounts(const Node& node);
@@ -304,6 +324,7 @@ class SceneState {
   std::vector<const void*> stack_;
   std::vector<uint16_t> released_;
   Viewport window_{0, 0, 640, 480};
+  bool windowGiven_ = false;
   MaterialResolver resolveMaterial_;
   int32_t nextHandle_ = kFirstHandle;
   bool assignHandles_ = true;

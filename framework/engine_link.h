@@ -56,7 +56,8 @@ using ShaderConstantsCallback = int32_t(OMBRIX_CDECL*)(void* block);
 
 // The message block of every command, and the shape of the blocks the engine passes
 // to the callbacks. The four references at 84..96 hold addresses or handles: which
-// one each command carries is in the command's comment at its send site.
+// one each command carries is in the command's comment at its send site and in the
+// command's row of the engine (engine/commands.h).
 struct EngineMessage {
   // clang-format off
   uint8_t answer;            // 0, yes/no answer (replies only)

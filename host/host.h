@@ -272,12 +272,14 @@ class Host {
   // the host writes X and Y of its own objects and stand-ins. Null (and an error naming
   // the capacity) when every slot of the list is taken.
   HostHeader* create(ObjectKind& kind, Placement at = {});
+  // clang-format off
   template <class EditData>
     requires std::is_trivially_copyable_v<EditData> && (!std::is_pointer_v<EditData>)
   HostHeader* create(ObjectKind& kind, const EditData& editData, Placement at = {}) {
     return createWithEditData(
         kind, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&editData), sizeof editData), at);
   }
+  // clang-format on
   HostHeader* createWithEditData(ObjectKind& kind, std::span<const uint8_t> editData, Placement at = {});
   // The RunData size of the host's own objects: every one reaches past offset 180,
   // where a plug-in's engine scan reads the tag of every live object.

@@ -21,8 +21,11 @@
 
 namespace ombrix::materials {
 
-// The cache's identifier: the engine knows a material cache among the host's objects by it.
+// The object constants the host reads; the engine knows a material cache among the
+// host's objects by its identifier.
 inline constexpr uint32_t kIdentifier = 0x49524D41;  // 'IRMA'
+inline constexpr uint32_t kObjectFlags = 0x901;
+inline constexpr int32_t kHandleResult = 1;  // the handler has no per-frame work
 
 // ---- Enumerations: the stored numbers are the positions of the editor's labels -----
 

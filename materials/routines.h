@@ -83,12 +83,14 @@ namespace field {
 using MaterialType = At<&MaterialRecord::materialType>;
 using TypeDataOne = At<&MaterialRecord::typeDataOne>;
 using TypeDataTwo = At<&MaterialRecord::typeDataTwo>;
+// clang-format off
 template <int S> using RenderTarget = At<&MaterialRecord::renderTarget, S>;
 template <int S> using RenderTargetSize = At<&MaterialRecord::renderTargetSizeExponent, S>;
 template <int S> using AnisotropicFilter = At<&MaterialRecord::anisotropicFilter, S>;
 template <int S> using LinearFilter = At<&MaterialRecord::linearFilter, S>;
 template <int S> using TextureWrap = At<&MaterialRecord::textureWrap, S>;
 template <int S> using LodBias = At<&MaterialRecord::lodBias, S>;
+// clang-format on
 using AmbientColour = At<&MaterialRecord::ambientColour>;
 using DiffuseColour = At<&MaterialRecord::diffuseColour>;
 using SpecularColour = At<&MaterialRecord::specularColour>;

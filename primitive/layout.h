@@ -18,6 +18,11 @@ namespace ombrix::primitive {
 using node::NodeSettings;
 using node::NodeState;
 
+// The object constants the host reads.
+inline constexpr uint32_t kIdentifier = 0x49525052;  // 'IRPR'
+inline constexpr uint32_t kObjectFlags = 0x911;
+inline constexpr int32_t kHandleResult = 2;  // the handler runs every frame
+
 // The shapes. Actions can choose only Cube to Tube; Cylinder and Cone come from the editor.
 enum class PrimitiveType : int16_t { Cube = 0, Sphere = 1, Arrow = 2, Plane = 3, Tube = 4, Cylinder = 5, Cone = 6 };
 

@@ -18,6 +18,11 @@
 
 namespace ombrix::sky {
 
+// The object constants the host reads.
+inline constexpr uint32_t kIdentifier = 0x4952534B;  // 'IRSK'
+inline constexpr uint32_t kObjectFlags = 0x901;
+inline constexpr int32_t kHandleResult = 1;  // the handler has work only on its first frame (the auto-add)
+
 // Stored values of the sky type fields.
 enum class SkyType : uint16_t { Box = 0, Dome = 1 };
 

@@ -52,7 +52,7 @@ constexpr ActionRow kActions[] = {
 #include "sky/face_actions.def"
   {  29, "Set Skydome Horizontal Resolution to %0",         {Int("Enter Horizontal Resolution (default: 16)")},               action<setHorizontalResolution>, "Stores the dome's horizontal resolution, a negative one as 0, and tells the sky's engine; a sky in no live engine only stores it."},
   {  30, "Set Skydome Vertical Resolution to %0",           {Int("Enter Vertical Resolution (default: 8)")},                  action<setVerticalResolution>, "Stores the dome's vertical resolution, a negative one as 0, and tells the sky's engine; a sky in no live engine only stores it."},
-  {  31, "Set Skydome Texture Height percentage to %0",     {Float("Enter Texture Height percentage (0.0 - 1.0, default: 0.9)")}, action<setTextureHeight>, "Stores the part of the dome the texture covers, clamped to 0 to 1, and tells the sky's engine; a sky in no live engine only stores it."},
+  {  31, "Set Skydome Texture Height percentage to %0",     {Float("Enter Texture Height percentage (0.0 - 1.0, default: 0.9)")}, action<setTextureHeight>, "Stores the share of the texture's height spread over the dome from its top to its rim (at 0.5 the image's top half covers the whole dome), clamped to 0 to 1, and tells the sky's engine; a sky in no live engine only stores it."},
   {  32, "Set Skydome Sphere percentage to %0",             {Float("Enter Sphere percentage (0.0 - 1.0, default: 1.0)")},     action<setSpherePart>, "Stores the part of a sphere the dome is, clamped to 0 to 1, and tells the sky's engine; a sky in no live engine only stores it."},
   {  33, "Set X Angle to %0",                               {Float("Enter X Angle (decimal accepted)")},                      action<setAxis<kRotation, 0>>, "Stores the sky's X angle and tells its engine; a sky in no live engine only stores it."},
   {  34, "Set Y Angle to %0",                               {Float("Enter Y Angle (decimal accepted)")},                      action<setAxis<kRotation, 1>>, "Stores the sky's Y angle and tells its engine; a sky in no live engine only stores it."},
@@ -68,7 +68,7 @@ constexpr ExpressionRow kExpressions[] = {
   //  no  kind                 text                   parameters  routine
   {   0, ResultKind::Integer, "DomeHorRes(",         {},         expression<horizontalResolution>, "The dome's horizontal resolution as stored."},
   {   1, ResultKind::Integer, "DomeVerRes(",         {},         expression<verticalResolution>, "The dome's vertical resolution as stored."},
-  {   2, ResultKind::Float,   "DomeTextureHPerc(",   {},         expression<textureHeight>, "The part of the dome the texture covers, as stored."},
+  {   2, ResultKind::Float,   "DomeTextureHPerc(",   {},         expression<textureHeight>, "The share of the texture's height spread over the dome, as stored."},
   {   3, ResultKind::Float,   "DomeSpherePerc(",     {},         expression<spherePart>, "The part of a sphere the dome is, as stored."},
   {   4, ResultKind::Float,   "XRotation(",          {},         expression<queried<kRotation, EngineCommand::GetRotation, 0>>, "The sky's X angle, asked of its engine when that is live; otherwise the stored one."},
   {   5, ResultKind::Float,   "YRotation(",          {},         expression<queried<kRotation, EngineCommand::GetRotation, 1>>, "The sky's Y angle, asked of its engine when that is live; otherwise the stored one."},

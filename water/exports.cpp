@@ -4,20 +4,8 @@
 #include "water/routines.h"
 #include "water/tables.h"
 
-namespace {
-constexpr uint32_t kIdentifier = 0x49525741;  // 'IRWA'
-constexpr uint16_t kEditDataSize = 128;
-constexpr uint32_t kObjectFlags = 0x901;
-constexpr int32_t kHandleResult = 1;  // the handler has work on its first call only
-static_assert(sizeof(ombrix::water::WaterEditData) == kEditDataSize);
-}  // namespace
-
-constinit const ombrix::PluginDefinition ombrix::kPlugin{kIdentifier,
-                                                         kEditDataSize,
-                                                         kObjectFlags,
-                                                         sizeof(water::WaterRunData),
-                                                         kHandleResult,
-                                                         water::registry,
-                                                         water::create,
-                                                         water::handle,
+constinit const ombrix::PluginDefinition ombrix::kPlugin{water::kIdentifier,   sizeof(water::WaterEditData),
+                                                         water::kObjectFlags,  sizeof(water::WaterRunData),
+                                                         water::kHandleResult, water::registry,
+                                                         water::create,        water::handle,
                                                          water::destroy};

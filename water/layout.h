@@ -17,6 +17,11 @@ namespace ombrix::water {
 using node::NodeSettings;
 using node::NodeState;
 
+// The object constants the host reads.
+inline constexpr uint32_t kIdentifier = 0x49525741;  // 'IRWA'
+inline constexpr uint32_t kObjectFlags = 0x901;
+inline constexpr int32_t kHandleResult = 1;  // the handler has work on its first call only
+
 // The nine water settings, in the same order in the EditData and in the RunData. The
 // first six shape the tile grid, the last three the waves.
 struct WaterSettings {

@@ -229,6 +229,7 @@ int32_t OMBRIX_STDCALL floorPrimitiveFrame(void* runData) {
   Vec3& p = rec.node.position;
   switch (rec.transposeMode) {
     case 0: return 2;
+    // clang-format off
     case 1: p.x = x; p.y = y; break;
     case 2: p.x = x; p.z = y; break;
     case 3: p.x = y; p.y = x; break;
@@ -236,6 +237,7 @@ int32_t OMBRIX_STDCALL floorPrimitiveFrame(void* runData) {
     case 5: p.x = y; p.z = x; break;
     case 6: p.y = y; p.z = x; break;
     case 7: p.x = x; p.z = 0.0f - y; break;
+    // clang-format on
     default: break;
   }
   rec.frameWord = 1;

@@ -110,12 +110,14 @@ class Grid {
   template <class Cell, class All>
   void walk(glm::vec3 origin, glm::vec3 direction, float& far, Cell&& cell, All&& all) const;
 
+  // clang-format off
   float cell_ = 1;
   size_t sizedAt_ = 0;   // the number of items when the cell size was chosen
   size_t placed_ = 0;
   Box bounds_;           // around every box placed since the cells were last laid out
   std::vector<Entry> entries_;
   std::vector<uint32_t> wide_;
+  // clang-format on
   // A cell's key mixed down to the hash's width: the standard hash of a 64-bit key on a
   // 32-bit target keeps its low half only, which would put every cell of a column into
   // one bucket.

@@ -211,6 +211,26 @@ MeshPart Mesh::part(int32_t slot) const {
   return slot >= 0 && size_t(slot) < parts.size() ? parts[size_t(slot)] : MeshPart{};
 }
 
+bool primitivePartHasSize(int16_t primitiveType, const primitive::ShapeParameters& s, int32_t slot) {
+  using primitive::PrimitiveType;
+  switch (PrimitiveType(primitiveType)) {
+    case PrimitiveType::Cube: return positive(s.cubeSize);
+    case PrimitiveType::Sphere: return positive(s.sphereRadius);
+    case PrimitiveType::Arrow:  // the shaft, then the head above it
+      return slot == 0 ? positive(s.cylinderDiameter / 2) && positive(s.cylinderHeight)
+                       : positive(s.coneDiameter / 2) && positive(s.totalHeight - s.cylinderHeight);
+    case PrimitiveType::Plane: return positive(s.tileSizeX) && positive(s.tileSizeY);
+    case PrimitiveType::Tube: return positive(s.coneDiameter / 2) && positive(s.cylinderHeight);
+    case PrimitiveType::Cylinder: return positive(s.cylinderDiameter / 2) && positive(s.cylinderHeight);
+    case PrimitiveType::Cone: return positive(s.coneDiameter / 2) && positive(s.totalHeight);
+  }
+  return false;
+}
+
+bool waterHasSize(const water::WaterSettings& w) { return positive(w.tileSizeX) && positive(w.tileSizeY); }
+
+bool domeHasSize(const Dome& d) { return positive(d.radius) && positive(d.spherePart); }
+
 Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, const MeshCounts& counts,
                    Notes& notes) {
   using primitive::PrimitiveType;
@@ -218,16 +238,16 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
   const int segments = counts.segments;
   switch (PrimitiveType(primitiveType)) {
     case PrimitiveType::Cube:
-      if (noteUnless(positive(s.cubeSize), "cube size " + number(s.cubeSize), notes)) box(b, s.cubeSize / 2);
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "cube size " + number(s.cubeSize), notes)) box(b, s.cubeSize / 2);
       break;
     case PrimitiveType::Sphere:
-      if (noteUnless(positive(s.sphereRadius), "sphere radius " + number(s.sphereRadius), notes))
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "sphere radius " + number(s.sphereRadius), notes))
         sphere(b, s.sphereRadius, segments, counts.rings);
       break;
     case PrimitiveType::Arrow: {
       // The shaft, closed at both ends, then the head on top of it.
       const float r = s.cylinderDiameter / 2, cone = s.coneDiameter / 2, tip = s.totalHeight - s.cylinderHeight;
-      if (noteUnless(positive(r) && positive(s.cylinderHeight),
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0),
                      "arrow shaft " + number(s.cylinderDiameter) + " x " + number(s.cylinderHeight), notes)) {
         side(b, 0, s.cylinderHeight, r, r, segments);
         ring(b, 0, 0, r, segments, -1);
@@ -239,7 +259,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
       for (const Vertex& v : shaft.vertices)
         head.vertex({v.position[0], v.position[1], v.position[2]}, {v.normal[0], v.normal[1], v.normal[2]}, v.uv[0], v.uv[1]);
       const float base = positive(s.cylinderHeight) ? s.cylinderHeight : 0;
-      if (noteUnless(positive(cone) && positive(tip), "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 1), "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
         side(head, base, base + tip, cone, 0, counts.headSegments, 1, true);
         ring(head, base, 0, cone, counts.headSegments, -1);
       }
@@ -249,7 +269,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
       return whole;
     }
     case PrimitiveType::Plane: {
-      if (!noteUnless(positive(s.tileSizeX) && positive(s.tileSizeY),
+      if (!noteUnless(primitivePartHasSize(primitiveType, s, 0),
                       "plane tiles " + number(s.tileSizeX) + " x " + number(s.tileSizeY), notes))
         break;
       const int countX = segments, countZ = counts.rings;
@@ -270,7 +290,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
       // Outer and inner walls and the two rings between them; a thickness past the
       // radius closes the tube (its inner wall shrinks to the axis).
       const float outer = s.coneDiameter / 2, thickness = s.cylinderDiameter;
-      if (!noteUnless(positive(outer) && positive(s.cylinderHeight),
+      if (!noteUnless(primitivePartHasSize(primitiveType, s, 0),
                       "tube " + number(s.coneDiameter) + " x " + number(s.cylinderHeight), notes))
         break;
       const float inner = std::isfinite(thickness) ? std::clamp(outer - thickness, 0.0f, outer) : 0;
@@ -282,7 +302,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
     }
     case PrimitiveType::Cylinder: {
       const float r = s.cylinderDiameter / 2;
-      if (noteUnless(positive(r) && positive(s.cylinderHeight),
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0),
                      "cylinder " + number(s.cylinderDiameter) + " x " + number(s.cylinderHeight), notes)) {
         side(b, 0, s.cylinderHeight, r, r, segments);
         ring(b, 0, 0, r, segments, -1);
@@ -292,7 +312,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
     }
     case PrimitiveType::Cone: {
       const float r = s.coneDiameter / 2;
-      if (noteUnless(positive(r) && positive(s.totalHeight), "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight),
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight),
                      notes)) {
         side(b, 0, s.totalHeight, r, 0, segments, 1, true);
         ring(b, 0, 0, r, segments, -1);
@@ -307,7 +327,7 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
 }
 
 Mesh waterGrid(const water::WaterSettings& w, const MeshCounts& counts, Notes& notes) {
-  if (!noteUnless(positive(w.tileSizeX) && positive(w.tileSizeY),
+  if (!noteUnless(waterHasSize(w),
                   "water tiles " + number(w.tileSizeX) + " x " + number(w.tileSizeY), notes))
     return {};
   const float rx = std::isfinite(w.textureRepeatX) ? w.textureRepeatX : 1;
@@ -382,7 +402,7 @@ Mesh skyBoxFace(SkyFace face) {
 }
 
 Mesh skyDome(const Dome& d, const MeshCounts& counts, Notes& notes) {
-  if (!noteUnless(positive(d.radius) && positive(d.spherePart),
+  if (!noteUnless(domeHasSize(d),
                   "sky dome radius " + number(d.radius) + ", sphere part " + number(d.spherePart), notes))
     return {};
   const int around = counts.segments, bands = counts.rings;

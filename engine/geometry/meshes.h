@@ -62,6 +62,12 @@ using Notes = std::vector<std::string>;
 // a mesh has exactly the triangles the engine counts for those.
 using engine::MeshCounts;
 
+// Whether the settings leave a mesh (or part) any size: a shape, a water or a dome
+// (domeHasSize) of zero, negative or non-finite size is built empty, with a note, and
+// the engine counts no triangles for it ("GetTri("), as none are drawn.
+bool primitivePartHasSize(int16_t primitiveType, const primitive::ShapeParameters& shape, int32_t slot);
+bool waterHasSize(const water::WaterSettings& water);
+
 // The primitive's mesh for its type and shape parameters, in the engine's counts. A
 // shape of zero, negative or non-finite size gives an empty mesh (or part) and a
 // note; an unknown type likewise. The arrow has two parts: its shaft, then its head.
@@ -99,6 +105,7 @@ Mesh skyBoxFace(SkyFace face);
 struct Dome {
   float textureHeight, spherePart, radius;
 };
+bool domeHasSize(const Dome& dome);  // as primitivePartHasSize
 Mesh skyDome(const Dome& dome, const MeshCounts& counts, Notes& notes);
 
 // Debug lines in the node's own space: the mesh's bounding box (white) and its axes,

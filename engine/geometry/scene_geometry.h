@@ -102,6 +102,7 @@ class SceneGeometry {
 
  private:
   struct Entry {
+    // clang-format off
     const Node* node = nullptr;
     std::unique_ptr<NodeShape> shape;
     Bvh bvh;
@@ -111,6 +112,7 @@ class SceneGeometry {
     double animatedAt = 0;
     uint64_t revision = 0;
     bool stale = true;    // its place in the broad phase waits for the next query
+    // clang-format on
   };
   Entry& entry(const Node& node);
   const Bvh& bvh(Entry& e);

@@ -32,7 +32,7 @@ void keepDriverLoaded() {
 
 GlContext::GlContext(int width, int height, bool multisample)
     : width_(width), height_(height), samples_(multisample ? 4 : 1) {
-  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+  if (!fits(width, height)) {
     fail("picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range");
     return;
   }
@@ -60,8 +60,10 @@ GlContext::GlContext(int width, int height, bool multisample)
   EGLConfig config = nullptr;
   EGLint configs = 0;
   if (!eglChooseConfig(display, configWanted, &config, 1, &configs) || configs < 1) config = nullptr;
+  // clang-format off
   const EGLint contextWanted[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  // clang-format on
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextWanted);
   if (context == EGL_NO_CONTEXT) {
     fail("no OpenGL 4.5 core context");
@@ -87,26 +89,43 @@ GlContext::GlContext(int width, int height, bool multisample)
 
   glGenFramebuffers(1, &readFbo_);
   glGenRenderbuffers(1, &readColour_);
-  glBindRenderbuffer(GL_RENDERBUFFER, readColour_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, readFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, readColour_);
-
   glGenFramebuffers(1, &drawFbo_);
   glGenRenderbuffers(1, &drawColour_);
   glGenRenderbuffers(1, &drawDepth_);
+  allocate();
+  glBindFramebuffer(GL_FRAMEBUFFER, readFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, readColour_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-  glBindRenderbuffer(GL_RENDERBUFFER, drawColour_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_RGBA8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColour_);
-  glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_DEPTH24_STENCIL8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     fail("framebuffer incomplete");
     return;
   }
   glViewport(0, 0, width, height);
+}
+
+void GlContext::allocate() {
+  glBindRenderbuffer(GL_RENDERBUFFER, readColour_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, drawColour_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_RGBA8, width_, height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_ > 1 ? samples_ : 0, GL_DEPTH24_STENCIL8, width_, height_);
+}
+
+bool GlContext::resize(int width, int height) {
+  if (!ok() || !fits(width, height)) return false;
+  if (width == width_ && height == height_) return true;
+  width_ = width;
+  height_ = height;
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+  // The attachments stay: a renderbuffer given new storage keeps its place in its
+  // framebuffer.
+  allocate();
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  glViewport(0, 0, width, height);
+  return true;
 }
 
 GlContext::~GlContext() {

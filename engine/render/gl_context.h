@@ -28,6 +28,13 @@ class GlContext {
   // "OpenGL renderer / version" as the driver names itself.
   std::string driver() const;
 
+  // The picture's size becomes width x height (the framebuffers are sized anew; what
+  // they held is lost). False, and the size kept, for a size the context refuses (1 to
+  // kMaxSide a side) or a context that is not ok().
+  bool resize(int width, int height);
+  static constexpr int kMaxSide = 8192;
+  static bool fits(int width, int height) { return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide; }
+
   // Binds the drawing framebuffer (the multisampled one when there is one).
   void bind();
   // Resolves and reads the picture, top row first.
@@ -35,6 +42,7 @@ class GlContext {
 
  private:
   void fail(std::string why);
+  void allocate();  // the storage of the three renderbuffers, at the picture's size
 
   std::string error_;
   int width_;

@@ -457,13 +457,17 @@ void GlRenderer::drawItem(const DrawItem& item, const glm::mat4& viewMatrix, con
     const TextureSlot& t = s.slots[size_t(slot)];
     GLuint name = 0;
     bool mipmaps = true;
+    // The slot's unit is made active before its texture is found: a texture uploaded
+    // now is bound while it is filled, and on another unit it would replace the texture
+    // an earlier slot just bound there (a light map's first picture would show its
+    // second image twice).
+    glActiveTexture(GLenum(GL_TEXTURE0 + slot));
     if (t.renderTarget) {
       auto it = g.targets.find(t.renderTargetSize);
       if (!intoTarget && it != g.targets.end()) name = it->second.colour;
     } else if (t.image) {
       name = g.texture(t.image, images, notes);
     }
-    glActiveTexture(GLenum(GL_TEXTURE0 + slot));
     glBindTexture(GL_TEXTURE_2D, name ? name : g.white);
     glBindSampler(GLuint(slot), g.sampler(t.sampling, mipmaps));
     if (slot < 2) glUniform1i(g.at(kHas[slot]), name != 0);

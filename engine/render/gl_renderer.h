@@ -30,6 +30,9 @@ class GlRenderer {
   std::string driver() const { return context_.driver(); }
   int width() const { return context_.width(); }
   int height() const { return context_.height(); }
+  // The pictures drawn from now on are width x height; false for a size the context
+  // refuses (GlContext::resize), which keeps the size it had.
+  bool resize(int width, int height) { return context_.resize(width, height); }
 
   // Draws the plan (its size must be the renderer's) and returns the picture. An image
   // the bank does not have is drawn as plain white and noted in `notes`.

@@ -7,9 +7,9 @@
 //   renderer.picture();   // the last frame's picture
 //   renderer.takeNotes(); // what could not be drawn, each said once
 //
-// What a render target shows: the scene as the first camera of the stack sees it,
-// drawn before the frame into a square texture of the slot's size, without the nodes
-// whose material shows a render target.
+// What a render target shows: the scene as the first camera of the stack that draws
+// (a hidden camera draws nothing) sees it, drawn before the frame into a square texture
+// of the slot's size, without the nodes whose material shows a render target.
 #pragma once
 
 #include <set>
@@ -51,6 +51,7 @@ class SceneRenderer final : public engine::FrameDrawer {
 
  private:
   GlRenderer gl_;
+  int width_, height_;  // the picture asked for until the scene is given a window
   ImageSource images_;
   MeshCache cache_;
   Picture picture_;

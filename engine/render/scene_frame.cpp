@@ -170,15 +170,23 @@ SceneFrame planFrame(const SceneState& scene, MeshCache& cache, int width, int h
   frame.plan.releasedImages = scene.releasedImages();
   Planner planner(scene, cache, frame);
   const std::vector<const void*>& stack = scene.cameraStack();
+  bool hidden = false;
   for (size_t i = 0; i < stack.size(); ++i) {
     const SceneState::Node* camera = scene.find(stack[i]);
     if (camera == nullptr || !kindInfo(*camera).views || !camera->read) {
       planner.note("camera stack entry " + std::to_string(i) + " is no camera of this engine's scene: not drawn");
       continue;
     }
+    if (!SceneState::cameraDraws(camera)) {
+      planner.note(label(*camera) + " is not visible: it draws nothing");
+      hidden = true;
+      continue;
+    }
     planner.view(*camera);
   }
-  if (frame.plan.views.empty()) planner.note("no camera in the stack: only the background is drawn");
+  if (frame.plan.views.empty())
+    planner.note(hidden ? "every camera of the stack is hidden: only the background is drawn"
+                        : "no camera in the stack: only the background is drawn");
   cache.sweep();
   return frame;
 }

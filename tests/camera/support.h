@@ -27,6 +27,7 @@ using host::Param;
 // Action, condition and expression numbers the tests name.
 namespace act {
 enum : int {
+  // clang-format off
   AddToStack = 0, InsertInStack = 1, RemoveFromStackAt = 2, RemoveAllFromStack = 3,
   SetParentNode = 4, SetXCoordinate = 5, SetXAngle = 8, SetYAngle = 9, SetZAngle = 10,
   SetVisibility = 16, SetCulling = 21,
@@ -37,20 +38,25 @@ enum : int {
   SetObjectWidth = 47, SetObjectHeight = 48,
   SetPosition = 49, SetRotation = 50, SetScale = 51, SetTarget = 52,
   ConstantPickOff = 53, ConstantPickOn = 54, PickOnce = 55,
+  // clang-format on
 };
 }
 namespace cnd {
+// clang-format off
 enum : int { AddedToStack = 0, XPosition = 2, BindsTargetAndRotation = 7, UsesCollisions = 8,
              HasCollided = 9, HasCollidedWith = 11 };
+// clang-format on
 }
 namespace expr {
 enum : int {
+  // clang-format off
   StackIndices = 0, ParentNode = 1, XTarget = 12, YTarget = 13, ZTarget = 14, XUpVector = 15,
   YUpVector = 16, ZUpVector = 17, Fov = 18, AspectRatio = 19, NearClipping = 20, FarClipping = 21,
   AbsoluteXPosition = 31, ViewMatrix = 40, ProjectionMatrix = 41, ViewMatrixText = 42,
   ProjectionMatrixText = 43, ObjWidth = 44, ObjHeight = 45, XCollisionTargetLocation = 50,
   YCollisionTargetLocation = 51, ZCollisionTargetLocation = 52, MousePickFV = 53, MousePickX = 54,
   MousePickName = 57, GetFps = 58, GetTri = 59,
+  // clang-format on
 };
 }
 

@@ -56,8 +56,10 @@ TEST_F(Tables, RowsFetchTheirParametersAsTheirKinds) {
       {"stack actions", Row::Action, {0, 3}, {kObject}},
       {"stack actions with an index", Row::Action, {1, 2}, {kObject, kInt}},
       {"integers and switches", Row::Action, {4, 16, 21, 24, 37, 40, 47, 48}, {kInt}},
+      // clang-format off
       {"decimals", Row::Action, {5, 6, 7, 8, 9, 10, 11, 12, 13, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
                                  41, 42, 43, 44, 45, 46}, {kFloat}},
+      // clang-format on
       {"three decimals", Row::Action, {49, 50, 51, 52}, {kFloat, kFloat, kFloat}},
       {"fixed values", Row::Condition, {0, 11}, {kInt}},
       {"fixed values", Row::Expression, {0, 28, 29, 30, 47, 48, 49, 50, 51, 52}, {kInt}},

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/node_kinds.h"
+
 namespace ombrix::geometry {
 namespace {
 
@@ -25,16 +27,16 @@ SceneState::Node primitiveNode(PrimitiveType type, const ShapeParameters& shape)
 }
 
 // The node's mesh, in the engine's counts; it has exactly the triangles the engine
-// counts for the node, part by part.
-Mesh meshOf(PrimitiveType type, const ShapeParameters& shape, Notes& notes, bool drawable = true) {
+// counts for the node, part by part, none for a shape of no size.
+Mesh meshOf(PrimitiveType type, const ShapeParameters& shape, Notes& notes) {
   const SceneState::Node n = primitiveNode(type, shape);
   Mesh mesh = primitiveMesh(int16_t(type), shape, SceneState::meshCounts(n), notes);
-  if (drawable) {
-    EXPECT_EQ(int64_t(mesh.triangles()), SceneState::triangleCount(n));
-    if (type == PrimitiveType::Arrow) {
-      EXPECT_EQ(mesh.part(0).count / 3, 4u * uint32_t(SceneState::meshCounts(n).segments));  // the shaft
-      EXPECT_EQ(mesh.part(0).count + mesh.part(1).count, mesh.indices.size());
-    }
+  EXPECT_EQ(int64_t(mesh.triangles()), SceneState::triangleCount(n));
+  if (type == PrimitiveType::Arrow) {
+    const engine::NodeKindInfo& kind = engine::kindInfo(n);
+    for (int32_t part = 0; part < 2; ++part)
+      EXPECT_EQ(int64_t(mesh.part(part).count / 3), kind.triangles(n, SceneState::meshCounts(n), part)) << "part " << part;
+    EXPECT_EQ(mesh.part(0).count + mesh.part(1).count, mesh.indices.size());
   }
   return mesh;
 }
@@ -145,7 +147,7 @@ TEST(Meshes, BadParametersDrawWhatCanBeDrawnAndSaySo) {
     ShapeParameters s = shape();
     c.change(s);
     Notes notes;
-    Mesh mesh = meshOf(c.type, s, notes, c.note == nullptr);
+    Mesh mesh = meshOf(c.type, s, notes);
     EXPECT_EQ(mesh.empty(), c.empty);
     if (c.note) {
       ASSERT_FALSE(notes.empty());
@@ -233,6 +235,42 @@ TEST(Meshes, TheDomeCoversItsPartOfTheSphere) {
   EXPECT_TRUE(none.empty());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "sky dome radius 10, sphere part 0: nothing to draw");
+}
+
+// The water and the sky count what they draw: none for no size, a box only its faces
+// with an image ("GetTri(" counts the triangles of the meshes submitted).
+TEST(Meshes, AWaterOrASkyCountsTheTrianglesItDraws) {
+  struct Case {
+    const char* name;
+    float size;  // the water's tile size, the dome's radius
+    bool dome;
+  } cases[] = {{"water", 1, false},    {"water of tiles 0", 0, false}, {"dome", 100, true},
+               {"dome of radius 0", 0, true}, {"dome of radius nan", std::numeric_limits<float>::quiet_NaN(), true}};
+  // A sky box draws the faces that have an image.
+  SceneState::Node box;
+  box.kind = engine::NodeKind::Sky;
+  EXPECT_EQ(SceneState::triangleCount(box), 0);
+  box.skyFaces[0] = 3, box.skyFaces[4] = 4;
+  EXPECT_EQ(SceneState::triangleCount(box), int64_t(2 * skyBoxFace(SkyFace::Top).triangles()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneState::Node n;
+    Notes notes;
+    Mesh mesh;
+    if (c.dome) {
+      n.kind = engine::NodeKind::Sky;
+      n.skyType = sky::SkyType::Dome;
+      n.domeHorizontalResolution = 16, n.domeVerticalResolution = 8;
+      n.domeTextureHeight = 1, n.domeSpherePart = 1, n.domeRadius = c.size;
+      mesh = skyDome({n.domeTextureHeight, n.domeSpherePart, n.domeRadius}, SceneState::meshCounts(n), notes);
+    } else {
+      n.kind = engine::NodeKind::Water;
+      n.water = water::WaterSettings{c.size, c.size, 4, 3, 1, 1, 0, 0, 0};
+      mesh = waterGrid(n.water, SceneState::meshCounts(n), notes);
+    }
+    EXPECT_EQ(mesh.empty(), !(c.size > 0));
+    EXPECT_EQ(int64_t(mesh.triangles()), SceneState::triangleCount(n));
+  }
 }
 
 TEST(Meshes, DebugLinesFollowTheBoundsAndRadii) {

@@ -284,6 +284,7 @@ TEST_F(EngineScene, PickHitsTheNearestTriangleDrawn) {
     int picked;  // index into nodes; -1: nothing
     float z;     // of the pick point
   } cases[] = {
+      // clang-format off
       {"a wall behind a ball beside the ray, inside the ball's box", {wall, {PrimitiveType::Sphere, {0.9f, 0.9f, -3}}}, 320, 240, 0, 0},
       {"the ball in the ray", {wall, {PrimitiveType::Sphere, {0, 0, -3}}}, 320, 240, 1, -4},
       {"a turned cube beside the ray, inside its box", {wall, {PrimitiveType::Cube, {1.2f, 1.2f, -3}, 2, {0, 0, 45}}}, 320, 240, 0, 0},
@@ -294,6 +295,7 @@ TEST_F(EngineScene, PickHitsTheNearestTriangleDrawn) {
       {"a hidden cube", {wall, {PrimitiveType::Cube, {0, 0, -3}, 2, {}, Placed::Front, true}}, 320, 240, 0, 0},
       {"the corner of the window: nothing", {wall}, 2, 2, -1, 0},
       {"outside the window", {wall}, 700, 240, -1, 0},
+      // clang-format on
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -321,6 +323,7 @@ TEST_F(EngineScene, CollisionsMeetTheTrianglesOfOtherNodes) {
     std::vector<int> touched;  // indices into nodes, in the order reported
     glm::vec3 location;        // of the first record
   } cases[] = {
+      // clang-format off
       {"a cube turned 45 degrees: its box is reached, its face is not",
        {{PrimitiveType::Cube, {0, 0, 0}, 2, {0, 45, 0}}}, {-2, 0, 1.2f}, {1, 1, 1}, {}, {}},
       {"a cube turned 45 degrees: at its face",
@@ -330,6 +333,7 @@ TEST_F(EngineScene, CollisionsMeetTheTrianglesOfOtherNodes) {
       {"a flattened ellipsoid under a cube", {{PrimitiveType::Cube, {0, 3, 0}}}, {0, 1.5f, 0}, {3, 0.6f, 3}, {0}, {0, 2, 0}},
       {"two cubes, the deeper one first", {{PrimitiveType::Cube, {-2.1f, 0, 0}}, {PrimitiveType::Cube, {2, 0, 0}}},
        {0, 0, 0}, {1.2f, 1.2f, 1.2f}, {1, 0}, {1, 0, 0}},
+      // clang-format on
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -406,6 +410,7 @@ TEST_F(EngineScene, MatricesFollowThePlatformsConventions) {
     float fov, aspect, nearPlane, farPlane;
     Floats view, projection;
   } cameras[] = {
+      // clang-format off
       {"along +Z, 90 degrees, 2:1", {0, 0, -10}, {0, 0, 0}, {0, 1, 0}, 1.5707963f, 2, 1, 101,
        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1},
        {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.01f, 1, 0, 0, -1.01f, 0}},
@@ -415,6 +420,7 @@ TEST_F(EngineScene, MatricesFollowThePlatformsConventions) {
       {"down -Y, up +Z", {0, 5, 0}, {0, 0, 0}, {0, 0, 1}, 1.5707963f, 1, 1, 2,
        {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 5, 1},
        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 1, 0, 0, -2, 0}},
+      // clang-format on
   };
   for (const auto& k : cameras) {
     SCOPED_TRACE(k.name);
@@ -697,7 +703,8 @@ TEST_F(EngineScene, BadSettingsGiveFiniteAnswersAndBoundedMeshes) {
     PrimitiveRunData& p = primitive(k.type);
     p.shape.spherePolygonCount = p.shape.cylinderTesselation = p.shape.coneTesselation = k.count;
     p.shape.tileCountX = p.shape.tileCountY = k.count;
-    p.shape.sphereRadius = -1;
+    // Of some size: a shape of none counts no triangles.
+    p.shape.sphereRadius = p.shape.tileSizeX = p.shape.tileSizeY = 1;
     act(p, "Show");
     const SceneState::Node& node = *engine.scene().find(&p);
     EXPECT_EQ(node.kind, NodeKind::Primitive);

@@ -598,6 +598,7 @@ TYPED_TEST_P(NodeCore, EveryRowRunsAttachedAndDetached) {
   EXPECT_EQ(this->rec().engine, this->engine.runData());
 }
 
+// clang-format off
 REGISTER_TYPED_TEST_SUITE_P(NodeCore,
                             SettersStoreThenUpdateOnlyWhileAttached,
                             TransformGettersRefreshFromEngineElseStored,
@@ -616,6 +617,7 @@ REGISTER_TYPED_TEST_SUITE_P(NodeCore,
                             SwitchingOffDropsOrKeepsTheChain,
                             CollisionConditionsUpdateFirstWhereTheNodeSaysSo,
                             EveryRowRunsAttachedAndDetached);
+// clang-format on
 
 }  // namespace
 }  // namespace ombrix::testing

@@ -61,8 +61,10 @@ TEST(DrawState, EverySettingReachesTheState) {
       {"z buffer greater", [](MaterialRecord& m) { m.zBuffer = 6; }, [](const DrawState& s) { return s.depth == DepthTest::Greater; }},
       // clang-format on
       {"z write off", [](MaterialRecord& m) { m.zWrite = 0; }, [](const DrawState& s) { return !s.depthWrite; }},
+      // clang-format off
       {"green mask off", [](MaterialRecord& m) { m.colourMask[1] = 0; },
        [](const DrawState& s) { return s.colourMask == std::array<bool, 4>{true, false, true, true}; }},
+      // clang-format on
       {"fog", [](MaterialRecord& m) { m.fogEnable = 1; }, [](const DrawState& s) { return s.fog; }},
       // clang-format off
       {"normalised normals", [](MaterialRecord& m) { m.normalizeNormals = 1; }, [](const DrawState& s) { return s.normalizeNormals; }},

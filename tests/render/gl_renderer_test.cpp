@@ -197,5 +197,42 @@ TEST_F(GlRendererTest, AMissingImageDrawsWhiteAndIsNoted) {
   EXPECT_EQ(renderer_->trianglesDrawn(), 12u);
 }
 
+TEST_F(GlRendererTest, ALightMapShowsBothTexturesInEveryPicture) {
+  // Slot 1 orange, slot 2 cyan-grey: their product is (128, 128, 0); slot 2 drawn twice
+  // would be (64, 255, 255). A texture is uploaded in the picture that first needs it:
+  // both new at once, then a second image arriving while the first is already there.
+  const uint8_t first[4] = {255, 128, 0, 255}, second[4] = {128, 255, 255, 255}, third[4] = {255, 255, 128, 255};
+  const ImageSource images = [&](uint16_t id) {
+    if (id == 201) return ImagePixels{1, 1, first};
+    if (id == 202) return ImagePixels{1, 1, second};
+    if (id == 203) return ImagePixels{1, 1, third};
+    return ImagePixels{};
+  };
+  struct Case {
+    const char* name;
+    uint16_t slot1, slot2;
+    Rgb centre;
+  } cases[] = {
+      {"both images new", 201, 202, {128, 128, 0}},
+      {"the same again", 201, 202, {128, 128, 0}},
+      {"only the first: the second layer is white", 201, 0, {255, 128, 0}},
+      {"a second image loaded later", 201, 203, {255, 128, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    next_ = 0;
+    FramePlan plan = frame();
+    plan.views[0].items.push_back(cube(1, 0, 0x00FFFFFF, [&](DrawState& s) {
+      s.combine = Combine::LightMap;
+      s.slots[0].image = c.slot1;
+      s.slots[1].image = c.slot2;
+    }));
+    Notes notes;
+    const Picture p = renderer_->draw(plan, images, notes);
+    EXPECT_RGB(at(p, kWidth / 2, kHeight / 2), c.centre.r, c.centre.g, c.centre.b);
+    EXPECT_TRUE(notes.empty());
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::render

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/picture.h"
 #include "tools/player/cli.h"
 
 namespace ombrix::player {
@@ -122,6 +124,90 @@ TEST(PlayerPictures, AFolderThatCannotBeMadeStopsThePlay) {
   EXPECT_NE(errors.find("cannot make the picture folder"), std::string::npos) << errors;
   fs::remove(file);
   EXPECT_EQ(play({"--render-frames", "0", "--render", file}, errors), 2);  // frames count from 1
+}
+
+// A scene of one cube 6 before the origin, with these lines after it.
+std::string cubeScene(const char* name, const std::string& rest) {
+  const std::string path = ::testing::TempDir() + "pictures_" + std::to_string(getpid()) + "_" + name + ".scene";
+  std::ofstream(path) << "engine scene\n\nprimitive cube\n    Primitive Type = Cube\n    Size = 2\n    Scale X = 1\n"
+                         "    Scale Y = 1\n    Scale Z = 1\n    Visible = on\n    Auto Add to Engine = on\n\n"
+                      << rest;
+  return path;
+}
+
+// A camera of the scene 6 before the cube, looking at it.
+std::string cameraLines(const std::string& declaration, bool visible) {
+  return declaration + "\n    Position Z = -6\n    Up Vector Position Y = 1\n    Field of View = 1\n"
+                       "    Aspect Ratio = 1.3333334\n    Near Clipping Plane = 1\n    Far Clipping Plane = 100\n"
+                       "    Visible/Render = " + (visible ? "on" : "off") + "\n    Auto Add to Engine = on\n\n";
+}
+
+// The engine's background, where no camera drew.
+bool background(const render::Picture& p, int x, int y) {
+  const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+  return std::abs(px[0] - 46) <= 2 && std::abs(px[1] - 51) <= 2 && std::abs(px[2] - 61) <= 2;
+}
+
+render::Picture picture(const std::string& path) {
+  render::Picture p;
+  std::string error;
+  EXPECT_TRUE(render::readPng(path, p, error)) << error;
+  return p;
+}
+
+// A camera that is not visible draws nothing: one hidden in the editor leaves the whole
+// picture to the background, and "Hide" takes an inset away at once.
+TEST(PlayerPictures, AHiddenCameraDrawsNothing) {
+  const std::string scene =
+      cubeScene("hidden", "frames 2\nwindow 64 x 48\n\n" + cameraLines("camera whole", false) +
+                              cameraLines("camera inset at 0, 0 size 32 x 24", true) + "on frame 2:\n    inset: Hide\n");
+  const std::string dir = folder("hidden");
+  std::string errors;
+  ASSERT_EQ(play({"--render", dir}, errors, scene), 0) << errors;
+  const render::Picture first = picture(dir + "/scene-0001.png"), second = picture(dir + "/scene-0002.png");
+  ASSERT_EQ(first.width, 64);
+  EXPECT_TRUE(background(first, 32, 24));    // the whole picture's centre: not drawn
+  EXPECT_FALSE(background(first, 16, 12));   // the inset's centre: its cube
+  EXPECT_TRUE(background(second, 16, 12));   // hidden
+  fs::remove_all(dir);
+  fs::remove(scene);
+}
+
+// The picture follows a window that changes size during the play: a camera without a
+// size fills the new window, one with a size keeps the rectangle the host's stretching
+// gives it, as "ObjWidth(" tells.
+TEST(PlayerPictures, ThePictureFollowsTheWindow) {
+  const std::string scene = cubeScene(
+      "window", "frames 3\nwindow 64 x 48 stretch\ndisplay 64 x 48\n\n" + cameraLines("camera whole", true) +
+                    cameraLines("camera inset at 0, 0 size 16 x 12", true) +
+                    "on frame 1:\n    window 128 x 96\n\non frame 2:\n    expect inset: ObjWidth() = 32\n\n"
+                    "on frame 3:\n    window 0 x 0\n");
+  const std::string dir = folder("window");
+  std::string errors, trace;
+  ASSERT_EQ(play({"--render", dir}, errors, scene, &trace), 0) << errors;
+  const render::Picture first = picture(dir + "/scene-0001.png"), second = picture(dir + "/scene-0002.png");
+  ASSERT_EQ(first.width, 128);
+  ASSERT_EQ(first.height, 96);
+  EXPECT_FALSE(background(first, 64, 48));  // the whole view's cube, at the new centre
+  EXPECT_FALSE(background(first, 8, 6));    // the inset, not yet scaled: 16 x 12
+  EXPECT_TRUE(background(first, 16, 12));
+  EXPECT_FALSE(background(second, 16, 12));  // the inset, scaled to 32 x 24
+  // A window of no size has no picture, and says so.
+  EXPECT_EQ(files(dir), (std::vector<std::string>{"scene-0001.png", "scene-0002.png"}));
+  EXPECT_NE(trace.find("the window's 0 x 0 is no picture size (1 to 8192 pixels a side): its frames are not pictured"),
+            std::string::npos)
+      << trace;
+  fs::remove_all(dir);
+  fs::remove(scene);
+
+  // A window that starts without a size is pictured once it has one.
+  const std::string grows =
+      cubeScene("grows", "frames 2\nwindow 0 x 0\n\n" + cameraLines("camera whole", true) + "on frame 1:\n    window 32 x 24\n");
+  ASSERT_EQ(play({"--render", dir}, errors, grows), 0) << errors;
+  EXPECT_EQ(files(dir), (std::vector<std::string>{"scene-0001.png", "scene-0002.png"}));
+  EXPECT_EQ(picture(dir + "/scene-0001.png").width, 32);
+  fs::remove_all(dir);
+  fs::remove(grows);
 }
 
 }  // namespace

@@ -125,6 +125,25 @@ TEST_F(SceneFrameTest, WhatCannotBeDrawnIsNotedAndStillTold) {
   EXPECT_EQ(planFrame(empty, cache_, 8, 8).plan.notes, Notes{"no camera in the stack: only the background is drawn"});
 }
 
+// A hidden camera keeps its place in the stack but plans no view and no draw: the
+// engine hears of none and counts no triangles for it.
+TEST_F(SceneFrameTest, AHiddenCameraPlansNothing) {
+  primitive(primitive::PrimitiveType::Cube, 0);
+  auto& hidden = camera(0, 0, 64, 48);
+  hidden.node.visible = 0;
+  join(hidden, EngineCommand::UpdateCamera);
+  SceneFrame f = plan();
+  EXPECT_TRUE(f.plan.views.empty());
+  EXPECT_TRUE(f.hooks.empty());
+  EXPECT_EQ(f.plan.notes, (Notes{"node 2 is not visible: it draws nothing",
+                                 "every camera of the stack is hidden: only the background is drawn"}));
+  camera(0, 0, 32, 24);  // an inset that shows
+  f = plan();
+  ASSERT_EQ(f.plan.views.size(), 1u);
+  EXPECT_EQ(f.plan.views[0].width, 32);
+  EXPECT_EQ(f.hooks.size(), 1u);
+}
+
 TEST_F(SceneFrameTest, DebugDataAddsBoundsAxesAndTheEllipsoid) {
   auto& p = primitive(primitive::PrimitiveType::Cube, 0);
   p.node.debug = 1;

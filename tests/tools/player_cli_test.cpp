@@ -281,12 +281,12 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
     int status;
     const char* errors;  // the errors' messages, then the warnings', one a line
   } cases[] = {
-      {{"--json", broken},
-       2,
+      // clang-format off
+      {{"--json", broken}, 2,
        "unknown setting 'Sise' of primitive; did you mean 'Size'?\nthe frame count must be 1 to 100000\n"},
-      {{"--json", "--check", late},
-       0,
+      {{"--json", "--check", late}, 0,
        "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
+      // clang-format on
       {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
       {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},

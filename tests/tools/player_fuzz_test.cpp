@@ -33,6 +33,7 @@ std::string mutate(std::string s, std::mt19937& rng) {
     const size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
     const char c = kAlphabet[rng() % (sizeof kAlphabet - 1)];
     switch (pick(rng)) {
+      // clang-format off
       case 0: s.insert(at, 1, c); break;
       case 1: if (!s.empty() && at < s.size()) s.erase(at, 1 + rng() % 4); break;
       case 2: if (!s.empty() && at < s.size()) s[at] = c; break;
@@ -44,6 +45,7 @@ std::string mutate(std::string s, std::mt19937& rng) {
       }
       case 4: s.insert(at, std::string(1 + rng() % 60, c)); break;
       default: if (at < s.size()) s.resize(at); break;
+      // clang-format on
     }
   }
   return s;

@@ -38,6 +38,7 @@ WidgetEdit editOf(const ObjectDecl& o) {
 }
 
 TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
+  // clang-format off
   const Result<Scene> r = parse(
       "widget w at 10, -20\n"
       "    Size = 2.5\n"
@@ -51,6 +52,7 @@ TEST(PlayerParser, SettingsAreWrittenIntoEditDataThroughThePropertyRows) {
       "    Title = \"a # b\"  # a '#' inside quotes is text\n"
       "widget u\n"
       "    Mode = 'Frustum Box'\n");                           // as --list shows it, in single quotes
+  // clang-format on
   ASSERT_TRUE(r.has_value()) << errorsOf(r);
   ASSERT_EQ(r->objects.size(), 3u);
   EXPECT_EQ(editOf(r->objects[2]).mode, 2);
@@ -152,6 +154,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
+    // clang-format off
     {"w: Set X Coordinate to 5.5",                 0, AceKind::Action,     1, {"5.5"}},
     {"w: set x coordinate to frame * 2",           0, AceKind::Action,     1, {"frame * 2"}},
     {"w: Set Position to 1, v: Sum(2, 3), -4",     0, AceKind::Action,     2, {"1", "v: Sum(2, 3)", "-4"}},
@@ -172,6 +175,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     {"w: condition 0",                             0, AceKind::Condition,  0, {}},
     {"w: expression 4",                            0, AceKind::Expression, 4, {}},
     {"g: Show",                                    2, AceKind::Action,     0, {}},
+    // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -245,6 +249,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
   };
   const std::string objects = "widget w\nwidget v\n";
   const Case cases[] = {
+    // clang-format off
     // objects and settings
     {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (did you mean 'widget'?)"},
     {"Widget w\n",                               "t.scene:1:1: error: unknown object type 'Widget' (did you mean 'widget'?)"},
@@ -377,6 +382,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  expect w : Is visible now\n", "t.scene:2:14: error: widget 'w' has no condition or expression that reads 'Is visible now'"},
     {"at start:\n  w: Set X Coordinate to ((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))\n",
                                                  "error: the value is nested too deeply"},
+    // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -403,12 +409,14 @@ TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
   };
   const std::string never = " never runs: the play ends after frame 2 (set 'frames' or --frames to play further)";
   const Case cases[] = {
+    // clang-format off
     {"widget w\nframes 2\non frame 3:\n  w: Show\non frames 2 to 5:\n  w: Show\nevery 4 frames:\n  w: Show\n", 0,
      {"t.scene:3:1: warning: 'on frame 3:'" + never, "t.scene:7:1: warning: 'every 4 frames:'" + never}},
     {"widget w\non frame 3:\n  w: Show\nevery frame:\n  w: Show\nat end:\n  w: Show\n", 0, {}},
     {"widget w\non frame 3:\n  w: Show\n", 2, {"t.scene:2:1: warning: 'on frame 3:'" + never}},
     {"", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
     {"# a comment\nframes 3\n", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
+    // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

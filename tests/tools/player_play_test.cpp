@@ -190,6 +190,7 @@ void expectEffect(const std::string& objects, const EffectCase& c) {
 
 TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
   const EffectCase cases[] = {
+    // clang-format off
     {"cube: Set Automatic Culling mode to 7",   "culling 0 -> 3\n",         "UpdatePrimitive cube#1 culling=3\n",      false},
     {"cube: Set Cube Size: 2",                  "shapeChanged 0 -> 1\n",    "UpdatePrimitive cube#1 shapeChanged=1\n", false},
     {"cube: Set Primitive Type: 0",             "",                         "",                                        true},
@@ -206,6 +207,7 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
     {"lake: Set Wave Height: 0.5",              "waveHeight 0 -> 0.5\n",    "UpdateWater lake#3 waveHeight=0.5\n",     false},
     {"cube: Set Parent Node to fixed(lake)",    "parent none -> lake\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
     {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
+    // clang-format on
   };
   for (const EffectCase& c : cases) expectEffect(kObjects, c);
 }
@@ -214,6 +216,7 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
 // material records the cache keeps for the engine, named through their tables.
 TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
   const EffectCase cases[] = {
+    // clang-format off
     {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
     {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
     {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour #FFFFFF -> #FF0000\n", "",           false},
@@ -226,6 +229,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
     {"heaven: Set Y Angle to 45",                    "rotation.y 0 -> 45\n",                        "UpdateSky heaven#3 rotation.y=45\n", false},
     {"heaven: Load Top Image from \"missing.png\"",  "",                                             "UpdateSky heaven#3\n", false},
     {"heaven: (Deprecated) Load Top Image from Overlay 1", "",                                       "",            true},
+    // clang-format on
   };
   const std::string objects =
       "engine scene\n"
@@ -456,6 +460,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   std::ofstream(std::string(folder) + "/claims.gif", std::ios::binary)
       << std::string("GIF89a\x00\x20\x00\x20\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01", 27);
   const Case cases[] = {
+    // clang-format off
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
     {"on frame 1:", "loose: Set X Coordinate to 1",          {"nothing sent to an engine: loose is in no engine"}},
@@ -495,6 +500,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
      {"4294967296 does not fit in a 32-bit integer: the routine gets 2147483647"}, "cube: Set Automatic Culling mode to 2147483647"},
     {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
      "cube: Set X Coordinate to inf"},
+    // clang-format on
   };
   const std::string objects = std::string(kObjects) +
                               "materials cache\n    material \"m\"\n"
@@ -698,12 +704,14 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
     const char* field;
     const char* value;
   } cases[] = {
+    // clang-format off
     {0, "scale", "(1, 1, 1)"},       {0, "visible", "1"},           {0, "sphereRadius", "0"},
     {1, "scale", "(1, 1, 1)"},       {1, "visible", "1"},
     {2, "fieldOfView", "1.2566371"}, {2, "aspectRatio", "1.3333334"}, {2, "nearPlane", "1"}, {2, "farPlane", "2000"},
     {2, "visible", "1"},             {2, "scale", "(1, 1, 1)"},
     {3, "horizontalResolution", "16"}, {3, "verticalResolution", "8"}, {3, "textureHeight", "0.9"},
     {3, "spherePart", "1"},          {3, "visible", "1"},           {3, "scale", "(1, 1, 1)"}, {3, "radius", "0"},
+    // clang-format on
   };
   ASSERT_EQ(p.trace.final_.size(), 4u);
   for (const Case& c : cases) {
@@ -721,6 +729,10 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
 // probably meant; a 'quiet KIND' line silences its kind (listed apart).
 TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
   constexpr const char* kUp = "    Up Vector Position Y = 1\n";
+  constexpr const char* kLake = "water lake\n    Tile Count X = 4\n    Tile Count Y = 4\n";
+  // Material 0 has a texture stored in the editor, material 1 none.
+  const std::string kTextured = "materials cache\n    material \"stone\"\n        1st Texture = \"" +
+                                std::string(OMBRIX_TEST_EXAMPLES) + "/images/checker.png\"\n    material \"plain\"\n";
   struct Case {
     std::string scene;
     std::vector<std::string> warnings;
@@ -769,6 +781,40 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
     {"water lake\n    Tile Count X = 4\n",
      {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
       "Tile Count Y = 1 or more?"}},
+    // a dome of no radius (only the editor sets it, and a new sky's is 0)
+    {"sky s\n    Type = Skydome\n",
+     {"t.scene:1:1: warning: 's' is a sky dome of radius 0 (Radius = 0 world units): the engine draws no dome of no size; "
+      "did you mean Radius = 1000? (the engine draws the dome around the camera whatever its radius)"}},
+    {"sky s\n    Type = Skydome\n    Radius = 500\n", {}},
+    // a texture repeated 0 times, on a grid the scene gives a material that may carry one
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+      "and Y = 1?"}},
+    // a handle the player cannot follow; a plane, with one axis given
+    {std::string(kLake) + "    Texture Repeat Count Y = 3\n" + kTextured + "on frame 1:\n    lake: Load Material frame\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X = 0 times and the scene gives it a material that may have a "
+      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1?"}},
+    {"primitive floor\n    Primitive Type = Plane\n    Tile Size X = 1\n    Tile Size Y = 1\n    Texture Repeat Count X = 2\n" +
+         kTextured + "on frame 1:\n    floor: Load Material cache: GetMaterial(0) into index 0\n",
+     {"t.scene:1:1: warning: 'floor' has Texture Repeat Count Y = 0 times and the scene gives it a material that may have a "
+      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count Y = 1?"}},
+    // no material, one without a texture, one the cache does not hold, or the repeat given
+    {std::string(kLake) + kTextured, {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n", {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(7)\n", {}},
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+         "    cache: Copy Material from 1 to 0\n",
+     {}},
+    // a textured material copied at run time onto the one the water takes
+    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+         "    cache: Copy Material from 0 to 1\n",
+     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+      "and Y = 1?"}},
+    {std::string(kLake) + "    Texture Repeat Count X = 2\n    Texture Repeat Count Y = 2\n" + kTextured +
+         "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+     {}},
     {"engine scene\nprimitive ball\n",
      {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
       "adds it; did you mean Auto Add to Engine = on?"}},

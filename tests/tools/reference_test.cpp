@@ -124,6 +124,31 @@ TEST(Reference, RowsWithoutASentenceAreNamed) {
                                       "blank: the meaning of 'Sise' names no setting"}));
 }
 
+// A condition's sentence opens with how it runs: "Raised " for one the object raises,
+// "True when", "True while" or "Compares" for one the host tests; the other way round is
+// refused, in the plug-ins' own tables too.
+TEST(Reference, AConditionsSentenceTellsHowItRuns) {
+  // clang-format off
+  static constexpr ConditionRow kConditions[] = {
+    {0, ConditionFlags::Triggered, "%o : Has collided with node: %0", {}, nullptr, "True while a collision names the node."},
+    {1, ConditionFlags::Evaluated, "%o : Has collided with node: %0", {}, nullptr, "Raised when a collision names the node."},
+    {2, ConditionFlags::Evaluated, "X position of %o %0",             {}, nullptr, "Compares the X position with the value."},
+    {3, ConditionFlags::Evaluated, "%o : Is visible",                 {}, nullptr, "True while visible."},
+    {4, ConditionFlags::Triggered, "%o : On frame",                   {}, nullptr, "Raised at every frame."},
+    {5, ConditionFlags::Evaluated, "%o : Is big",                     {}, nullptr, "Whether it is big."},
+  };
+  // clang-format on
+  static AceRegistry registry(kConditions, {}, {});
+  const ObjectType kinds{.name = "kinds", .pluginFile = "ombrix_kinds.so", .aces = &registry};
+  const ObjectType* const types[] = {&kinds};
+  EXPECT_EQ(missingSentences(types),
+            (std::vector<std::string>{
+                "kinds condition 0 '%o : Has collided with node: %0' is raised by the object, but its sentence does not open \"Raised \"",
+                "kinds condition 1 '%o : Has collided with node: %0' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\"",
+                "kinds condition 5 '%o : Is big' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\""}));
+  EXPECT_EQ(missingSentences(player::knownTypes()), std::vector<std::string>{});
+}
+
 // A warning quotes a value with the unit of the setting's table, singular after 1.
 TEST(Reference, QuantitiesTakeTheirUnitFromTheSettingTable) {
   EXPECT_EQ(player::quantity(kGizmo, "Size", 0), "0 spans");

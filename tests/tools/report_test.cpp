@@ -52,11 +52,13 @@ TEST(ReportPictures, EachEnginesPictureOfEachFrameOnceWithinTheBudget) {
     std::string frames;
     size_t kept;
   } cases[] = {
+      // clang-format off
       {1 << 20, R"({"1":[{"engine":"scene","picture":0}],)"
                 R"("2":[{"engine":"scene","picture":0},{"engine":"other","picture":1}]})", 2},
       // Room for the first picture only: the second is named by its file.
       {6, R"({"1":[{"engine":"scene","picture":0}],)"
           R"("2":[{"engine":"scene","picture":0},{"engine":"other","file":")" + std::string(folder) + R"(/other-0002.png"}]})", 1},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);

@@ -91,6 +91,7 @@ std::string fillText(const ObjectType& type, AceKind kind, int number, const std
 Value Player::eval(const Expr& e, Step& step) {
   Value v;
   switch (e.op) {
+    // clang-format off
     case Expr::Op::Number: v.number = e.number; return v;
     case Expr::Op::Text: v.type = ValueType::Text; v.text = e.text; return v;
     case Expr::Op::Frame: v.number = frame_; return v;
@@ -100,6 +101,7 @@ Value Player::eval(const Expr& e, Step& step) {
     case Expr::Op::Add: v.number = eval(*e.left, step).number + eval(*e.right, step).number; return v;
     case Expr::Op::Subtract: v.number = eval(*e.left, step).number - eval(*e.right, step).number; return v;
     case Expr::Op::Multiply: v.number = eval(*e.left, step).number * eval(*e.right, step).number; return v;
+    // clang-format on
     case Expr::Op::Divide: {
       const double d = eval(*e.right, step).number;
       const double n = eval(*e.left, step).number;

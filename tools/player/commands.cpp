@@ -1,78 +1,13 @@
+// A command found by its name, among the engine's command rows.
 #include "tools/player/commands.h"
 
-#include <iterator>
-
-#include "engine/recording_engine.h"
 #include "tools/player/text.h"
 
 namespace ombrix::player {
-namespace {
-
-using C = EngineCommand;
-using S = Slot;
-using R = ReplyShape;
-
-// A slot of the message by its field: the offsets are the message's own (EngineMessage).
-#define M(field) uint8_t(offsetof(EngineMessage, field))
-// clang-format off
-//   code                       slots                                                                                       count  reply       update
-constexpr CommandLayout kLayouts[] = {
-  {C::ReleaseImage,             {{M(imageHandle), S::Image, "image"}, {M(ref84), S::Engine, ""}},                           2, R::None,   false},
-  {C::UpdateCamera,             {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
-  {C::UpdateSky,                {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::None,   true},
-  {C::UpdateWater,              {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
-  {C::UpdatePrimitive,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Callback, "callback"}, {M(ref92), S::Node, ""}},  3, R::None,   true},
-  {C::RemoveNode,               {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::None,   false},
-  {C::GetRequiredMaterialCount, {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Count,  false},
-  {C::SetParentNode,            {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Object, "parent"}},    3, R::YesNo,  false},
-  {C::HasParentNode,            {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::YesNo,  false},
-  {C::GetPosition,              {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
-  {C::GetRotation,              {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
-  {C::GetScale,                 {{M(argument56), S::Axis, "axis"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},   3, R::Float,  false},
-  {C::SetNodeMaterial,          {{M(argument56), S::Number, "slot"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Material, "material"}}, 4, R::None,   false},
-  {C::GetCameraTarget,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::Floats, false},
-  {C::CheckCollisions,          {{M(x), S::Centre, "centre"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref96), S::RadiusBlock, "radii"}}, 4, R::Count,  false},
-  {C::GetAbsolutePosition,      {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
-  {C::GetAbsoluteRotation,      {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
-  {C::GetAbsoluteScale,         {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::Floats, false},
-  {C::IsTrulyVisible,           {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}},                                     2, R::YesNo,  false},
-  {C::SetVertexShaderConstant,  {{M(argument56), S::Number, "floats"}, {M(ref84), S::Context, "context"}, {M(ref88), S::Address, "name"}, {M(ref92), S::Address, "values"}}, 4, R::None,   false},
-  {C::SetPixelShaderConstant,   {{M(argument56), S::Number, "floats"}, {M(ref84), S::Context, "context"}, {M(ref88), S::Address, "name"}, {M(ref92), S::Address, "values"}}, 4, R::None,   false},
-  {C::GetViewMatrix,            {{M(ref84), S::Handle, ""}},                                                                1, R::Address, false},
-  {C::GetProjectionMatrix,      {{M(ref84), S::Handle, ""}},                                                                1, R::Address, false},
-  {C::IsInCameraStack,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::YesNo,  false},
-  {C::InsertInCameraStack,      {{M(argument56), S::Number, "index"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},  3, R::None,   false},
-  {C::RemoveFromCameraStackAt,  {{M(argument56), S::Number, "index"}, {M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},  3, R::None,   false},
-  {C::RemoveFromCameraStack,    {{M(ref84), S::Engine, ""}, {M(ref88), S::Node, ""}},                                       2, R::None,   false},
-  {C::GetCameraStackIndices,    {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Address, "record"}},   3, R::None,   false},
-  {C::RotateXToTarget,          {{M(ref84), S::Engine, ""}, {M(ref88), S::Handle, ""}, {M(ref92), S::Object, "target"}},    3, R::Unread, false},
-};
-// clang-format on
-#undef M
-
-consteval bool ascending() {
-  for (size_t i = 1; i < std::size(kLayouts); ++i)
-    if (kLayouts[i - 1].code >= kLayouts[i].code) return false;
-  for (const CommandLayout& l : kLayouts)
-    if (l.slotCount < 1 || l.slotCount > 5) return false;
-  return true;
-}
-static_assert(ascending(), "one layout per command, in code order");
-static_assert(std::size(kLayouts) == 29, "every command of the engine protocol");
-
-}  // namespace
-
-const CommandLayout* layoutOf(int32_t code) {
-  for (const CommandLayout& l : kLayouts)
-    if (int32_t(l.code) == code) return &l;
-  return nullptr;
-}
-
-std::string_view commandNameOf(int32_t code) { return engine::commandName(code); }
 
 std::optional<EngineCommand> commandByName(std::string_view name) {
-  for (const CommandLayout& l : kLayouts)
-    if (equalsIgnoreCase(engine::commandName(l.code), trim(name))) return l.code;
+  for (const CommandLayout& l : engine::commandLayouts())
+    if (equalsIgnoreCase(l.name, trim(name))) return l.code;
   return std::nullopt;
 }
 

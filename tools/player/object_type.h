@@ -123,6 +123,9 @@ struct Undrawable {
   const char* setting;
   std::string message;  // what follows the object's name
   std::string scope = {};  // the stored record the setting is of ("material 0"), empty: the object's own
+  // Warned of only when the scene gives the object a material that may have a texture
+  // (a setting that changes nothing but how a texture lies on the mesh).
+  bool textured = false;
 };
 
 // The kinds of warning a scene can silence ('quiet fov'), with what each warns of.
@@ -133,7 +136,7 @@ struct WarningKind {
 inline constexpr WarningKind kWarningKinds[] = {
   {"visible", "an object that is not visible"},
   {"scale", "a scale of 0"},
-  {"radius", "a sphere of radius 0"},
+  {"radius", "a sphere or a sky dome of radius 0"},
   {"clipping", "a camera's near clipping plane not before its far one"},
   {"near", "a camera's near clipping plane at or below 0"},
   {"fov", "a camera's field of view of pi (180 degrees) or more, or of 0 or less"},
@@ -141,6 +144,7 @@ inline constexpr WarningKind kWarningKinds[] = {
   {"aspect", "a camera's aspect ratio 1% or more off its rectangle's"},
   {"colour", "a material's diffuse colour set while the vertex colours replace it"},
   {"tiles", "a water surface of no tiles"},
+  {"repeat", "a texture repeated 0 times over a water or a plane that the scene gives a textured material"},
   {"engine", "a visible node that never joins an engine"},
   {"camera", "pictures asked of an engine when the scene has no camera"},
   {"events", "an event that never runs"},

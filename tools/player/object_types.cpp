@@ -94,6 +94,20 @@ void nodeUndrawable(const node::NodeSettings& n, const char* visibleLabel, std::
     if (scale[i] == 0) out.push_back({"scale", kScales[i], std::string("has scale 0 (") + kScales[i] + " = 0): it has no size to draw"});
 }
 
+// A grid whose texture repeats 0 times along an axis (a new water's and plane's start at
+// 0): every vertex takes the texture's first texel, so a texture shows as one flat colour.
+void textureUnrepeated(std::span<const SettingAbout> about, float repeatX, float repeatY, std::vector<Undrawable>& out) {
+  if (repeatX != 0 && repeatY != 0) return;
+  const std::string x = "Texture Repeat Count X", y = "Texture Repeat Count Y";
+  const std::string zero = " = " + quantity(about, x, 0);
+  const std::string settings = repeatX != 0 ? y + zero : repeatY != 0 ? x + zero : x + " and Y" + zero;
+  const std::string meant = repeatX != 0 ? y + " = 1" : repeatY != 0 ? x + " = 1" : x + " = 1 and Y = 1";
+  out.push_back({"repeat", repeatX != 0 ? "Texture Repeat Count Y" : repeatY != 0 ? "Texture Repeat Count X" : "Texture Repeat Count *",
+                 "has " + settings + " and the scene gives it a material that may have a texture: a texture repeated 0 "
+                 "times shows one texel's colour all over; did you mean " + meant + "?",
+                 {}, true});
+}
+
 // The recording engine, made by the player; it has no settings and no ACEs.
 const ObjectType kEngine{.name = "engine", .origin = TypeOrigin::Engine};
 // One of the host's own objects with nothing special: what "Add to Ombrix Engine (%0)"
@@ -113,6 +127,8 @@ std::vector<Undrawable> primitiveUndrawable(std::span<const uint8_t> editData) {
   if (e.primitiveType == int16_t(primitive::PrimitiveType::Sphere) && e.shape.sphereRadius == 0)
     out.push_back({"radius", "Radius", "is a sphere of radius 0 (Radius = " + quantity(about::kPrimitive, "Radius", 0) +
                                  "): it has no size to draw"});
+  if (e.primitiveType == int16_t(primitive::PrimitiveType::Plane))
+    textureUnrepeated(about::kPrimitive, e.shape.textureRepeatX, e.shape.textureRepeatY, out);
   return out;
 }
 
@@ -136,6 +152,7 @@ std::vector<Undrawable> waterUndrawable(std::span<const uint8_t> editData) {
       out.push_back({"tiles", label, std::string("has ") + label + " = " + quantity(about::kWater, label, count) +
                                          ": a water surface of no tiles has nothing to draw; did you mean " + label +
                                          " = 1 or more?"});
+  textureUnrepeated(about::kWater, e.water.textureRepeatX, e.water.textureRepeatY, out);
   return out;
 }
 
@@ -258,7 +275,14 @@ static_assert(writable(kSkyInitial));
 
 std::vector<Undrawable> skyUndrawable(std::span<const uint8_t> editData) {
   std::vector<Undrawable> out;
-  if (editOf<sky::SkyEditData>(editData).visible == 0) out.push_back({"visible", "Visible", "is not visible (Visible = off): nothing of it is drawn"});
+  const auto e = editOf<sky::SkyEditData>(editData);
+  if (e.visible == 0) out.push_back({"visible", "Visible", "is not visible (Visible = off): nothing of it is drawn"});
+  // Only the editor sets the radius, and a new sky's starts at 0.
+  if (e.type == uint16_t(sky::SkyType::Dome) && !(e.radius > 0))
+    out.push_back({"radius", "Radius", "is a sky dome of radius " + formatNumber(e.radius) + " (Radius = " +
+                                           quantity(about::kSky, "Radius", e.radius) +
+                                           "): the engine draws no dome of no size; did you mean Radius = 1000? (the "
+                                           "engine draws the dome around the camera whatever its radius)"});
   return out;
 }
 

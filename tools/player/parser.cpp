@@ -1,6 +1,7 @@
 #include "tools/player/parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "tools/player/reader.h"
@@ -93,6 +94,72 @@ bool sceneCalls(const Scene& scene, int object, std::string_view words) {
   return false;
 }
 
+// Whether an event line may give the cache's material at that index a texture: loads
+// one into it, or copies another material onto it, at that index or at one the player
+// cannot follow (an expression).
+bool loadsTextureInto(const Scene& scene, int cache, double index) {
+  const ObjectType& type = *scene.objects[size_t(cache)].type;
+  for (const Event& e : scene.events)
+    for (const Statement& st : e.body) {
+      if (st.kind != Statement::Kind::Call || st.call.object != cache || st.call.kind != AceKind::Action) continue;
+      const std::string_view text = textOf(type, AceKind::Action, st.call.number);
+      const size_t target = text.starts_with("Copy Material from") ? 1 : 0;
+      if (text.find("Texture from") == std::string_view::npos && target == 0) continue;
+      if (st.call.args.size() <= target) continue;
+      const Expr* at = st.call.args[target].value.get();
+      if (at == nullptr || at->op != Expr::Op::Number || at->number == index) return true;
+    }
+  return false;
+}
+
+// Whether a material handle the scene hands over may name a material with a texture: a
+// texture stored in the cache's material at that index, or one an event line may give
+// it; anything the player cannot follow (a computed index, a handle of another
+// expression) may. A handle of 0 clears the slot.
+bool mayBeTextured(const Scene& scene, const Expr& handle) {
+  if (handle.op == Expr::Op::Number) return false;
+  if (handle.op != Expr::Op::Call || handle.call == nullptr || handle.call->args.size() != 1) return true;
+  const Call& get = *handle.call;
+  if (get.object < 0 || get.kind != AceKind::Expression) return true;
+  const ObjectDecl& cache = scene.objects[size_t(get.object)];
+  const StoredRecords* stored = cache.type->stored;
+  const Expr* index = get.args[0].value.get();
+  if (stored == nullptr || std::string_view(textOf(*cache.type, get.kind, get.number)) != "GetMaterial(" ||
+      index == nullptr || index->op != Expr::Op::Number || loadsTextureInto(scene, get.object, index->number))
+    return true;
+  int32_t count = 0;
+  if (stored->countOffset + sizeof count <= cache.editData.size())
+    std::memcpy(&count, cache.editData.data() + stored->countOffset, sizeof count);
+  const double n = index->number;
+  if (!(n >= 0 && n < count) || n != double(int64_t(n))) return false;  // no such material: the cache gives -1
+  const size_t at = stored->firstOffset + size_t(n) * stored->size;
+  // Its image files are read when the play starts: a file named for one of its slots counts.
+  const std::string scope = "material " + std::to_string(int64_t(n)) + ":";
+  for (const ImageFile& f : cache.images)
+    if (f.label.rfind(scope, 0) == 0) return true;
+  for (const PropertyRow& row : cache.type->properties) {
+    const bool image = row.kind == PropertyKind::Image, target = std::string_view(row.label) == "Render Target";
+    if ((!image && !target) || row.offset + row.size > stored->size || at + stored->size > cache.editData.size()) continue;
+    const uint8_t* field = cache.editData.data() + at + row.offset;
+    if (std::any_of(field, field + row.size, [](uint8_t b) { return b != 0; })) return true;
+  }
+  return false;
+}
+
+// Whether an event line gives the object a material that may have a texture.
+bool givenTexture(const Scene& scene, int object) {
+  const ObjectType& type = *scene.objects[size_t(object)].type;
+  for (const Event& e : scene.events)
+    for (const Statement& st : e.body) {
+      if (st.kind != Statement::Kind::Call || st.call.object != object || st.call.kind != AceKind::Action ||
+          std::string_view(textOf(type, AceKind::Action, st.call.number)).find("Load Material") == std::string_view::npos)
+        continue;
+      for (const Arg& a : st.call.args)
+        if (a.role == ParamRole::MaterialHandle && a.value != nullptr && mayBeTextured(scene, *a.value)) return true;
+    }
+  return false;
+}
+
 // Objects that can never show: a visible node that never joins an engine of a scene that
 // has one, and an engine asked for pictures when the scene has no camera.
 void neverShown(const Scene& scene, bool pictures, std::vector<std::pair<const char*, Diagnostic>>& out) {
@@ -128,9 +195,11 @@ void neverShown(const Scene& scene, bool pictures, std::vector<std::pair<const c
 std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures, std::vector<Diagnostic>* silenced) {
   std::vector<std::pair<const char*, Diagnostic>> found;  // each with its kind
   if (scene.objects.empty()) found.push_back({"", {{1, 1}, "the scene declares no objects: nothing to play"}});
-  for (const ObjectDecl& o : scene.objects) {
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const ObjectDecl& o = scene.objects[i];
     if (o.type->undrawable == nullptr) continue;
     for (const Undrawable& u : o.type->undrawable(o.editData)) {
+      if (u.textured && !givenTexture(scene, int(i))) continue;
       // At the line that set it, or at the declaration when the object starts so.
       Loc at = o.at;
       const std::string_view setting = u.setting;

@@ -422,6 +422,7 @@ bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Sourc
     return false;
   };
   switch (row.type) {
+    // clang-format off
     case FieldType::F32: put(field, float(v)); return true;
     case FieldType::U8: if (!range(0, 255)) return false; put(field, uint8_t(v)); return true;
     case FieldType::I8: if (!range(-128, 127)) return false; put(field, int8_t(v)); return true;
@@ -429,6 +430,7 @@ bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Sourc
     case FieldType::I16: if (!range(-32768, 32767)) return false; put(field, int16_t(v)); return true;
     case FieldType::U32: if (!range(0, 4294967295.0)) return false; put(field, uint32_t(v)); return true;
     case FieldType::I32: if (!range(-2147483648.0, 2147483647.0)) return false; put(field, int32_t(v)); return true;
+    // clang-format on
     default:
       error(value.at, quoted(row.label) + " is stored in a way a scene cannot set");
       return false;

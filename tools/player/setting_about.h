@@ -31,14 +31,14 @@ namespace ombrix::player::about {
       SettingAbout{visible, visibleMeaning},                                                                      \
       SettingAbout{"Automatic Culling",                                                                           \
                    "How the engine may leave the node out of a picture it does not reach: by its box, its box "   \
-                   "against the view, or its sphere against the view. The reference engine stores it and draws " \
-                   "every node."},                                                                                \
+                   "against the view, or its sphere against the view. The reference engine does so camera by "   \
+                   "camera, and counts no triangles of what it leaves out."},                                     \
       SettingAbout{"Draw Debug Data",                                                                             \
                    "Whether the engine also draws the node's bounding box and axes, and its collision ellipsoid " \
                    "when it has a radius."},                                                                      \
       SettingAbout{"Use Collisions",                                                                              \
-                   "Whether the engine checks the node's collision ellipsoid against the other nodes after each " \
-                   "update, so that the node raises its collision conditions."},                                  \
+                   "Whether the engine checks the node's collision ellipsoid against the other nodes at every "   \
+                   "frame and when its radius or offset changes, so that the node raises its collision conditions."}, \
       OMBRIX_ABOUT_XYZ("Radius", "Half the size of the node's collision ellipsoid along ", ".",                   \
                        &units::kWorldUnits, "more than 0 on every axis: the reference engine finds no collision " \
                        "otherwise"),                                                                              \
@@ -142,8 +142,9 @@ inline constexpr SettingAbout kCamera[] = {
     {"Auto Add to Engine",
      "Whether the camera joins, at its first frame, the first engine of the frame and the end of its camera stack."},
     OMBRIX_NODE_ABOUT("Visible/Render",
-                      "Whether the camera counts as visible (\"Is truly visible\"); the reference engine draws its "
-                      "picture either way."),
+                      "Whether the camera draws: the reference engine draws nothing of a camera that is not truly "
+                      "visible (off, or under a hidden parent), neither the whole picture nor its inset; it keeps "
+                      "its place in the camera stack and still picks."),
 };
 
 inline constexpr const char* kFraction = "0 to 1: creation and the actions clamp into it, so 90 becomes 1";

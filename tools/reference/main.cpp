@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   const auto missing = ombrix::reference::missingSentences(types);
   if (!missing.empty()) {
     for (const std::string& m : missing) std::cerr << "ombrix-reference: " << m << "\n";
-    std::cerr << "ombrix-reference: give every row its sentence (the last column of its table row), and every "
-                 "setting its meaning (tools/player/setting_about.h)\n";
+    std::cerr << "ombrix-reference: give every row its sentence (the last column of its table row; a condition's "
+                 "opens with how it runs), and every setting its meaning (tools/player/setting_about.h)\n";
     return 1;
   }
   const auto pages = ombrix::reference::referencePages(types);

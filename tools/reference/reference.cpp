@@ -67,8 +67,18 @@ const char* resultType(const AceDescriptor& d) {
   return "";
 }
 
-const char* conditionWhen(const AceDescriptor& d) {
-  return d.flags == uint16_t(ConditionFlags::Triggered) ? "raised by the object" : "tested";
+bool raised(const AceDescriptor& d) { return d.flags == uint16_t(ConditionFlags::Triggered); }
+
+const char* conditionWhen(const AceDescriptor& d) { return raised(d) ? "raised by the object" : "tested"; }
+
+// A condition's sentence opens with how it runs, as its flags register it: one the object
+// raises as an event opens "Raised "; one the host tests whenever it reads the event
+// opens "True when", "True while" or, for a comparison, "Compares". A sentence that tells
+// the other kind is refused like a missing one.
+bool sentenceTellsHowItRuns(const AceDescriptor& d) {
+  const std::string_view about = d.about != nullptr ? std::string_view(d.about) : std::string_view();
+  if (raised(d)) return about.starts_with("Raised ");
+  return about.starts_with("True when ") || about.starts_with("True while ") || about.starts_with("Compares ");
 }
 
 std::string_view orEmpty(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
@@ -323,10 +333,15 @@ std::vector<std::string> missingSentences(std::span<const ObjectType* const> typ
     if (!isPlugin(t)) continue;
     for (AceKind kind : kKinds) {
       const auto& aces = player::acesOf(*t, kind);
-      for (size_t i = 0; i < aces.size(); ++i)
-        if (orEmpty(aces[i].about).empty())
-          out.push_back(std::string(t->name) + " " + player::kindName(kind) + " " + std::to_string(i) + " '" +
-                        std::string(orEmpty(aces[i].text)) + "' has no sentence");
+      for (size_t i = 0; i < aces.size(); ++i) {
+        const std::string row = std::string(t->name) + " " + player::kindName(kind) + " " + std::to_string(i) + " '" +
+                                std::string(orEmpty(aces[i].text)) + "'";
+        if (orEmpty(aces[i].about).empty()) out.push_back(row + " has no sentence");
+        else if (kind == AceKind::Condition && !sentenceTellsHowItRuns(aces[i]))
+          out.push_back(row + (raised(aces[i]) ? " is raised by the object, but its sentence does not open \"Raised \""
+                                               : " is tested, but its sentence does not open \"True when\", \"True while\" "
+                                                 "or \"Compares\""));
+      }
     }
   }
   return out;

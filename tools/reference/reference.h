@@ -22,8 +22,10 @@ struct Page {
 std::vector<Page> referencePages(std::span<const player::ObjectType* const> types);
 
 // The rows whose sentence is missing, one line each ("camera action 31 'Set Field of
-// View to %0' has no sentence", "camera setting 'Field of View' has no meaning"), and
-// the meanings that name no setting: a reference with a blank is not written.
+// View to %0' has no sentence", "camera setting 'Field of View' has no meaning"), the
+// conditions whose sentence tells another kind than their flags (a tested condition
+// described as raised), and the meanings that name no setting: a reference with a blank
+// or a wrong kind is not written.
 std::vector<std::string> missingSentences(std::span<const player::ObjectType* const> types);
 
 }  // namespace ombrix::reference
