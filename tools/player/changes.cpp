@@ -195,13 +195,13 @@ std::string Player::labelOf(const void* runData) const {
 }
 
 std::vector<uint8_t> Player::snapshot(const void* runData) const {
-  const int32_t size = host_.isLive(runData) ? host_.runDataSize(runData) : 0;
+  const int32_t size = host_.runDataSize(runData);  // 0: no live object
   const auto* p = static_cast<const uint8_t*>(runData);
   return size > 0 ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
 std::vector<FieldChange> Player::changesSince(const Live& l, const std::vector<uint8_t>& before) {
-  if (l.destroyed || !host_.isLive(l.runData) || before.empty()) return {};
+  if (l.destroyed || before.empty()) return {};
   const std::vector<uint8_t> after = snapshot(l.runData);
   if (after.size() != before.size()) return {};
   return diffFields(shownRows(*l.decl->type), before.data(), after.data(), after.size(), kHostHeaderSize, namer());
