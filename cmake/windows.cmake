@@ -4,6 +4,11 @@
 # library are inside each module, so none needs a DLL beyond the system's.
 add_link_options(-static)
 
+# The modules' debug information (the package's symbols/) and the names of source files
+# compiled into them carry no path of the build machine: the sources are named from the
+# source tree's top (./camera/...), the build's own files from ./build/.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=./build)
+
 # The Linux build beside this one: its player plays the package's sample report, and
 # the Windows player's trace is compared with its own.
 set(OMBRIX_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "the Linux build whose player the Windows one is compared with")

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/files/names.h"
+
 namespace ombrix::engine {
 namespace {
 
@@ -25,7 +27,7 @@ void MaterialShaders::note(std::string text) {
 const std::string* MaterialShaders::fileText(const std::string& path, std::string& why) {
   auto [it, added] = files_.try_emplace(path);
   if (added) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(files::pathOf(path), std::ios::binary);
     if (in) {
       std::ostringstream text;
       text << in.rdbuf();

@@ -287,9 +287,11 @@ void RecordingEngine::answerNodeQuery(EngineCommand code, const EngineMessage& m
     case EngineCommand::SetParentNode: {
       const void* parentData = fromRef<void>(message.ref92);
       const SceneState::Node* parent = parentData ? scene_.find(parentData) : nullptr;
-      // A parent outside the scene (or one closing a loop) is refused, and the node is
-      // left without a parent, as the node's own record then says.
-      const bool yes = (parentData == nullptr || parent != nullptr) && scene_.setParent(*node, parent);
+      // A parent outside the scene, one closing a loop, or one that is no node of the
+      // node core (the sky: it has no position to hang a node under) is refused, and the
+      // node is left without a parent, as the node's own record then says.
+      const bool takes = parentData == nullptr || (parent != nullptr && kindInfo(*parent).stateOffset >= 0);
+      const bool yes = takes && scene_.setParent(*node, parent);
       if (!yes) scene_.setParent(*node, nullptr);
       if (reply) reply->answer = yes ? 1 : 0;
       return;

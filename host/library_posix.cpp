@@ -22,6 +22,10 @@ std::string programFolder() {
 }
 
 void* load(const std::string& path) {
+  // A file that is not there is said so in the words of the Windows host's, not the
+  // loader's (a bare name is looked for along the loader's own paths).
+  if (path.find('/') != std::string::npos && access(path.c_str(), F_OK) != 0)
+    throw std::runtime_error("cannot load " + path + ": no such file");
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
   return module;

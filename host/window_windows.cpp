@@ -34,7 +34,13 @@ HostWindow::HostWindow() : state_(std::make_unique<State>()) {
   if (windowClass() == 0) throw std::runtime_error("the host cannot register its window class");
   state_->window = CreateWindowExA(0, kClassName, "ombrix host", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
-  if (state_->window == nullptr) throw std::runtime_error("the host cannot create its window");
+  // Without a desktop (wine without a display and without its null graphics driver)
+  // there is no window to create: the message says how to give wine one.
+  if (state_->window == nullptr)
+    throw std::runtime_error(
+        "the host cannot create its window: there is no display to make it on (the window is never shown, but "
+        "Windows makes windows only on a desktop). Under wine without a display, give the wine prefix the null "
+        "graphics driver once, as the tests do: wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f");
 }
 
 HostWindow::~HostWindow() { DestroyWindow(state_->window); }

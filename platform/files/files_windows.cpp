@@ -1,6 +1,6 @@
 // Host files on Windows: handles are the C run-time's file descriptors. Every module
 // of the process uses the one msvcrt.dll, so a handle the host opened is good in the
-// host services too.
+// host services too. Names are UTF-8, opened through the wide-character calls.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -8,14 +8,16 @@
 #include <cstdio>
 
 #include "platform/files/files.h"
+#include "platform/files/names.h"
 
 namespace ombrix::files {
 
 int32_t openForReading(const char* name, uint64_t* size) {
   // A pipe or device would be opened and then waited on: only a regular file is opened.
+  const std::filesystem::path path = pathOf(name);
   struct _stati64 named {};
-  if (::_stati64(name, &named) != 0 || (named.st_mode & _S_IFMT) != _S_IFREG) return -1;
-  const int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (::_wstati64(path.c_str(), &named) != 0 || (named.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   struct _stati64 info {};
   if (::_fstati64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {

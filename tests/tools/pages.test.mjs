@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { longPlayScene } from '../../bench/tools/long_play_scene.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.join(process.env.OMBRIX_NODE_MODULES, 'playwright-core'));
@@ -124,12 +125,32 @@ test('a failed expect and a warning are marked and lead to their scene lines', a
   assert.deepEqual(problems, []);
 });
 
-test('a long play lists its frames a chunk at a time', async () => {
-  const {page, problems} = await open(report(path.join(examples, 'showcase.scene'), 'long.html', ['--frames', '1000']));
-  const listed = () => page.locator('#timeline details.phase').count();
-  assert.equal(await listed(), 200);
-  await page.locator('.more-frames').scrollIntoViewIfNeeded();
-  await page.waitForFunction(() => document.querySelectorAll('#timeline details.phase').length === 400);
+test('a long play of many objects opens with a window of each list, and a late frame expands from its block', async () => {
+  const frames = 400, scene = path.join(out, 'long.scene');
+  fs.writeFileSync(scene, longPlayScene({objects: 220, frames}));
+  const {page, problems} = await open(report(scene, 'long.html'));
+  // Of each long list the page holds the rows near the screen, not the list.
+  const rows = (selector) => page.locator(selector).count();
+  const few = async () => {
+    assert.ok(await rows('#timeline details.phase') < 150, 'a window of the timeline');
+    assert.ok(await rows('section.objects tbody tr:not(.spacer)') < 150, 'a window of the objects');
+    assert.ok(await rows('.source .line') < 300, 'a window of the scene');
+  };
+  await few();
+  // The failed expect near the end leads to its step, the frame expanded from its block.
+  const late = frames - 3;
+  await page.locator('#problems li.fail a.step-link').click();
+  assert.match(await page.locator(`#phase-${late} .step.fail`).textContent(), new RegExp(`^expect failedc0: YRotation\\(\\) = ${late + 1}`));
+  // Scrolled to the end of the timeline, the last frames are laid out, and one opens.
+  await page.evaluate(() => {
+    const timeline = document.getElementById('timeline');
+    window.scrollTo(0, window.scrollY + timeline.getBoundingClientRect().bottom - window.innerHeight);
+  });
+  const last = frames - 1;
+  assert.match(await openPhase(page, last), new RegExp(`c7: Set Y Angle to ${8 * last} .*rotation\\.y${8 * last - 8}\u2192${8 * last}`));
+  assert.match(await page.locator('#timeline details.phase').last().locator('.title').textContent(), /^teardown$/);
+  await few();
+  await page.screenshot({path: path.join(out, 'long.png')});
   assert.deepEqual(problems, []);
 });
 

@@ -181,12 +181,14 @@ TEST_F(PlayerCommandLine, ReportKeepsEveryTextOfThePlayInsideItsDataBlocks) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  // The scene data, the play data, the chart library and the page's script.
-  EXPECT_EQ(count("<script"), 4u);
-  EXPECT_EQ(count("</script>"), 4u);
+  // The scene data, the trace's one block (in base64), the play data, the play's index,
+  // the chart library and the page's script.
+  EXPECT_EQ(count("<script"), 6u);
+  EXPECT_EQ(count("</script>"), 6u);
   EXPECT_EQ(count("<b>"), 0u);
   EXPECT_NE(html.find("# \\u003c/script>\\u003cscript>alert(1)"), std::string::npos);
   EXPECT_NE(html.find("Add New Material (\\\"\\u003c/script>\\u003cb>\\\")"), std::string::npos);
+  EXPECT_NE(html.find("\"material 0: name\":\"\\u003c/script>\\u003cb>\""), std::string::npos);
   EXPECT_NE(html.find("<title>Play of tags.scene</title>"), std::string::npos);
 }
 
@@ -287,7 +289,7 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
       {{"--json", "--check", late}, 0,
        "'on frame 2:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)\n"},
       // clang-format on
-      {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load /nonexistent/ombrix_primitive.so"},
+      {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load the plug-ins: no folder /nonexistent\n"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
       {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},
       {{"--json", "--render", (dir_ / "pictures").string(), engine}, 2, "pictures: "},
@@ -320,6 +322,19 @@ TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
       {"sky heavens\nsurface pictures\nat start:\n    heavens: Load Back Image from Surface object pictures (image: 0)\n",
        ":4:50: error: 'Enter Fixed Value of Surface object' takes a number, found an object 'pictures': a number that names an "
        "object is its fixed value, written fixed(pictures)"},
+      // Only what is taken where it is typed is offered: a label of several headings
+      // under its heading, and a word off is near too.
+      {"materials cache\n    material \"m\"\n        2nd Texture / Wrap = Clamp\n",
+       ":3:9: error: unknown setting '2nd Texture / Wrap' of materials; did you mean '2nd Texture / Texture Wrap'?"},
+      {"materials cache\n    material \"m\"\n        Texture Wrapp = Clamp\n",
+       ":3:9: error: unknown setting 'Texture Wrapp' of materials; did you mean '1st Texture / Texture Wrap', "
+       "'2nd Texture / Texture Wrap', '3rd Texture / Texture Wrap' or '4th Texture / Texture Wrap'?"},
+      {"sky heavens\n    Front Image = 3\n", ":2:5: error: unknown setting 'Front Image' of sky; did you mean 'Front'?"},
+      {"primitive cube\nat start:\n    cube: Set Y Rotation to 5\n",
+       ":3:11: error: primitive 'cube' has no action, condition or expression that reads 'Set Y Rotation to 5'; closest: "
+       "'Set Y Angle to %0' (action 7)"},
+      {"primitive cube\nwhen cube : Is visble:\n    cube: Show\n",
+       ":2:13: error: primitive 'cube' has no triggered condition that reads 'Is visble'"},
   };
   for (const Case& c : cases) {
     const std::string path = write("mistake.scene", c.scene);
@@ -349,6 +364,45 @@ TEST_F(PlayerCommandLine, CheckReportsEveryImageFileItCannotRead) {
     EXPECT_EQ(r.err, path + ":3:23: " + (missingFirst ? missing : text) + "\n" + path + ":4:23: " +
                          (missingFirst ? text : missing) + "\n" + path + ":6:11: " + text + "\n");
   }
+}
+
+// --check loads the plug-ins the scene uses as the play does, and stops where the play
+// would: a missing folder, a plug-in missing from it, a damaged one; every plug-in
+// that cannot be loaded is named, once.
+TEST_F(PlayerCommandLine, CheckLoadsThePluginsAsThePlayDoes) {
+  const std::filesystem::path plugins = dir_ / "plugins";
+  std::filesystem::create_directory(plugins);
+  std::filesystem::copy_file(std::filesystem::path(OMBRIX_TEST_PLUGINS) / "ombrix_primitive.so", plugins / "ombrix_primitive.so");
+  std::ofstream(plugins / "ombrix_camera.so") << "not a library\n";
+  const std::string scene =
+      write("three.scene", "primitive cube\nprimitive ball\nwater pond\ncamera eye\nframes 1\n");
+  const std::string folder = plugins.string();
+  const struct Case {
+    std::string plugins;
+    std::vector<std::string> errors;  // how each error line goes on after "three.scene: error: "
+  } cases[] = {
+      {(dir_ / "none").string(), {"cannot load the plug-ins: no folder " + (dir_ / "none").string() + "\n"}},
+      {folder,
+       {"cannot load " + folder + "/ombrix_water.so: no such file\n", "cannot load " + folder + "/ombrix_camera.so: "}},
+      {OMBRIX_TEST_PLUGINS, {}},
+  };
+  for (const Case& c : cases)
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args = {"--quiet", "--plugins", c.plugins, scene};
+      if (check) args.insert(args.begin(), "--check");
+      const Outcome r = run(args);
+      SCOPED_TRACE(describe(args, r));
+      EXPECT_EQ(r.status, c.errors.empty() ? 0 : 2);
+      std::vector<std::string> errors;  // the error lines, warnings aside
+      std::istringstream lines(r.err);
+      for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(scene + ": error: ")) errors.push_back(line.substr(scene.size() + 9) + "\n");
+      ASSERT_EQ(errors.size(), c.errors.size());
+      for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i].substr(0, c.errors[i].size()), c.errors[i]);
+      if (check && c.errors.empty()) {
+        EXPECT_EQ(r.out, scene + ": no errors, 3 warnings\n");
+      }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "tests/tools/player_test_type.h"
 #include "tools/player/parser.h"
+#include "tools/player/text.h"
 
 namespace ombrix::player {
 namespace {
@@ -84,6 +85,41 @@ ShelfItem itemOf(const ObjectDecl& o, int i) {
 
 // Stored records are added as the editor's button adds them, and each setting goes into
 // the record above it; image files and file names are taken from the scene's folder.
+// A quoted text reads the same in a setting and in a parameter: \" and \\ are the only
+// escapes, a backslash before anything else stays (a Windows path), and the trace's
+// quoted form of every text reads back to that text.
+TEST(PlayerParser, QuotedTextsReadTheSameInSettingsAndParameters) {
+  struct Case {
+    const char* written;
+    const char* text;
+  };
+  const Case cases[] = {
+    {R"("hello")",           "hello"},
+    {R"("say \"hi\"")",      R"(say "hi")"},
+    {R"("a\\b")",            R"(a\b)"},
+    {R"("C:\dir\x.png")",    R"(C:\dir\x.png)"},
+    {R"("end\\")",           R"(end\)"},
+    {R"("\n\t\x")",         R"(\n\t\x)"},
+    {R"("a # b")",           "a # b"},
+    {"\"gr\xc3\xbcn\"",      "gr\xc3\xbcn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const Result<Scene> r = parse(std::string("widget w\n    Title = ") + c.written + "\nat start:\n  w: Keep text " +
+                                  c.written + "\n");
+    ASSERT_TRUE(r.has_value()) << errorsOf(r);
+    EXPECT_STREQ(editOf(r->objects[0]).title, c.text);
+    const Call& call = r->events.at(0).body.at(0).call;
+    ASSERT_EQ(call.args.size(), 1u);
+    EXPECT_EQ(call.args[0].value->text, c.text);
+    const std::string shown = sceneQuoted(c.text);
+    EXPECT_EQ(unescapeQuoted(std::string_view(shown).substr(1, shown.size() - 2)), c.text) << shown;
+  }
+  // Only what must be escaped is: a path reads as written.
+  EXPECT_EQ(sceneQuoted(R"(C:\dir\x.png)"), R"("C:\dir\x.png")");
+  EXPECT_EQ(sceneQuoted(R"(say "hi" \)"), R"("say \"hi\" \\")");
+}
+
 TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   char folder[] = "/tmp/ombrix-player-parser-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
@@ -270,6 +306,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"shelf s\n  item \"a\"\n  Wrap = Clamp\n",  "t.scene:3:3: error: setting 'Wrap' stands under 2 headings of the editor; write one of 'Front / Wrap', 'Back / Wrap'"},
     {"shelf s\n  item \"a\"\n  Side / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Side / Wrap' of shelf"},
     {"shelf s\n  item \"a\"\n  Frnt / Wrap = 1\n", "t.scene:3:3: error: unknown setting 'Frnt / Wrap' of shelf; did you mean 'Front / Wrap'?"},
+    {"shelf s\n  item \"a\"\n  Wrapp = 1\n",    "t.scene:3:3: error: unknown setting 'Wrapp' of shelf; did you mean 'Front / Wrap' or 'Back / Wrap'?"},
+    {"widget w\n  Tile Number X = 1\n",         "t.scene:2:3: error: unknown setting 'Tile Number X' of widget; did you mean 'Tile Count X'?"},
     {"shelf s\n  item \"0123456789abcdef\"\n",   "t.scene:2:8: error: 'Name' holds at most 15 characters"},
     {"shelf s\n  item\n  Picture = \"/\"\n",     "t.scene:3:13: error: '/' is a folder, not an image file"},
     // the frame's capacity: the first object past it is named
@@ -299,6 +337,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\n  Mode = Frustum\n",             "t.scene:2:10: error: unknown choice 'Frustum' for 'Mode'; did you mean 'Frustum Box'? (choices: 'Off', "},
     {"widget w\n  Mode = Of\n",                  "t.scene:2:10: error: unknown choice 'Of' for 'Mode'; did you mean 'Off'?"},
     {"widget w\n  Title = hello\n",              "t.scene:2:11: error: 'Title' takes a text in double quotes"},
+    {"widget w\n  Title = \"C:\\dir\\\"\n",     "t.scene:2:11: error: text is not closed: missing '\"' (inside quotes \\\" is a quote; a text that ends in a backslash ends in \\\\\")"},
+    {"widget w\n  Title = \"a\" \"b\"\n",         "t.scene:2:11: error: unexpected '\"b\"' after the text \"a\""},
     {"widget w\n  Title = \xe2\x80\x9chi\xe2\x80\x9d\n", "t.scene:2:11: error: 'Title' takes a text in double quotes (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes"},
     {"widget w\n  Title = \"0123456789abcdef\"\n", "t.scene:2:11: error: 'Title' holds at most 15 characters"},
     {"widget w\n  Widget Settings = 1\n",        "t.scene:2:3: error: 'Widget Settings' is a heading of the editor, not a setting"},
@@ -317,7 +357,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"widget w\nfrum start:\n",                  "t.scene:2:1: error: unknown event 'frum start:'"},
     {"widget w\nw: Show\n",                      "t.scene:2:1: error: unexpected 'w: Show' here: the lines of an event are indented"},
     {"widget w\non frame 1:\n  w: Show\n  on frame 2:\n", "t.scene:4:3: error: an event line starts at the beginning of the line: indented, 'on frame 2:' reads as a line of the event above"},
-    {"widget w\nwhen w: Has collided:\n",        "t.scene:2:9: error: widget 'w' has no condition that reads 'Has collided'; closest: 'Has collided with a node' (condition 2)"},
+    {"widget w\nwhen w: Has collided:\n",        "t.scene:2:9: error: widget 'w' has no triggered condition that reads 'Has collided'; closest: 'Has collided with a node' (condition 2)"},
     {"frames 0\n",                               "t.scene:1:8: error: the frame count must be 1 to 100000"},
     // calls
     {"at start:\n  x: Show\n",                   "t.scene:2:3: error: unknown object 'x' (objects: w, v)"},
@@ -336,6 +376,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  w: Add to Ombrix Engine (3)\n","t.scene:2:28: error: 'Select Ombrix Engine object' takes an object, found a number '3' (objects: w, v)"},
     {"at start:\n  w: Keep text 5\n",            "t.scene:2:16: error: 'Enter text' takes a text, found a number '5' (texts are written in double quotes)"},
     {"at start:\n  w: Keep text \"abc\n",        "t.scene:2:16: error: text is not closed: missing '\"'"},
+    {"at start:\n  w: Keep text \"C:\\dir\\\"\n", "t.scene:2:16: error: text is not closed: missing '\"' (inside quotes \\\" is a quote"},
     {"at start:\n  w: Set X Coordinate to (1\n", "t.scene:2:26: error: '(' is not closed: missing ')'"},
     {"at start:\n  w: Set X Coordinate to 1)\n", "t.scene:2:27: error: ')' without a matching '('"},
     {"at start:\n  w: action 9\n",               "t.scene:2:13: error: widget has no action 9 (its actions are numbered 0 to 7)"},

@@ -15,6 +15,7 @@
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
 #include "tools/player/runner.h"
+#include "tools/player/text.h"
 
 namespace ombrix::player {
 namespace {
@@ -305,7 +306,9 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   const Result<bool> held = playScene(*parsed, options, *sink);
   EXPECT_EQ(statusOf(held), 2);
   EXPECT_EQ(errorsOf(held), unreadable);
-  const FileReport report = checkSceneFiles(*parsed);
+  const Result<FileReport> found = checkSceneFiles(*parsed);
+  ASSERT_TRUE(found) << errorsOf(found);
+  const FileReport& report = *found;
   std::string checked;
   for (const Diagnostic& d : report.errors) checked += formatDiagnostic(dir + "/t.scene", d) + "\n";
   EXPECT_EQ(checked, unreadable);
@@ -313,8 +316,8 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   for (const Diagnostic& d : report.warnings) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
   const std::vector<std::string> expected = {
     "t.scene:8:33: warning: cannot load \"bad.png\" (an image): it holds text, not an image; the action will do nothing with it",
-    "t.scene:9:34: warning: cannot load \"gone.png\" (an image): there is no such file; the action will do nothing with it",
-    "t.scene:10:55: warning: cannot load \"gone.vs\" (a shader): there is no such file; the action will do nothing with it",
+    "t.scene:9:34: warning: cannot load \"gone.png\" (looked for '" + dir + "/gone.png') (an image): there is no such file; the action will do nothing with it",
+    "t.scene:10:55: warning: cannot load \"gone.vs\" (looked for '" + dir + "/gone.vs') (a shader): there is no such file; the action will do nothing with it",
   };
   EXPECT_EQ(warnings, expected);
 
@@ -519,6 +522,128 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   std::filesystem::remove_all(folder);
 }
 
+// Plays the scene, whose expects must hold, and compares the notes of its step `line`.
+void expectNotes(const std::string& scene, const std::string& line, const std::vector<std::string>& notes,
+                 const std::string& file = "t.scene") {
+  Played p;
+  play(scene, p, file);
+  EXPECT_EQ(p.status, 0) << p.errors << p.trace.text();
+  const Step* step = p.trace.find(line);
+  ASSERT_NE(step, nullptr) << p.trace.text();
+  EXPECT_EQ(step->notes, notes) << p.trace.text();
+}
+
+// What the contract makes true but nobody could guess, said where it happens: the stack
+// index of "Remove from ... stack at" names a place, whoever's it is, while the camera
+// that asks leaves the scene; its places left in the stack are not drawn. Each case
+// checks what the engine really did with its own expects.
+TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
+  struct Case {
+    std::string before;  // the stack, as added at start
+    const char* line;
+    std::vector<std::string> notes;
+    std::string after;  // expects of the stack the engine keeps
+  };
+  const std::string stack = "(fixed(scene)) stack\n";
+  const std::string blank = "a's place at 0 is not drawn: a has no node since it was removed (any setter brings it back)";
+  const Case cases[] = {
+    {"a b", "a: Remove from Ombrix Engine (scene) stack at 1", {"index 1 is b's place, not a's: b leaves the stack", blank},
+     "expect not b : Added to Ombrix Engine " + stack + "expect a : Added to Ombrix Engine " + stack +
+         "expect a: CameraEngineStackIndicies$(fixed(scene)) = \"\"\n"
+         "a: Set X Coordinate to 1\n"
+         "expect a: CameraEngineStackIndicies$(fixed(scene)) = \"0\"\n"},
+    {"a b b", "a: Remove from Ombrix Engine (scene) stack at 1",
+     {"index 1 is b's place, not a's: b leaves that place and keeps its place at 1", blank},
+     "expect b: CameraEngineStackIndicies$(fixed(scene)) = \"1\"\n"},
+    {"a a", "a: Remove from Ombrix Engine (scene) stack at 1", {blank},
+     "expect a : Added to Ombrix Engine " + stack + "expect a: CameraEngineStackIndicies$(fixed(scene)) = \"\"\n"},
+    {"a", "a: Remove from Ombrix Engine (scene) stack at 5", {"index 5 is past the stack (1 place): no place leaves it", blank},
+     "expect a : Added to Ombrix Engine " + stack},
+    {"a b", "a: Remove from Ombrix Engine (scene) stack at 0", {},
+     "expect not a : Added to Ombrix Engine " + stack + "expect b: CameraEngineStackIndicies$(fixed(scene)) = \"0\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + ": " + c.line);
+    std::string scene = "engine scene\ncamera a\ncamera b\nat start:\n";
+    for (const char name : c.before)
+      if (name != ' ') scene += std::string("    ") + name + ": Add to Ombrix Engine (scene) stack\n";
+    std::string expects;
+    std::istringstream lines(c.after);
+    for (std::string l; std::getline(lines, l);) expects += "    " + l + "\n";
+    expectNotes(scene + "on frame 1:\n    " + c.line + "\n" + expects, c.line, c.notes);
+  }
+}
+
+// Auto-add puts a node into every engine, and the node follows the last: said once.
+TEST(PlayerPlay, ANodeInTwoEnginesIsNotedOnceWithTheEngineItFollows) {
+  Played p;
+  play("engine north\nengine south\nprimitive cube\n    Auto Add to Engine = on\n"
+       "on frame 1:\n"
+       "    cube: Set X Coordinate to 3\n"
+       "    expect not cube : Added to Ombrix Engine (fixed(north))\n"
+       "    expect cube : Added to Ombrix Engine (fixed(south))\n"
+       "on frame 2:\n"
+       "    cube: Set X Coordinate to 4\n",
+       p);
+  EXPECT_EQ(p.status, 0) << p.errors << p.trace.text();
+  std::vector<std::string> notes;
+  for (const Capture::Seen& s : p.trace.steps)
+    for (const std::string& n : s.step->notes)
+      if (n.find(" is in ") != std::string::npos) notes.push_back(s.phase + ": " + n);
+  EXPECT_EQ(notes, std::vector<std::string>{"frame 1: cube is in north and south; only south follows its changes"});
+  const Step* x = p.trace.find("cube: Set X Coordinate to 3");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(commandsOf(*x), "UpdatePrimitive cube#2 position.x=3\n");  // to south only
+}
+
+// What an action did that its changes do not tell, each case with the engine's answer
+// or the object's state after it: a parent that is no node, a field of view the engine
+// does not draw with, a texture load into a render-target slot.
+TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> notes;
+    const char* expect;
+  };
+  const Case cases[] = {
+    {"cube: Set Parent Node to 12345", {"12345 is the fixed value of no node: the engine takes no parent"},
+     "expect not cube : Has Parent Node"},
+    {"cube: Set Parent Node to fixed(heavens)",
+     {"heavens is a sky, no node: it has no position to hang a node under, and the engine takes no parent"},
+     "expect cube: ParentNode() = 0"},
+    {"cube: Set Parent Node to fixed(cache)",
+     {"cache is not a node (a camera, a primitive or a water): the engine takes no parent"}, "expect cube: ParentNode() = 0"},
+    {"cube: Set Parent Node to fixed(ball)", {}, "expect cube: ParentNode() = fixed(ball)"},
+    {"wide: Set Field of View to 180",
+     {"a field of view of 180 degrees is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees"},
+     "expect wide: ProjectionMatrix$() = cam: ProjectionMatrix$()"},
+    {"wide: Set Field of View to -72",
+     {"a field of view of -72 degrees is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees"},
+     "expect wide: ProjectionMatrix$() = cam: ProjectionMatrix$()"},
+    {"wide: Set Field of View to 0",
+     {"a field of view of 0 degrees is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees"},
+     "expect wide: ProjectionMatrix$() = cam: ProjectionMatrix$()"},
+    {"wide: Set Field of View to 90", {}, "expect wide: ProjectionMatrix$() <> cam: ProjectionMatrix$()"},
+    {"cache: Load Material 0's Second Texture from \"images/checker.png\" (using fixed(scene))",
+     {"material 0's second texture is a render target: nothing was loaded (a render target takes no image)"},
+     "expect cache: SecondTWidth(0) = 0"},
+    {"cache: Load Material 0's First Texture from \"images/checker.png\" (using fixed(scene))", {},
+     "expect cache: FirstTWidth(0) > 0"},
+  };
+  const std::string objects = "engine scene\n"
+                              "materials cache\n    material \"m\"\n        2nd Texture / Render Target = on\n"
+                              "sky heavens\n    Auto Add to Engine = on\n"
+                              "primitive cube\n    Auto Add to Engine = on\n"
+                              "primitive ball\n    Auto Add to Engine = on\n"
+                              "camera cam\n    Auto Add to Engine = on\n"
+                              "camera wide\n    Auto Add to Engine = on\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    expectNotes(objects + "on frame 1:\n    " + c.line + "\n    " + c.expect + "\n", c.line, c.notes,
+                std::string(OMBRIX_TEST_EXAMPLES) + "/t.scene");
+  }
+}
+
 TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
   Played p;
   play("engine scene\n"
@@ -666,16 +791,78 @@ TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
 
 // The JSON trace is UTF-8: texts of any script go in as written, a byte that is no
 // UTF-8 as the replacement character U+FFFD.
-TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
-  const Result<Scene> parsed =
-      parseScene("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", "t.scene", knownTypes());
-  ASSERT_TRUE(parsed) << errorsOf(parsed);
+// The play's --json document and its exit status.
+std::string jsonOf(const std::string& scene, int& status) {
+  const Result<Scene> parsed = parseScene(scene, "t.scene", knownTypes());
+  EXPECT_TRUE(parsed) << errorsOf(parsed);
+  if (!parsed) return {};
   std::ostringstream out;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
   JsonTrace sink(out, "t.scene", {});
-  ASSERT_EQ(statusOf(playScene(*parsed, options, sink)), 0);
-  EXPECT_NE(out.str().find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << out.str();
+  status = statusOf(playScene(*parsed, options, sink));
+  return out.str();
+}
+
+TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
+  int status = -1;
+  const std::string json = jsonOf("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(json.find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << json;
+}
+
+// Texts show as a scene writes them: in double quotes with \" and \\ where needed, any
+// script as written (in the changes, the final state and --json alike), and a failed
+// expect between two texts that look alike says where they part.
+TEST(PlayerPlay, TextsShowAsTheSceneWritesThemAndAFailedExpectSaysWhereTheyDiffer) {
+  const std::string scene =
+      "materials cache\n"
+      "    material \"say \\\"hi\\\"\"\n"
+      "    material \"b\"\n"
+      "at start:\n"
+      "    expect cache: MaterialsIndex(\"say \\\"hi\\\"\") = 0\n"
+      "    cache: Set Material 1's Name to \"gr\xc3\xbcn\"\n"
+      "    expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \"\n"
+      "    expect cache: MaterialsName$(1) = \"gru\xcc\x88n\"\n";
+  Played p;
+  play(scene, p);
+  EXPECT_EQ(p.status, 1) << p.errors << p.trace.text();
+  const std::vector<std::string> failures = {
+    "t.scene:7:5: error: expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \" does not hold: got \"say \\\"hi\\\"\"; "
+    "they differ at character 9: the text ends where ' ' (U+0020) is expected",
+    "t.scene:8:5: error: expect cache: MaterialsName$(1) = \"gru\xcc\x88n\" does not hold: got \"gr\xc3\xbcn\"; "
+    "they differ at character 3: '\xc3\xbc' (U+00FC) where 'u' (U+0075) is expected",
+  };
+  EXPECT_EQ(p.trace.failures_, failures);
+  const Step* rename = p.trace.find("cache: Set Material 1's Name to \"gr\xc3\xbcn\"");
+  ASSERT_NE(rename, nullptr) << p.trace.text();
+  EXPECT_EQ(changesOf(*rename), "material 1: name \"b\" -> \"gr\xc3\xbcn\"\n");
+  const std::string text = p.trace.text();
+  EXPECT_NE(text.find("material 0: name = \"say \\\"hi\\\"\"\n"), std::string::npos) << text;
+
+  // In --json a text is the text itself.
+  int status = -1;
+  const std::string json = jsonOf(scene, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(json.find(R"("material 0: name":"say \"hi\"")"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"field\":\"material 1: name\",\"before\":\"b\",\"after\":\"gr\xc3\xbcn\"}"), std::string::npos) << json;
+  // A file an action cannot load is named as the scene writes it and as it was looked for.
+  char folder[] = "/tmp/ombrix-player-texts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/t.scene";
+  const std::string load = "engine scene\nsky heaven\n    Auto Add to Engine = on\non frame 1:\n"
+                           "    heaven: Load Top Image from \"images\\top.png\"\n";
+  const Result<Scene> loading = parseScene(load, file, knownTypes());
+  ASSERT_TRUE(loading) << errorsOf(loading);
+  Played l;
+  play(load, l, file);
+  std::filesystem::remove_all(folder);
+  const Step* step = l.trace.find("heaven: Load Top Image from \"images\\top.png\"");
+  ASSERT_NE(step, nullptr) << l.trace.text();
+  const std::string lookedFor = loading->events.at(0).body.at(0).call.args.at(0).value->text;
+  EXPECT_NE(lookedFor.find("images\\top.png"), std::string::npos) << lookedFor;  // the backslash is no escape
+  EXPECT_EQ(step->notes, std::vector<std::string>{"cannot load \"images\\top.png\" (looked for " + player::quoted(lookedFor) +
+                                                  "): there is no such file"});
 }
 
 // No object goes missing: a scene of 200 objects has 200 in its play, each created,
@@ -956,7 +1143,7 @@ TEST(PlayerPlay, APluginThatIsMissingStopsThePlayWithStatusTwo) {
   ASSERT_FALSE(held);
   const std::vector<Diagnostic>& errors = held.error().errors;
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].message.find("/nonexistent/ombrix_primitive.so"), std::string::npos) << errors[0].message;
+  EXPECT_EQ(errors[0].message, "cannot load the plug-ins: no folder /nonexistent");
 }
 
 // Mutated examples that still read as scenes must play without crashing, whatever

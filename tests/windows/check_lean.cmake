@@ -2,8 +2,11 @@
 # sections, no symbol table), naming its debug file in .gnu_debuglink, with that file
 # beside it in symbols/, loadable at any address with data not executable (DYNAMIC_BASE,
 # NX_COMPAT) and, with NO_WINPTHREADS, without the thread library of the -posix compilers
-# (its exception handler import and its TLS callback).
+# (its exception handler import and its TLS callback), and with BUILD_PATHS naming no
+# folder of the build machine in it or its debug file (the sources are named from the
+# source tree's top).
 # -DOBJDUMP=... -DNM=... -DMODULE=... -DDEBUG_FILE=... [-DMAX_BYTES=n] [-DNO_WINPTHREADS=ON]
+#   [-DBUILD_PATHS=folder;...]
 cmake_minimum_required(VERSION 3.25)  # IN_LIST
 set(problems "")
 file(SIZE "${MODULE}" size)
@@ -50,6 +53,17 @@ if(NO_WINPTHREADS)
     string(APPEND problems "\n  holds winpthreads: ${found}")
   endif()
 endif()
+foreach(folder ${BUILD_PATHS})
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${folder}")
+  foreach(file "${MODULE}" "${DEBUG_FILE}")
+    if(EXISTS "${file}")
+      file(STRINGS "${file}" named REGEX "${pattern}" LIMIT_COUNT 1)
+      if(named)
+        string(APPEND problems "\n  ${file} names ${folder}: ${named}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
 if(problems)
   message(FATAL_ERROR "${MODULE}:${problems}")
 endif()

@@ -42,9 +42,16 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
       node->name = l->decl->name;
       // The handle the engine wrote into it names it in later commands, also once the
       // node has left the engine's scene.
-      if (node->handle != 0) handleOwners_[node->handle] = size_t(l - live_.data());
+      if (node->handle != 0) handleOwners_[{&e, node->handle}] = size_t(l - live_.data());
     }
   side.noted = e.commands().size();
+  switch (EngineCommand(code)) {
+    case EngineCommand::RemoveFromCameraStackAt: stackNotes(side, e, m); [[fallthrough]];
+    case EngineCommand::InsertInCameraStack:
+    case EngineCommand::RemoveFromCameraStack: side.stack = e.scene().cameraStack(); break;
+    default: break;
+  }
+  if (kind != nullptr) enginesNote(side, fromRef<void>(m.*kind->nodeRef));
   auto line = std::make_unique<CommandLine>(describe(side, code, m, r));
   // What the engine found answering it: the pick of a camera's update, the contacts of
   // a collision report.
@@ -157,7 +164,7 @@ void Player::keptConstant(engine::RecordingEngine& e, CommandLine& c) {
   std::string values;
   for (float f : kept.values) values += (values.empty() ? "" : ", ") + formatNumber(f);
   for (FieldValue& f : c.fields) {
-    if (f.name == "name") f.value = "\"" + kept.name + "\"";
+    if (f.name == "name") f.value = sceneQuoted(kept.name);
     if (f.name == "values") f.value = "(" + values + ")";
   }
 }
@@ -166,7 +173,7 @@ void Player::keptConstant(engine::RecordingEngine& e, CommandLine& c) {
 void Player::replyText(const CommandLayout& layout, [[maybe_unused]] const EngineMessage& m, const EngineReply* r, CommandLine& c) {
 #ifdef OMBRIX_PLAYER_CAMERA
   if (c.code == int32_t(EngineCommand::GetCameraStackIndices))
-    if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = "\"" + std::string(record->text()) + "\"";
+    if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = sceneQuoted(record->text());
 #endif
   if (r != nullptr) {
     switch (layout.reply) {
@@ -198,7 +205,7 @@ std::string Player::nodeByHandle(engine::RecordingEngine& e, int32_t handle) con
     std::memcpy(&held, reinterpret_cast<const uint8_t*>(l.runData) + offset, 4);
     return held == handle;
   };
-  if (const auto owner = handleOwners_.find(handle); owner != handleOwners_.end() && holds(live_[owner->second]))
+  if (const auto owner = handleOwners_.find({&e, handle}); owner != handleOwners_.end() && holds(live_[owner->second]))
     return live_[owner->second].label;
   if (handle != 0)
     for (const Live& l : live_) {

@@ -46,7 +46,7 @@ Value callResult(AceKind kind, const host::Call& r, Step& step) {
       if (r.isText()) {
         out.type = ValueType::Text;
         out.text = r.text.value_or("");
-        step.result = "\"" + out.text + "\"";
+        step.result = sceneQuoted(out.text);
       } else if (r.isFloat()) {
         out.number = std::bit_cast<float>(r.result);
         step.result = formatNumber(out.number) + " (float)";
@@ -130,7 +130,7 @@ Value Player::eval(const Expr& e, Step& step) {
 std::string Player::shown(const Value& v) const {
   switch (v.type) {
     case ValueType::Number: return formatNumber(v.number);
-    case ValueType::Text: return "\"" + v.text + "\"";
+    case ValueType::Text: return sceneQuoted(v.text);
     case ValueType::Object: return scene_.objects[size_t(v.object)].name;
   }
   return "?";
@@ -257,6 +257,7 @@ CallParams Player::callParams(const Call& call, Step& step) {
 Fetched Player::showFetched(const Call& call, const ObjectType& type, const host::Call& r, CallParams& p, Step& step) {
   Fetched out;
   out.integers.resize(call.args.size());
+  out.given = p.given;
   for (size_t i = 0; i < call.args.size(); ++i) {
     if (&call.args[i] == p.colour) {
       step.params.push_back(call.args[i].source + " = " + colourText(uint32_t(p.words.param2)) + " as the colour word");

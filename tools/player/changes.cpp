@@ -130,7 +130,7 @@ std::string Player::nameOfAddress(uint32_t address) const {
     if (l.destroyed) continue;
     for (const OwnedRecord& r : l.decl->type->ownedRecords(l.runData))
       if (uint32_t(reinterpret_cast<uintptr_t>(r.data)) == address)
-        return r.label + (r.name.empty() ? "" : " \"" + r.name + "\"") + " of " + l.decl->name;
+        return r.label + (r.name.empty() ? "" : " " + sceneQuoted(r.name)) + " of " + l.decl->name;
   }
   return {};
 }
@@ -158,7 +158,7 @@ std::string Player::shownValue(const FieldInfo& f, const uint8_t* p) const {
     case Shown::Text: {
       if (v == 0) return "none";
       auto it = texts_.find(v);
-      return it != texts_.end() ? "\"" + it->second + "\"" : std::string();
+      return it != texts_.end() ? sceneQuoted(it->second) : std::string();
     }
   }
   return {};

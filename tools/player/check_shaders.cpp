@@ -10,6 +10,7 @@
 
 #include "engine/shaders/programs.h"
 #include "materials/layout.h"
+#include "platform/files/names.h"
 
 namespace ombrix::player {
 namespace {
@@ -79,7 +80,7 @@ class Checker {
   }
 
   void file(const Loc& at, Stage stage, const std::string& path, const materials::MaterialRecord* r) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(files::pathOf(path), std::ios::binary);
     if (!in) return;  // said already: a file that cannot be read is a warning of its own
     std::ostringstream text;
     text << in.rdbuf();

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "host/library.h"
+#include "platform/files/names.h"
 #include "tools/player/check_shaders.h"
 #include "tools/player/commands.h"
 #include "tools/player/json_trace.h"
 #include "tools/player/object_type.h"
 #include "tools/player/parser.h"
+#include "tools/player/pictures.h"
 #include "tools/player/report.h"
 #include "tools/player/runner.h"
 #include "tools/player/setting_facts.h"
@@ -46,8 +48,8 @@ struct Options {
 constexpr const char* kStandardInput = "-";
 constexpr const char* kStandardInputName = "<stdin>";
 
-void addOptions(CLI::App& app, Options& o) {
-  app.add_option("scene", o.scene, "the scene file to play, or - for standard input (default: examples/showcase.scene)")
+void addOptions(CLI::App& app, Options& o, const PlayerDefaults& defaults) {
+  app.add_option("scene", o.scene, "the scene file to play, or - for standard input (default: " + defaults.scene + ")")
       ->type_name("SCENE");
   app.add_option("--frames", o.frames,
                  "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
@@ -66,12 +68,17 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_flag("-q,--quiet", o.quiet, "no trace: only errors, warnings, failed expects and the summary");
   app.add_flag("--json", o.json, "the whole play (or the check) as one JSON document on standard output");
   app.add_flag("--check", o.check, "read the scene and report its errors and warnings; play nothing");
-  app.add_option("--render", o.renderDir, "write every frame's picture as PNG into DIR (<engine>-<frame>.png)")
-      ->type_name("DIR");
+  // A build without the renderer does not list --render; runPlayer refuses it.
+  CLI::Option* render =
+      app.add_option("--render", o.renderDir, "write every frame's picture as PNG into DIR (<engine>-<frame>.png)")
+          ->type_name("DIR");
+  if (whyNoPictures() != nullptr) render->group("");
   app.add_option("--export-gltf", o.gltfDir,
                  "write every frame of each engine as a glTF 2.0 binary into DIR (<engine>-<frame>.glb)")
       ->type_name("DIR");
-  app.add_option("--render-frames", o.renderFrames, "with --render or --export-gltf: only these frames, as 1,5,10")
+  app.add_option("--render-frames", o.renderFrames,
+                 std::string(whyNoPictures() == nullptr ? "with --render or --export-gltf" : "with --export-gltf") +
+                     ": only these frames, as 1,5,10")
       ->type_name("N,...")
       ->delimiter(',')
       ->allow_extra_args(false)
@@ -214,8 +221,9 @@ Result<std::string> readScene(const std::string& path, std::istream& in) {
     return buffer.str();
   }
   std::error_code folderError;
-  if (std::filesystem::is_directory(path, folderError)) return fail({}, {}, path + " is a folder; give a scene file");
-  std::ifstream file(path, std::ios::binary);
+  const std::filesystem::path named = files::pathOf(path);
+  if (std::filesystem::is_directory(named, folderError)) return fail({}, {}, path + " is a folder; give a scene file");
+  std::ifstream file(named, std::ios::binary);
   if (file) buffer << file.rdbuf();
   if (!file || file.bad()) return fail({}, {}, "cannot read " + path);
   return buffer.str();
@@ -240,7 +248,7 @@ Result<std::unique_ptr<TraceSink>> openReport(const Options& options, const Play
                                               std::ofstream& file) {
   Result<ReportInputs> inputs = readReportAssets(defaults.chartDir, defaults.viewerDir);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  file.open(options.report, std::ios::binary | std::ios::trunc);
+  file.open(files::pathOf(options.report), std::ios::binary | std::ios::trunc);
   if (!file) return fail({}, {}, "cannot write " + options.report);
   inputs->sceneText = source;
   inputs->warnings = warnings;
@@ -288,7 +296,7 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
     reportFile.close();
     // A play that could not run leaves no page behind, not even part of one.
     std::error_code ignored;
-    if (!held) std::filesystem::remove(options.report, ignored);
+    if (!held) std::filesystem::remove(files::pathOf(options.report), ignored);
     if (held && !reportFile) return fail({}, {}, "cannot write " + options.report);
   }
   return held;
@@ -307,8 +315,9 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
     // are read too, so that a missing file does not hide an unreadable one.
     if (!options.check || !loadHostServices(defaults.servicesDir, name)) return std::unexpected(scene.error());
     std::vector<Diagnostic> errors = scene.error().errors;
-    const FileReport files = checkSceneFiles(partial);
-    errors.insert(errors.end(), files.errors.begin(), files.errors.end());
+    const Result<FileReport> found = checkSceneFiles(partial, &options.pluginsDir);
+    if (!found) return std::unexpected(found.error());
+    errors.insert(errors.end(), found->errors.begin(), found->errors.end());
     sortByPlace(errors);
     return fail(name, std::move(errors));
   }
@@ -316,7 +325,10 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
   std::vector<Diagnostic> silenced;
   std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay(),
                                                    !options.renderDir.empty(), &silenced);
-  const FileReport files = checkSceneFiles(*scene);
+  // A check loads the plug-ins as the play would; a play loads them itself.
+  const Result<FileReport> found = checkSceneFiles(*scene, options.check ? &options.pluginsDir : nullptr);
+  if (!found) return std::unexpected(found.error());
+  const FileReport& files = *found;
   warnings.insert(warnings.end(), files.warnings.begin(), files.warnings.end());
   if (options.check) {
     // The play says the same of a shader when it first draws with it.
@@ -359,6 +371,15 @@ int finish(int status, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// A command line the player cannot take: what is wrong, the usage line, status 2.
+int usageError(const CLI::App& app, const std::string& what, std::ostream& out, std::ostream& err) {
+  const std::string help = app.help();
+  const size_t usage = help.find("Usage:");
+  err << "ombrix-player: " << what << "\n"
+      << help.substr(usage, help.find('\n', usage) - usage) << "\n(ombrix-player --help lists the options)\n";
+  return finish(2, out, err);
+}
+
 }  // namespace
 
 int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
@@ -379,7 +400,7 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
   app.allow_windows_style_options(false);
   Options options;
   options.pluginsDir = defaults.pluginsDir;
-  addOptions(app, options);
+  addOptions(app, options, defaults);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -389,12 +410,12 @@ int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream&
     out << e.what() << "\n";
     return finish(0, out, err);
   } catch (const CLI::ParseError& e) {
-    const std::string help = app.help();
-    const size_t usage = help.find("Usage:");
-    err << "ombrix-player: " << e.what() << "\n"
-        << help.substr(usage, help.find('\n', usage) - usage) << "\n(ombrix-player --help lists the options)\n";
-    return finish(2, out, err);
+    return usageError(app, e.what(), out, err);
   }
+  // An option this build cannot do, with --check too: a check of a play it cannot play
+  // would pass for one.
+  if (const char* why = whyNoPictures(); why != nullptr && app.count("--render") > 0)
+    return usageError(app, std::string("--render: ") + why, out, err);
   if (app.count("--list") > 0) {
     const Result<> listed = list(options.list, out);
     if (!listed) printFailure(listed.error(), err);

@@ -24,11 +24,10 @@ std::string hexWord(uint32_t v) {
 
 std::string bytesText(const uint8_t* p, size_t n) {
   if (std::all_of(p, p + n, [](uint8_t b) { return b == 0; })) return "0";
-  // A zero-terminated printable text reads as a text.
-  size_t len = 0;
-  while (len < n && p[len] >= 0x20 && p[len] < 0x7F) ++len;
-  if (len > 0 && len < n && std::all_of(p + len, p + n, [](uint8_t b) { return b == 0; }))
-    return "\"" + std::string(reinterpret_cast<const char*>(p), len) + "\"";
+  // A zero-terminated text of characters a reader sees (UTF-8: "grün") reads as a text.
+  const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+  const size_t len = printableLength(bytes);
+  if (len > 0 && len < n && std::all_of(p + len, p + n, [](uint8_t b) { return b == 0; })) return sceneQuoted(bytes.substr(0, len));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < n && i < 16; ++i) {

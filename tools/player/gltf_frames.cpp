@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/export/gltf_export.h"
+#include "platform/files/names.h"
 
 namespace ombrix::player {
 
@@ -24,8 +25,8 @@ GltfFrames::~GltfFrames() = default;
 
 Result<std::unique_ptr<GltfFrames>> GltfFrames::open(const std::string& dir, std::vector<int> frames, ObjectName names) {
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the glTF folder " + dir);
+  std::filesystem::create_directories(files::pathOf(dir), error);
+  if (!std::filesystem::is_directory(files::pathOf(dir), error)) return fail({}, {}, "cannot make the glTF folder " + dir);
   return std::unique_ptr<GltfFrames>(new GltfFrames(dir, std::move(frames), std::move(names)));
 }
 
@@ -48,7 +49,7 @@ Result<> GltfFrames::afterFrame(int frame) {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", frame);
     const std::string path = dir_ + "/" + e->name + "-" + number + ".glb";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(files::pathOf(path), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
     if (!file.flush()) return fail({}, {}, "cannot write " + path);
   }

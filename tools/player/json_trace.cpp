@@ -75,7 +75,8 @@ Json typed(std::string_view shown) {
     }
     if (numbers) return list;
   }
-  if (shown.size() >= 2 && shown.front() == '"' && shown.back() == '"') return std::string(shown.substr(1, shown.size() - 2));
+  if (!shown.empty() && shown.front() == '"' && closingQuote(shown, 0) == shown.size() - 1)
+    return unescapeQuoted(shown.substr(1, shown.size() - 2));
   return std::string(shown);
 }
 
@@ -154,6 +155,27 @@ Json steps(const std::string& file, const std::vector<Step>& list) {
 
 }  // namespace
 
+std::string phaseJson(const std::string& file, const Phase& phase) {
+  return dump(Json{{"title", phase.title}, {"frame", phase.frame}, {"steps", steps(file, phase.steps)}});
+}
+
+// As a browser's Number() reads the document's value: a boolean is 0 or 1, a list of
+// one number that number; a text is a number only when it reads as one.
+std::optional<double> numberOf(std::string_view shown) {
+  double plain = 0;
+  const auto read = std::from_chars(shown.data(), shown.data() + shown.size(), plain);
+  const bool digit = !shown.empty() && (isDigit(shown[0]) || (shown[0] == '-' && shown.size() > 1 && isDigit(shown[1])));
+  if (digit && read.ec == std::errc() && read.ptr == shown.data() + shown.size()) return plain;
+  const Json value = typed(shown);
+  Json single;
+  const Json* v = &value;
+  if (value.is_array() && value.size() == 1) v = &value[0];
+  if (v->is_number()) return v->get<double>();
+  if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
+  if (v->is_string() && readNumber(trim(v->get_ref<const std::string&>()), single)) return single.get<double>();
+  return std::nullopt;
+}
+
 JsonTrace::JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings, std::vector<Diagnostic> silenced)
     : out_(out), file_(std::move(file)), warnings_(std::move(warnings)), silenced_(std::move(silenced)) {}
 
@@ -169,7 +191,7 @@ void JsonTrace::begin(const Scene& scene, int frames) {
 }
 
 void JsonTrace::phase(const Phase& phase) {
-  out_ << (phases_++ ? "," : "") << dump(Json{{"title", phase.title}, {"frame", phase.frame}, {"steps", steps(file_, phase.steps)}});
+  out_ << (phases_++ ? "," : "") << (phaseWriter_ ? phaseWriter_(phase) : phaseJson(file_, phase));
 }
 
 // The final state comes before the teardown phase: it is kept until the phases end.

@@ -4,8 +4,11 @@
 // cannot be read or played still gives one document, with its errors.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/player/parser.h"
@@ -32,6 +35,10 @@ class JsonTrace final : public TraceSink {
   // The document of a check that found no errors (status 0).
   void checked();
 
+  // What the document holds for each phase in place of the phase itself (the report's
+  // page keeps a summary there and the steps apart).
+  void setPhaseWriter(std::function<std::string(const Phase&)> writer) { phaseWriter_ = std::move(writer); }
+
  private:
   std::ostream& out_;
   std::string file_;
@@ -42,6 +49,13 @@ class JsonTrace final : public TraceSink {
   int phases_ = 0;
   std::string final_;  // the final state, written after the phases
   std::vector<Diagnostic> stopped_;
+  std::function<std::string(const Phase&)> phaseWriter_;
 };
+
+// One phase as the document's "phases" hold it: {"title", "frame", "steps"}.
+std::string phaseJson(const std::string& file, const Phase& phase);
+// The number a value of the document stands for as the report's charts read it (a
+// number, a boolean as 0 or 1, a list of one number), or none (texts, addresses, lists).
+std::optional<double> numberOf(std::string_view shown);
 
 }  // namespace ombrix::player

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
+#include <span>
 
+#include "engine/node_kinds.h"
 #include "node/layout.h"
 #include "node/materials.h"
 #include "platform/hsvc2/hsvc2_control.h"
@@ -23,6 +26,7 @@ std::string plural(size_t n, const char* one, const char* many) { return std::to
 void Player::explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step) {
   const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
   for (std::string& n : fileNotes(call, fetched.loadsBefore)) step.notes.push_back(std::move(n));
+  for (std::string& n : effectNotes(call, l, fetched, step)) step.notes.push_back(std::move(n));
   if (!step.changes.empty() && !sent && l.decl->type->handleOffset >= 0) step.notes.push_back(whyNothingSent(l));
   if (!step.changes.empty()) return;
   std::vector<std::string> why = whyUnchanged(call, l, fetched.integers);
@@ -101,9 +105,72 @@ std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore
   for (const Arg& a : call.args) {
     if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
     Result<> loadable = readable(a.value->text);
+    const std::string name = a.source + lookedFor(a);
     if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count()) loadable = loadOutcome(a.value->text, load++);
-    if (!loadable) out.push_back("cannot load " + a.source + ": " + loadable.error().reason());
+    if (!loadable) out.push_back("cannot load " + name + ": " + loadable.error().reason());
   }
+  return out;
+}
+
+namespace {
+
+// The texture slots as the rows' texts and the notes name them.
+constexpr std::pair<const char*, const char*> kSlots[] = {
+  {"'s First Texture", "first"}, {"'s Second Texture", "second"}, {"'s Third Texture", "third"}, {"'s Fourth Texture", "fourth"}};
+
+// The record's field of that name, or null.
+const FieldInfo* fieldNamed(std::span<const FieldInfo> fields, std::string_view name) {
+  for (const FieldInfo& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+// What an action did that its changes do not tell: a parent the engine cannot take, a
+// field of view the engine does not draw with, a texture load into a render target.
+std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, const Fetched& fetched, const Step& step) const {
+  std::vector<std::string> out;
+  const auto sent = [&](EngineCommand code) {
+    return std::any_of(step.items.begin(), step.items.end(),
+                       [&](const Item& i) { return i.command != nullptr && i.command->code == int32_t(code); });
+  };
+  for (size_t i = 0; i < call.args.size(); ++i) {
+    const std::optional<int32_t>& n = fetched.integers[i];
+    if (call.args[i].role != ParamRole::NodeFixedValue || !n || *n == 0 || !sent(EngineCommand::SetParentNode)) continue;
+    const Live* o = byFixedValue(*n);
+    const std::string none = ": the engine takes no parent";
+    if (o == nullptr) out.push_back(std::to_string(*n) + " is the fixed value of no node" + none);
+    else if (o->decl->type->engineKind != nullptr && o->decl->type->nodeOffset < 0)
+      out.push_back(o->decl->name + " is a " + o->decl->type->engineKind->name +
+                    ", no node: it has no position to hang a node under, and the engine takes no parent");
+    else if (o->decl->type->nodeOffset < 0)
+      out.push_back(o->decl->name + " is not a node (a camera, a primitive or a water)" + none);
+  }
+  // The engine draws a field of view outside (0, 180) degrees as its default.
+  for (const FieldChange& c : step.changes) {
+    if (c.name != "fieldOfView") continue;
+    const float radians = std::strtof(c.after.c_str(), nullptr);
+    if (radians > 0 && radians < std::numbers::pi_v<float>) continue;
+    const std::optional<double> degrees = fetched.given.empty() ? std::nullopt : fetched.given[0];
+    out.push_back("a field of view of " + (degrees ? formatNumber(*degrees) + " degrees" : c.after + " radians") +
+                  " is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees");
+  }
+  // A texture load stops at a slot that is a render target: nothing is loaded into it.
+  const std::string text = textOf(*l.decl->type, call.kind, call.number);
+  if (l.decl->type->ownedRecords != nullptr && text.rfind("Load Material", 0) == 0 && text.find(" Texture from ") != std::string::npos)
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      if (call.args[i].role != ParamRole::MaterialIndex || !fetched.integers[i]) continue;
+      const std::vector<OwnedRecord> records = l.decl->type->ownedRecords(l.runData);
+      const int32_t index = *fetched.integers[i];
+      if (index < 0 || size_t(index) >= records.size()) continue;
+      const OwnedRecord& r = records[size_t(index)];
+      const FieldInfo* target = fieldNamed(r.fields, "renderTarget");
+      for (size_t slot = 0; target != nullptr && slot < std::size(kSlots); ++slot)
+        if (text.find(kSlots[slot].first) != std::string::npos && target->offset + slot < r.size && r.data[target->offset + slot] != 0)
+          out.push_back(r.label + "'s " + kSlots[slot].second +
+                        " texture is a render target: nothing was loaded (a render target takes no image)");
+    }
   return out;
 }
 
@@ -126,7 +193,8 @@ std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, c
     switch (a.role) {
       case ParamRole::Value:
       case ParamRole::ImageFile:  // fileNotes
-      case ParamRole::ShaderFile: break;
+      case ParamRole::ShaderFile:
+      case ParamRole::NodeFixedValue: break;  // effectNotes
       case ParamRole::MaterialIndex: {
         if (!n || l.decl->type->ownedRecords == nullptr) break;
         const size_t count = l.decl->type->ownedRecords(l.runData).size();
@@ -173,6 +241,64 @@ std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, c
       whyNothingSent(l) != "nothing sent to an engine")
     why.push_back(whyNothingSent(l) + ": the material load is lost (a node keeps a material only while it is in an engine)");
   return why;
+}
+
+// The scene's name of an object ("a"), or its label when it is no object of the scene.
+std::string Player::nameOf(const void* runData) const {
+  const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(runData)));
+  return l != nullptr ? l->decl->name : labelOf(runData);
+}
+
+// "Remove from ... stack at N" takes the node out of the engine's scene and the stack's
+// entry at N out of the stack, whoever's it is: say whose place went, and which places
+// of the camera stay in the stack with no node to draw.
+void Player::stackNotes(const EngineSide& side, engine::RecordingEngine& e, const EngineMessage& m) {
+  const void* camera = fromRef<void>(m.ref88);
+  const std::string name = nameOf(camera);
+  const std::vector<const void*>& before = side.stack;
+  const int32_t index = m.argument56;
+  auto places = [](const std::vector<const void*>& stack, const void* camera) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < stack.size(); ++i)
+      if (stack[i] == camera) at.push_back(i);
+    std::string text = at.size() == 1 ? "place at " : "places at ";
+    for (size_t i = 0; i < at.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == at.size() ? " and " : ", ") + std::to_string(at[i]);
+    return at.empty() ? std::string() : text;
+  };
+  const std::vector<const void*>& after = e.scene().cameraStack();
+  if (index < 0 || size_t(index) >= before.size()) {
+    note("index " + std::to_string(index) + " is past the stack (" + plural(before.size(), "place", "places") +
+         "): no place leaves it");
+  } else if (const void* owner = before[size_t(index)]; owner != camera) {
+    const std::string kept = places(after, owner);
+    note("index " + std::to_string(index) + " is " + nameOf(owner) + "'s place, not " + name + "'s: " + nameOf(owner) +
+         (kept.empty() ? " leaves the stack" : " leaves that place and keeps its " + kept));
+  }
+  if (const std::string kept = places(after, camera); !kept.empty() && e.scene().find(camera) == nullptr)
+    note(name + "'s " + kept + (kept.rfind("places", 0) == 0 ? " are" : " is") + " not drawn: " + name +
+         " has no node since it was removed (any setter brings it back)");
+}
+
+// A node that two engines hold draws in both, but only the engine it last joined reads
+// its changes: said once, at the update that puts it into the second.
+void Player::enginesNote(const EngineSide& side, const void* nodeRunData) {
+  const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(nodeRunData)));
+  if (l == nullptr) return;
+  const size_t index = indexOf(*l);
+  if (inTwoEngines_.size() <= index) inTwoEngines_.resize(live_.size(), false);
+  if (inTwoEngines_[index]) return;
+  std::vector<std::string> holders;
+  for (const EngineSide& other : sides_) {
+    const Live& engine = live_[size_t(other.object)];
+    if (&other == &side || (!engine.destroyed && engine.engine->alive() && engine.engine->scene().find(nodeRunData) != nullptr))
+      holders.push_back(engine.decl->name);
+  }
+  if (holders.size() < 2) return;
+  inTwoEngines_[index] = true;
+  std::string list;
+  for (size_t i = 0; i < holders.size(); ++i) list += (i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ") + holders[i];
+  note(l->decl->name + " is in " + list + "; only " + live_[size_t(side.object)].decl->name + " follows its changes");
 }
 
 // Every command the step sent asks the engine to re-read a node.

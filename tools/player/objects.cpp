@@ -2,27 +2,42 @@
 // object created in the host (an engine as a recording engine the player answers for),
 // and destroyed by a destroy line or at the teardown.
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "host/library.h"
+#include "platform/files/names.h"
 #include "platform/hsvc2/hsvc2_control.h"
 #include "tools/player/commands.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
 
-// The host throws when a plug-in's library cannot be loaded: its reason is the failure.
-Result<> Player::loadPlugins() {
-  for (const ObjectDecl& o : scene_.objects) {
-    if (o.type->origin != TypeOrigin::Plugin || plugins_.count(o.type)) continue;
+// The host throws when a plug-in's library cannot be loaded: its reason is the error,
+// one for every plug-in of the scene, so that a check names them all.
+Result<> loadScenePlugins(host::Host& host, const Scene& scene, const std::string& folder,
+                          std::map<const ObjectType*, host::Plugin*>& loaded) {
+  // Named the system's way, in one kind of separator.
+  const std::filesystem::path dir = files::pathOf(folder);
+  std::vector<Diagnostic> errors;
+  std::set<const ObjectType*> tried;
+  for (const ObjectDecl& o : scene.objects) {
+    if (o.type->origin != TypeOrigin::Plugin || !tried.insert(o.type).second || loaded.count(o.type)) continue;
+    std::error_code error;
+    if (!std::filesystem::is_directory(dir, error))
+      return fail(scene.file, {}, "cannot load the plug-ins: no folder " + files::textOf(std::filesystem::path(dir).make_preferred()));
+    const std::string file = files::textOf((dir / files::pathOf(o.type->pluginFile)).make_preferred());
     try {
-      plugins_[o.type] =
-          &host_.load(host::library::platformFileName(options_.pluginsDir + "/" + std::string(o.type->pluginFile)));
+      loaded[o.type] = &host.load(host::library::platformFileName(file));
     } catch (const std::exception& e) {
-      return fail(scene_.file, {}, e.what());
+      errors.push_back({{}, e.what()});
     }
   }
+  if (!errors.empty()) return fail(scene.file, std::move(errors));
   return {};
 }
+
+Result<> Player::loadPlugins() { return loadScenePlugins(host_, scene_, options_.pluginsDir, plugins_); }
 
 // Every image file the scene names, decoded by the host's image filters as the
 // plug-ins' loads are; a failure names every one they cannot read.
@@ -131,7 +146,7 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
   // ... and among the nodes the engine wrote into or called back.
   if (options_.fieldChanges) l.engine->onWrite([this](const void* runData) { touch(runData); });
-  sides_.push_back({index, 0, {}});
+  sides_.push_back({index, 0, {}, {}});
   scriptEngine(sides_.size() - 1);
   locateHandles(*l.engine);
   if (scene_.window.at.line) l.engine->scene().setWindowSize(scene_.window.width, scene_.window.height);

@@ -299,6 +299,7 @@ ParamRole paramRole(const AceDescriptor& ace, AceKind kind, size_t param) {
     {"Surface object's Image", ParamRole::SurfaceImage},
     {"Ombrix Engine object", ParamRole::EngineObject},
     {"Ombrix Engine Fixed Value", ParamRole::EngineFixedValue},
+    {"Fixed Value of an Ombrix Node", ParamRole::NodeFixedValue},
   };
   // clang-format on
   for (const Named& n : kRoles)

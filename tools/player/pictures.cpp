@@ -1,3 +1,4 @@
+// The pictures of a play, drawn by the engine's renderer and written as PNG files.
 #include "tools/player/pictures.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <system_error>
 
 #include "engine/render/renderer.h"
+#include "platform/files/names.h"
 
 namespace ombrix::player {
 namespace {
@@ -80,11 +82,13 @@ class DrawnPictures final : public Pictures {
 
 }  // namespace
 
+const char* whyNoPictures() { return nullptr; }
+
 Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
                                                  int height) {
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir, error)) return fail({}, {}, "cannot make the picture folder " + dir);
+  std::filesystem::create_directories(files::pathOf(dir), error);
+  if (!std::filesystem::is_directory(files::pathOf(dir), error)) return fail({}, {}, "cannot make the picture folder " + dir);
   return std::make_unique<DrawnPictures>(dir, std::move(frames), lastFrame, width, height);
 }
 

@@ -24,6 +24,10 @@ inline std::string pictureName(const std::string& engine, int frame, int lastFra
   return engine + "-" + number + ".png";
 }
 
+// Why this build draws no pictures (no renderer: the Windows build), or null when it
+// draws them.
+const char* whyNoPictures();
+
 class Pictures {
  public:
   virtual ~Pictures() = default;

@@ -52,9 +52,28 @@ Result<> loadOutcome(const std::string& path, int32_t load);
 Result<> decodeImage(const HostServices& services, const std::string& path, images::HostSurface& surface);
 // An image the editor stores that the play cannot start without.
 Diagnostic imageFileError(const ImageFile& f, const std::string& why);
+// Makes `made` (a host, or what holds one) in place from `args`, or says why the
+// platform cannot give the host what it needs (its window).
+template <typename T, typename... Args>
+Result<> startHost(std::optional<T>& made, Args&&... args) {
+  try {
+    made.emplace(std::forward<Args>(args)...);
+  } catch (const std::exception& e) {
+    return fail({}, {}, e.what());
+  }
+  return {};
+}
+// Loads the plug-in of every plug-in type the scene declares, once each, from `folder`
+// as a play does (a check too): the failure names every one that cannot be loaded.
+Result<> loadScenePlugins(host::Host& host, const Scene& scene, const std::string& folder,
+                          std::map<const ObjectType*, host::Plugin*>& loaded);
 // Whether a load can read the image or shader file an action is given, or why not (a
 // parameter that names no file, or one the scene computes, is loadable).
 Result<> loadableFile(const HostServices& services, const Arg& a);
+// " (looked for 'scenes/images/top.png')" when the file an action's file parameter names
+// is not there and was looked for under another name than the scene writes (the
+// scene's folder before it), or nothing.
+std::string lookedFor(const Arg& a);
 
 // A record's bytes as of one moment, for the records an object keeps outside its RunData.
 struct OwnedSnapshot {
@@ -86,6 +105,7 @@ struct EngineSide {
   int object = -1;                                          // index into the scene's objects
   size_t noted = 0;                                         // commands already in the trace
   std::map<const void*, std::vector<uint8_t>> lastRead;     // node RunData as of its last update
+  std::vector<const void*> stack;                           // the camera stack as the last stack command left it
   // clang-format on
 };
 
@@ -106,6 +126,7 @@ struct CallParams {
 // What the routine fetched of a call's parameters.
 struct Fetched {
   std::vector<std::optional<int32_t>> integers;  // the ones fetched as integers
+  std::vector<std::optional<double>> given;      // the numbers as the scene gave them
   int32_t loadsBefore = 0;                       // the image loads made before the call
   bool changedOnTheWay = false;                  // a value was saturated or clamped
 };
@@ -176,6 +197,10 @@ class Player {
 
   void warn(std::string text) {
     if (!open_.empty()) open_.back()->warnings.push_back(std::move(text));
+  }
+
+  void note(std::string text) {
+    if (!open_.empty()) open_.back()->notes.push_back(std::move(text));
   }
 
   // ---- changes, step by step (changes.cpp) --------------------------------------------
@@ -258,9 +283,14 @@ class Player {
   static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
                                                const std::vector<FieldChange>& changes);
   std::vector<std::string> fileNotes(const Call& call, int32_t loadsBefore);
+  std::vector<std::string> effectNotes(const Call& call, const Live& l, const Fetched& fetched, const Step& step) const;
   const Live* byFixedValue(int32_t fixed) const;
   std::vector<std::string> whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers);
   static bool onlyUpdates(const Step& step);
+  // What a command did that nobody could guess from it, noted on the step that sent it.
+  void stackNotes(const EngineSide& side, engine::RecordingEngine& e, const EngineMessage& m);
+  void enginesNote(const EngineSide& side, const void* nodeRunData);
+  std::string nameOf(const void* runData) const;
 
   const Scene& scene_;
   const PlayOptions& options_;
@@ -283,7 +313,9 @@ class Player {
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::unordered_map<uint32_t, size_t> liveByAddress_;  // RunData address -> index into live_
-  std::unordered_map<int32_t, size_t> handleOwners_;  // node handle -> the object last updated with it
+  // (engine, node handle) -> the object last updated with it: each engine numbers its
+  // nodes from the same first handle.
+  std::map<std::pair<const engine::RecordingEngine*, int32_t>, size_t> handleOwners_;
   std::vector<size_t> owners_;  // the objects that keep records outside their RunData (ownedRecords)
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
@@ -295,6 +327,7 @@ class Player {
   // The latest mark: an entry from there on is never left out as a repeat.
   size_t fence_ = 0;
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
+  std::vector<bool> inTwoEngines_;          // by index into live_: the node was noted as held by two engines
   int frame_ = 0;
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position
   int calls_ = 0;

@@ -38,16 +38,15 @@ std::optional<Call> Parser::parseWholeCall(Source s, unsigned allow, const char*
 // Quotes closed and parentheses balanced, or an error at the offending character.
 bool Parser::checkBrackets(Source s, Errors& errors) {
   std::vector<size_t> open;
-  bool quote = false;
-  size_t quoteAt = 0;
   for (size_t i = 0; i < s.text.size(); ++i) {
     const char c = s.text[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == '"') quote = false;
-    } else if (c == '"') {
-      quote = true;
-      quoteAt = i;
+    if (c == '"') {
+      const size_t close = closingQuote(s.text, i);
+      if (close == std::string_view::npos) {
+        errors.push_back({s.locAt(i), unclosedText(s.text.substr(i))});
+        return false;
+      }
+      i = close;
     } else if (c == '(') {
       open.push_back(i);
     } else if (c == ')') {
@@ -57,10 +56,6 @@ bool Parser::checkBrackets(Source s, Errors& errors) {
       }
       open.pop_back();
     }
-  }
-  if (quote) {
-    errors.push_back({s.locAt(quoteAt), "text is not closed: missing '\"'"});
-    return false;
   }
   if (!open.empty()) {
     errors.push_back({s.locAt(open.back()), "'(' is not closed: missing ')'"});
@@ -88,14 +83,11 @@ std::vector<Source> Parser::splitArgs(Source s) {
 // The offset of the ')' closing the '(' at `open`, or npos.
 size_t Parser::closingParen(std::string_view t, size_t open) {
   int depth = 0;
-  bool quote = false;
   for (size_t i = open; i < t.size(); ++i) {
     const char c = t[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == '"') quote = false;
-    } else if (c == '"') {
-      quote = true;
+    if (c == '"') {
+      i = closingQuote(t, i);
+      if (i == std::string_view::npos) return i;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')' && --depth == 0) {
@@ -239,8 +231,8 @@ std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int ob
   }
   if (!(allow & bit)) {
     errors.push_back({rest.at, std::string("an ") + kindName(kind) + " cannot stand here" +
-                                   (allow == kAllowConditions ? ": a condition is expected" :
-                                    allow == kAllowExpressions ? ": an expression is expected" : "")});
+                                   ((allow & kAllowAll) == kAllowConditions ? ": a condition is expected" :
+                                    (allow & kAllowAll) == kAllowExpressions ? ": an expression is expected" : "")});
     return std::nullopt;
   }
   const size_t count = countOf(type, kind);

@@ -106,7 +106,7 @@ bool Parser::parseWhen(Source r, Event& event) {
     error(r.at, "expected a triggered condition after 'when'");
     return false;
   }
-  std::optional<Call> call = parseWholeCall(r, kAllowConditions, "'when' takes a triggered condition");
+  std::optional<Call> call = parseWholeCall(r, kAllowConditions | kOnlyTriggered, "'when' takes a triggered condition");
   if (!call) return false;
   const ObjectType& type = *scene_.objects[size_t(call->object)].type;
   if (!isTriggered(type, call->number)) {

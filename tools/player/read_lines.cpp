@@ -108,14 +108,11 @@ void Parser::splitLines() {
 // A '#' outside quotes, at the start or after a blank, starts a comment: no text of
 // the plug-ins holds one.
 std::string_view Parser::withoutComment(std::string_view raw) {
-  bool quote = false;
   for (size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == '"') quote = false;
-    } else if (c == '"') {
-      quote = true;
+    if (c == '"') {
+      i = closingQuote(raw, i);
+      if (i == std::string_view::npos) return raw;
     } else if (c == '#' && (i == 0 || isSpace(raw[i - 1]))) {
       return raw.substr(0, i);
     }

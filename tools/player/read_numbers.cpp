@@ -263,28 +263,18 @@ Parser::Typed Parser::numberLiteral(Source s, size_t& pos, Errors& errors) {
   return {std::move(e), ValueType::Number};
 }
 
-// A text in double quotes; a backslash keeps the character after it (\n and \t: a new
-// line and a tab).
+// A text in double quotes, read as every quoted text of a scene is (closingQuote).
 Parser::Typed Parser::textLiteral(Source s, size_t& pos, Errors& errors) {
   const std::string_view t = s.text;
   const Loc at = s.locAt(pos);
-  std::string text;
-  size_t i = pos + 1;
-  for (; i < t.size() && t[i] != '"'; ++i) {
-    if (t[i] == '\\' && i + 1 < t.size()) {
-      ++i;
-      text += t[i] == 'n' ? '\n' : t[i] == 't' ? '\t' : t[i];
-    } else {
-      text += t[i];
-    }
-  }
-  if (i >= t.size()) {
-    errors.push_back({at, "text is not closed: missing '\"'"});
+  const size_t close = closingQuote(t, pos);
+  if (close == std::string_view::npos) {
+    errors.push_back({at, unclosedText(t.substr(pos))});
     return {};
   }
-  pos = i + 1;
   auto e = node(Expr::Op::Text, at);
-  e->text = std::move(text);
+  e->text = unescapeQuoted(t.substr(pos + 1, close - pos - 1));
+  pos = close + 1;
   return {std::move(e), ValueType::Text};
 }
 

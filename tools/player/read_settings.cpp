@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-
-#include <sys/stat.h>
+#include <tuple>
 
 #include "tools/player/commands.h"
+#include "tools/player/file_names.h"
 #include "tools/player/setting_facts.h"
 
 namespace ombrix::player::reader {
@@ -117,40 +116,36 @@ void Parser::parseSurfaceImage(ObjectDecl& object, Source s) {
   addImageFile(object, value, -1, "image " + std::to_string(count), "'image'");
 }
 
-// A file name the scene gives: relative names are taken from the scene file's folder,
-// as the host takes them from its application's folder.
-std::string Parser::resolvePath(const std::string& name) const {
-  const size_t slash = scene_.file.rfind('/');
-  if (name.empty() || name[0] == '/' || slash == std::string::npos) return name;
-  return scene_.file.substr(0, slash + 1) + name;
-}
+// A file name the scene gives, taken from the scene file's folder.
+std::string Parser::resolvePath(const std::string& name) const { return fromSceneFolder(scene_.file, name); }
 
 // An image read from a file when the play starts; the file must exist now.
 bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what) {
   const std::string_view v = value.text;
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-    error(value.at, what + " takes an image file name in double quotes" +
-                        (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " + quoted(v) +
-                        curlyQuoteHint(v));
+  std::string name, problem;
+  if (!unquote(v, name, problem)) {
+    error(value.at, !problem.empty() ? problem
+                                     : what + " takes an image file name in double quotes" +
+                                           (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " +
+                                           quoted(v) + curlyQuoteHint(v));
     return false;
   }
-  const std::string name = unquote(v);
   if (name.empty()) {
     error(value.at, what + ": the file name is empty");
     return false;
   }
   const std::string path = resolvePath(name);
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const FileKind kind = fileKind(path);
+  if (kind == FileKind::Folder) {
     error(value.at, quoted(name) + " is a folder, not an image file");
     return false;
   }
   // A pipe or a device would hold the play until something writes to it.
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (kind == FileKind::Other) {
     error(value.at, "cannot load " + std::string(v) + ": it is not a regular file");
     return false;
   }
-  if (!std::ifstream(path, std::ios::binary)) {
+  if (!opensForReading(path)) {
     error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
     return false;
   }
@@ -291,28 +286,75 @@ const PropertyRow* Parser::findRow(const ObjectType& type, Source label) {
 
 std::string Parser::unknownSettingMessage(const ObjectType& type, std::string_view label) {
   std::string message = "unknown setting " + quoted(label) + " of " + std::string(type.name);
-  std::string best;
-  size_t bestDistance = std::numeric_limits<size_t>::max();
-  for (const PropertyRow& row : type.properties) {
-    if (row.kind == PropertyKind::Group) continue;
-    // A label written under its heading ("1st Texture / Texture Wrap") is compared so.
-    const std::string heading = headingOf(type, row);
-    for (const std::string& text : {std::string(row.label), heading.empty() ? std::string() : heading + " / " + row.label}) {
-      if (text.empty()) continue;
-      const size_t d = editDistance(label, text);
-      if (d < bestDistance) bestDistance = d, best = text;
+  // Only what a scene may write is offered: a label under several headings as
+  // "Heading / Label" ("1st Texture / Texture Wrap"), or as all of those when the label
+  // alone was near; any other label alone. A few letters off, else a word off.
+  struct Offer {
+    std::string text;   // compared with what was written
+    std::string shown;  // the suggestion
+    bool bare = false;  // a label of several headings alone: not near a text that names a heading
+  };
+  std::vector<Offer> offers;
+  std::vector<std::pair<const PropertyRow*, std::string>> rows;  // each setting with its heading
+  std::string heading;
+  for (const PropertyRow& row : type.properties)
+    if (row.kind == PropertyKind::Group) heading = row.label;
+    else rows.emplace_back(&row, heading);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& [row, under] = rows[i];
+    std::vector<size_t> same;  // the settings of that label
+    for (size_t j = 0; j < rows.size(); ++j)
+      if (sameWords(rows[j].first->label, row->label)) same.push_back(j);
+    if (same.size() == 1) {
+      offers.push_back({row->label, quoted(row->label)});
+      continue;
     }
+    const std::string own = under + " / " + row->label;
+    if (!under.empty()) offers.push_back({own, quoted(own)});
+    if (same.front() != i) continue;  // the label alone once, at its first setting
+    std::string all;
+    for (size_t k = 0; k < same.size(); ++k)
+      if (!rows[same[k]].second.empty())
+        all += (all.empty() ? "" : k + 1 == same.size() ? " or " : ", ") + quoted(rows[same[k]].second + " / " + row->label);
+    if (!all.empty()) offers.push_back({row->label, all, true});
   }
-  if (!best.empty() && bestDistance <= std::max<size_t>(3, label.size() / 3))
-    message += "; did you mean " + quoted(best) + "?";
+  const Offer* best = nullptr;
+  const Offer* byWords = nullptr;
+  size_t bestDistance = std::numeric_limits<size_t>::max();
+  std::tuple<size_t, size_t, size_t> byWordsRank{std::numeric_limits<size_t>::max(), 0, 0};
+  const bool headed = label.find('/') != std::string_view::npos;
+  for (const Offer& offer : offers) {
+    if (headed && offer.bare) continue;
+    const size_t d = editDistance(label, offer.text);
+    if (d < bestDistance) bestDistance = d, best = &offer;
+    // The fewest words off, then the most words in common, then the fewest letters.
+    const WordNearness words = wordNearness(label, offer.text);
+    if (const auto rank = std::tuple(words.distance, std::numeric_limits<size_t>::max() - words.shared, d);
+        words.near() && rank < byWordsRank)
+      byWordsRank = rank, byWords = &offer;
+  }
+  if (best == nullptr || bestDistance > std::max<size_t>(3, label.size() / 3)) best = byWords;
+  if (best != nullptr)
+    message += "; did you mean " + best->shown + "?";
   else if (type.properties.empty())
     message += " (" + withArticle(type.name) + " has no settings)";
   return message;
 }
 
-std::string Parser::unquote(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
-  return std::string(text);
+bool Parser::unquote(std::string_view value, std::string& text, std::string& problem) {
+  problem.clear();
+  if (value.empty() || value.front() != '"') return false;
+  const size_t close = closingQuote(value, 0);
+  if (close == std::string_view::npos) {
+    problem = unclosedText(value);
+    return false;
+  }
+  if (close + 1 != value.size()) {
+    problem = "unexpected " + quoted(trim(value.substr(close + 1))) + " after the text " + std::string(value.substr(0, close + 1));
+    return false;
+  }
+  text = unescapeQuoted(value.substr(1, close - 1));
+  return true;
 }
 
 // Writes the value into the row's field, `base` bytes into the EditData (a stored
@@ -371,8 +413,9 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
   const std::string_view v = value.text;
   double number = 0;
   // A choice in single quotes, as --list shows it, is read as one in double quotes.
-  const std::string choice =
-      v.size() >= 2 && v.front() == '\'' && v.back() == '\'' ? std::string(v.substr(1, v.size() - 2)) : unquote(v);
+  std::string choice, problem;
+  if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') choice = std::string(v.substr(1, v.size() - 2));
+  else if (!unquote(v, choice, problem)) choice = std::string(v);
   const double first = listBaseOf(*object.type, row);
   for (size_t i = 0; i < row.choices.size(); ++i)
     if (sameWords(row.choices[i], choice)) return storeNumber(field, row, first + double(i), value);
@@ -397,15 +440,16 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
 // A text in double quotes, into a field that holds it with its terminating zero.
 bool Parser::writeText(const PropertyRow& row, uint8_t* field, Source value) {
   const std::string_view v = value.text;
-  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
-    error(value.at, quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
+  std::string given, problem;
+  if (!unquote(v, given, problem)) {
+    error(value.at, !problem.empty() ? problem : quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
     return false;
   }
   // A file the editor's file dialog chose (a material's shader files) is taken from
   // the scene's folder, as an action's file parameter is.
   const std::string_view label = row.label;
   const bool file = label.size() > 5 && label.substr(label.size() - 5) == " File";
-  const std::string text = file ? resolvePath(unquote(v)) : unquote(v);
+  const std::string text = file ? resolvePath(given) : given;
   if (text.size() + 1 > row.size) {
     error(value.at, quoted(row.label) + " holds at most " + std::to_string(row.size - 1) + " characters");
     return false;

@@ -72,20 +72,14 @@ size_t matchLiteral(std::string_view lit, std::string_view in, size_t pos) {
 std::vector<int> depths(std::string_view in) {
   std::vector<int> out(in.size() + 1, 0);
   int depth = 0;
-  bool quote = false;
   for (size_t i = 0; i <= in.size(); ++i) {
-    out[i] = quote ? -1 : depth;
+    out[i] = depth;
     if (i == in.size()) break;
     const char c = in[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < in.size()) {
-        ++i;
-        out[i] = -1;
-      } else if (c == '"') {
-        quote = false;
-      }
-    } else if (c == '"') {
-      quote = true;
+    if (c == '"') {
+      const size_t close = std::min(closingQuote(in, i), in.size());
+      std::fill(out.begin() + long(i) + 1, out.begin() + long(close) + 1, -1);
+      i = close;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
@@ -249,13 +243,16 @@ std::string Parser::describe(const Candidate& c) const {
 }
 
 // The display text nearest to what was written, among the rows a call there may
-// name: "Set X Coordinate to %0" (action 3). Near enough is a few letters off, or a
-// text the written one starts (a parameter or the end of the text left out). With
+// name: "Set X Coordinate to %0" (action 3). Near enough is a few letters off, a text
+// the written one starts (a parameter or the end of the text left out), or one word
+// off ("Set Y Rotation to 5": "Set Y Angle to %0"). In a 'when' line only the triggered
+// conditions count (kOnlyTriggered), as only they are taken there. With
 // `literalOnly` only the rows without parameters count (a choice written into a row's
 // own text); `skip` names rows already tried.
 Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned allow, bool literalOnly,
                                     const std::vector<Candidate>& skip) const {
-  Nearest close, started;
+  Nearest close, started, byWords;
+  std::pair<size_t, size_t> byWordsRank{std::numeric_limits<size_t>::max(), 0};
   const size_t nearby = std::max<size_t>(4, text.size() / 3);
   auto consider = [&](int obj, bool prefixForm) {
     const ObjectType& type = *scene_.objects[size_t(obj)].type;
@@ -264,6 +261,7 @@ Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned 
       const std::string_view rowText = ace.text != nullptr ? ace.text : "";
       if (!prefixForm && !mentionsObject(rowText)) return;
       if (literalOnly && !ace.paramTypes.empty()) return;
+      if ((allow & kOnlyTriggered) && kind == AceKind::Condition && !isTriggered(type, number)) return;
       for (const Candidate& c : skip)
         if (c.object == obj && c.kind == kind && c.number == number) return;
       std::string shown = shownText(rowText, name, prefixForm);
@@ -274,6 +272,9 @@ Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned 
       if (text.size() >= 3 && shown.size() > text.size() && equalsIgnoreCase(std::string_view(shown).substr(0, text.size()), text) &&
           d < started.distance)
         started = {d, true, shown, n.label};
+      if (!close.text.empty() || !started.text.empty()) return;  // they win over a text a word off
+      if (const WordNearness words = wordNearness(text, shown); words.near() && std::pair(words.distance, d) < byWordsRank)
+        byWordsRank = {words.distance, d}, byWords = n;
     };
     for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
       const unsigned bit = kind == AceKind::Action ? kAllowActions : kind == AceKind::Condition ? kAllowConditions : kAllowExpressions;
@@ -287,13 +288,14 @@ Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned 
   } else {
     for (size_t i = 0; i < scene_.objects.size(); ++i) consider(int(i), false);
   }
-  return !close.text.empty() ? close : started;
+  return !close.text.empty() ? close : !started.text.empty() ? started : byWords;
 }
 
 std::string Parser::unknownCallMessage(std::string_view text, int object, unsigned allow) const {
   std::string what;
   if (allow & kAllowActions) what = "action";
-  if (allow & kAllowConditions) what += what.empty() ? "condition" : ", condition";
+  const char* condition = allow & kOnlyTriggered ? "triggered condition" : "condition";
+  if (allow & kAllowConditions) what += what.empty() ? condition : std::string(", ") + condition;
   if (allow & kAllowExpressions) what += what.empty() ? "expression" : " or expression";
   std::string message;
   if (object >= 0) {

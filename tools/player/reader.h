@@ -39,7 +39,7 @@ struct Source {
   }
 };
 
-enum : unsigned { kAllowActions = 1, kAllowConditions = 2, kAllowExpressions = 4, kAllowAll = 7 };
+enum : unsigned { kAllowActions = 1, kAllowConditions = 2, kAllowExpressions = 4, kAllowAll = 7, kOnlyTriggered = 8 };
 
 // ---- words (read_lines.cpp) --------------------------------------------------------------
 
@@ -191,7 +191,9 @@ class Parser {
   static const char* headingOf(const ObjectType& type, const PropertyRow& row);
   const PropertyRow* findRow(const ObjectType& type, Source label);
   static std::string unknownSettingMessage(const ObjectType& type, std::string_view label);
-  static std::string unquote(std::string_view text);
+  // A value that is one quoted text: its text; else false, with why in `problem` when
+  // the value starts with a quote (a text not closed, or more after it).
+  static bool unquote(std::string_view value, std::string& text, std::string& problem);
   bool writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope);
   bool writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8_t* field, Source value);
   bool writeText(const PropertyRow& row, uint8_t* field, Source value);

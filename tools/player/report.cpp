@@ -7,12 +7,17 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <new>
+#include <sstream>
 #include <streambuf>
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
+#include "platform/files/names.h"
 #include "tools/player/json_trace.h"
 #include "tools/player/pictures.h"
+#include "tools/player/report_index.h"
 
 namespace ombrix::player {
 namespace {
@@ -65,7 +70,7 @@ std::string rawText(const std::string& text, std::string_view element) {
 }
 
 bool readWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::pathOf(path), std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -153,6 +158,23 @@ nlohmann::ordered_json gltfOf(const std::string& dir, size_t budget, const std::
   return block;
 }
 
+// The charts' data stand in groups of this many, each read when its charts come into
+// view.
+constexpr size_t kChartsPerGroup = 16;
+
+// Text the page keeps compressed, as the body of a data block: zlib's format (which the
+// browser's DecompressionStream("deflate") reads), in base64. Its fastest level already
+// takes a trace to a sixth of its size, and costs the writer little.
+std::string packed(const std::string& text) {
+  uLongf size = compressBound(uLong(text.size()));
+  std::string bytes(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(bytes.data()), &size, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()),
+                Z_BEST_SPEED) != Z_OK)
+    throw std::bad_alloc();
+  bytes.resize(size);
+  return base64(bytes);
+}
+
 class HtmlReport final : public TraceSink {
  public:
   HtmlReport(std::ostream& out, ReportInputs inputs) : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
@@ -168,9 +190,13 @@ class HtmlReport final : public TraceSink {
     nlohmann::ordered_json sceneJson{{"text", inputs_.sceneText}, {"warnings", nlohmann::ordered_json::array()}};
     for (const Diagnostic& d : inputs_.warnings)
       sceneJson["warnings"].push_back({{"line", d.at.line}, {"column", d.at.column}, {"message", d.message}});
-    safeStream_ << sceneJson.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::flush;
-    out_ << "</script>\n<script type=\"application/json\" id=\"play-data\">";
-    json_.emplace(safeStream_, scene.file, inputs_.warnings);
+    safeStream_ << dump(sceneJson) << std::flush;
+    out_ << "</script>\n";
+    // The play's document, kept until the end: the phases stand in it as summaries,
+    // their steps go to the page block by block as the play goes.
+    file_ = scene.file;
+    json_.emplace(document_, scene.file, inputs_.warnings);
+    json_->setPhaseWriter([this](const Phase& phase) { return summaryOf(phase); });
     json_->begin(scene, frames);
     for (const ObjectDecl& o : scene.objects)
       if (o.type != nullptr && o.type->origin == TypeOrigin::Engine) engines_.push_back(o.name);
@@ -184,8 +210,12 @@ class HtmlReport final : public TraceSink {
 
   void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override {
     json_->end(calls, expectsPassed, failures);
-    safeStream_.flush();
+    writeBlock();
+    out_ << "<script type=\"application/json\" id=\"play-data\">";
+    safeStream_ << document_.str() << std::flush;
+    document_.str({});
     out_ << "</script>\n";
+    writeIndex();
     if (!inputs_.picturesDir.empty()) {
       out_ << "<script type=\"application/json\" id=\"picture-data\">";
       safeStream_ << picturesOf(inputs_.picturesDir, inputs_.pictureBudget, engines_, frames_).dump() << std::flush;
@@ -207,6 +237,10 @@ class HtmlReport final : public TraceSink {
   }
 
  private:
+  static std::string dump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+
   static std::string sceneName(const std::string& file) {
     const size_t slash = file.find_last_of('/');
     std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -219,11 +253,59 @@ class HtmlReport final : public TraceSink {
     return out;
   }
 
+  // What the document holds of a phase: its title, frame, counts and mark, and the
+  // block its steps are in. The steps join that block.
+  std::string summaryOf(const Phase& phase) {
+    const PlayIndex::Summary summary = index_.add(phase);
+    block_ += block_.empty() ? "{\"first\":" + std::to_string(phases_) + ",\"phases\":[" : ",";
+    block_ += phaseJson(file_, phase);
+    ++phases_;
+    const int block = blocks_;
+    if (block_.size() >= inputs_.traceBlockBytes) writeBlock();
+    return "{\"title\":" + dump(phase.title) + ",\"frame\":" + std::to_string(phase.frame) +
+           ",\"calls\":" + std::to_string(summary.calls) + ",\"commands\":" + std::to_string(summary.commands) +
+           ",\"mark\":\"" + summary.mark + "\",\"block\":" + std::to_string(block) + "}";
+  }
+
+  // The block of phases gathered so far, as "trace-N": {"first": its first phase,
+  // "phases": [each phase as the --json document holds it]}.
+  void writeBlock() {
+    if (block_.empty()) return;
+    block_ += "]}";
+    out_ << "<script type=\"text/plain\" id=\"trace-" << blocks_++ << "\">" << packed(block_) << "</script>\n";
+    block_.clear();
+  }
+
+  // The problems and the charts' index ("report-data"), then each group of charts as
+  // "chart-N": [chart, ...]. The charts are drawn as the page opens: they stay JSON, a
+  // fraction of the trace's size.
+  void writeIndex() {
+    nlohmann::ordered_json charts = index_.charts();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < charts.size(); ++i) list.push_back({{"object", charts[i]["object"]}, {"group", i / kChartsPerGroup}});
+    out_ << "<script type=\"application/json\" id=\"report-data\">";
+    safeStream_ << dump({{"problems", index_.problems()}, {"charts", std::move(list)}}) << std::flush;
+    out_ << "</script>\n";
+    for (size_t g = 0; g * kChartsPerGroup < charts.size(); ++g) {
+      const auto from = charts.begin() + long(g * kChartsPerGroup);
+      const auto to = charts.begin() + long(std::min(charts.size(), (g + 1) * kChartsPerGroup));
+      out_ << "<script type=\"application/json\" id=\"chart-" << g << "\">";
+      safeStream_ << dump(nlohmann::ordered_json(from, to)) << std::flush;
+      out_ << "</script>\n";
+    }
+  }
+
   std::ostream& out_;
   ReportInputs inputs_;
   ScriptSafe safe_;
   std::ostream safeStream_;
-  std::optional<JsonTrace> json_;  // the play's document, from begin() on
+  std::string file_;
+  std::ostringstream document_;       // the play's document, written at the end
+  std::optional<JsonTrace> json_;     // writes it, from begin() on
+  PlayIndex index_;                   // the problems and charts of the phases so far
+  std::string block_;                 // the phases of the block being gathered
+  int phases_ = 0;                    // the phases played so far
+  int blocks_ = 0;                    // the blocks written so far
   std::vector<std::string> engines_;  // the scene's engines, whose pictures the frames show
   std::vector<int> frames_;           // the frames played
 };

@@ -35,10 +35,14 @@ struct ReportInputs {
   std::string gltfViewScript;
   std::string scene3dBundle;
   size_t gltfBudget = size_t(64) << 20;
+  // The bytes of the phases' JSON a compressed block of the page gathers before it is
+  // written: the page expands one block to open any of its frames.
+  size_t traceBlockBytes = size_t(256) << 10;
 };
 
-// Writes the page to `out` as the play goes: the trace itself is the play's JSON
-// document, kept in the page and laid out by the page's script when it is opened.
+// Writes the page to `out` as the play goes: the play's JSON document with each phase's
+// summary in place of its steps, and the steps in blocks, each deflated and in base64,
+// written as the play goes; the page's script lays them out when it is opened.
 std::unique_ptr<TraceSink> htmlReport(std::ostream& out, ReportInputs inputs);
 
 // The assets of the page (the chart library, the page's script and style), read from

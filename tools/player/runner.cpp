@@ -361,7 +361,10 @@ void Player::expect(const Statement& st, Step& step) {
     const Value want = eval(*st.expected, step);
     text += " " + std::string(opText(st.op)) + " " + shown(want);
     step.passed = compareValues(got, st.op, want);
-    if (!step.passed) step.failure = "got " + (got.type == ValueType::Text ? "\"" + got.text + "\"" : formatNumber(got.number));
+    if (!step.passed) step.failure = "got " + shown(got);
+    // Two texts that look alike: where they part.
+    if (!step.passed && got.type == ValueType::Text && want.type == ValueType::Text && got.text != want.text)
+      step.failure += "; " + firstDifference(got.text, want.text);
   } else {
     step.passed = (got.number != 0) != st.negate;
     if (!step.passed) step.failure = std::string("the condition is ") + (got.number != 0 ? "true" : "false");
@@ -483,8 +486,9 @@ std::vector<FinalObject> Player::finalState() {
 }
 
 Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink) {
-  Player player(scene, options, sink);
-  return player.run();
+  std::optional<Player> player;
+  if (Result<> started = startHost(player, scene, options, sink); !started) return std::unexpected(std::move(started.error()));
+  return player->run();
 }
 
 }  // namespace ombrix::player

@@ -36,15 +36,17 @@ struct PlayOptions {
 // What a play would find wrong with the files a scene names, found without playing:
 // image settings and Surface images the host's image filters cannot read (errors: the
 // play would not start), and image and shader files given to actions that cannot be
-// loaded (warnings: those loads will do nothing).
+// loaded (warnings: those loads will do nothing). Given a plug-ins folder, the plug-ins
+// the scene uses are loaded from it as the play loads them, and each one that cannot be
+// is an error. A failure: the host itself cannot start (no window).
 struct FileReport {
   std::vector<Diagnostic> errors;
   std::vector<Diagnostic> warnings;
 };
-FileReport checkSceneFiles(const Scene& scene);
+Result<FileReport> checkSceneFiles(const Scene& scene, const std::string* pluginsDir = nullptr);
 
 // Plays the scene into `sink`: whether every expect held, or the failure that stopped the
-// play (a plug-in that does not load, an image file the host cannot read, an object the
+// play (the host cannot start, a plug-in that does not load, an image file the host cannot read, an object the
 // host refuses, pictures that cannot be written).
 Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink);
 

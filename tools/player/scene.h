@@ -55,6 +55,7 @@ enum class ParamRole : uint8_t {
   SurfaceImage,      // "Enter Surface object's Image": a position in its images
   EngineObject,      // "Select Ombrix Engine object"
   EngineFixedValue,  // "Enter Ombrix Engine Fixed Value"
+  NodeFixedValue,    // "Enter Fixed Value of an Ombrix Node (0 for none)": the parent to hang under
 };
 
 // One parameter of a call, with the comparison of a comparison parameter.

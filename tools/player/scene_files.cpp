@@ -1,21 +1,23 @@
 // The files a scene names, checked as a play would read them: the images the editor
 // stores (the host's image filters must read them) and the files given to actions.
-#include <filesystem>
 #include <fstream>
 
+#include "platform/files/names.h"
 #include "platform/hsvc2/hsvc2_control.h"
+#include "tools/player/file_names.h"
 #include "tools/player/play.h"
 
 namespace ombrix::player {
 
 Result<> readable(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return fail({}, {}, "there is no such file");
-  if (std::filesystem::is_directory(status)) return fail({}, {}, "it is a folder");
-  // A pipe or a device would hold the play until something writes to it.
-  if (!std::filesystem::is_regular_file(status)) return fail({}, {}, "it is not a regular file");
-  if (!std::ifstream(path, std::ios::binary)) return fail({}, {}, "it cannot be read");
+  switch (fileKind(path)) {
+    case FileKind::None: return fail({}, {}, "there is no such file");
+    case FileKind::Folder: return fail({}, {}, "it is a folder");
+    // A pipe or a device would hold the play until something writes to it.
+    case FileKind::Other: return fail({}, {}, "it is not a regular file");
+    case FileKind::Regular: break;
+  }
+  if (!opensForReading(path)) return fail({}, {}, "it cannot be read");
   return {};
 }
 
@@ -23,7 +25,7 @@ namespace {
 
 // Whether a file's first bytes read as text (letters, digits, blanks, UTF-8).
 bool holdsText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::pathOf(path), std::ios::binary);
   char buffer[512];
   in.read(buffer, sizeof buffer);
   const std::string_view head(buffer, size_t(in.gcount()));
@@ -69,6 +71,15 @@ Diagnostic imageFileError(const ImageFile& f, const std::string& why) {
   return {f.at, "cannot read " + player::quoted(f.written) + " as an image: " + why};
 }
 
+std::string lookedFor(const Arg& a) {
+  std::string written = a.source;
+  if (!written.empty() && written.front() == '"' && closingQuote(written, 0) == written.size() - 1)
+    written = unescapeQuoted(std::string_view(written).substr(1, written.size() - 2));
+  std::error_code error;
+  if (written == a.value->text || std::filesystem::exists(a.value->text, error)) return {};
+  return " (looked for " + player::quoted(a.value->text) + ")";
+}
+
 Result<> loadableFile(const HostServices& services, const Arg& a) {
   if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) return {};
   if (a.role == ParamRole::ShaderFile) return readable(a.value->text);
@@ -76,9 +87,16 @@ Result<> loadableFile(const HostServices& services, const Arg& a) {
   return decodeImage(services, a.value->text, decoded);
 }
 
-FileReport checkSceneFiles(const Scene& scene) {
+Result<FileReport> checkSceneFiles(const Scene& scene, const std::string* pluginsDir) {
   FileReport report;
-  host::Host host;  // its image filters, as a play decodes with them
+  std::optional<host::Host> started;  // its image filters, as a play decodes with them
+  if (Result<> ready = startHost(started); !ready) return std::unexpected(std::move(ready.error()));
+  host::Host& host = *started;
+  if (pluginsDir != nullptr) {
+    std::map<const ObjectType*, host::Plugin*> loaded;
+    if (Result<> plugins = loadScenePlugins(host, scene, *pluginsDir, loaded); !plugins)
+      report.errors = std::move(plugins.error().errors);
+  }
   for (const ObjectDecl& o : scene.objects)
     for (const ImageFile& f : o.images) {
       images::HostSurface surface;
@@ -90,7 +108,7 @@ FileReport checkSceneFiles(const Scene& scene) {
   auto calls = [&](const Call& call) {
     for (const Arg& a : call.args)
       if (const Result<> loadable = loadableFile(host.services(), a); !loadable)
-        report.warnings.push_back({a.at, "cannot load " + a.source + " (" +
+        report.warnings.push_back({a.at, "cannot load " + a.source + lookedFor(a) + " (" +
                                              (a.role == ParamRole::ImageFile ? "an image" : "a shader") +
                                              "): " + loadable.error().reason() + "; the action will do nothing with it"});
   };

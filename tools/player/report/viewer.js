@@ -1,17 +1,20 @@
-// The play report's script: lays out the play's JSON document (the data block
-// "play-data") and the scene's text ("scene-data"). Frames are listed a chunk at a time
-// as the timeline is scrolled, and a frame's calls are built only when it is opened, so
-// that a play of many thousand frames opens at once.
+// The play report's script: lays out the play's document ("play-data": the phases as
+// summaries), its index ("report-data": the failed expects and warnings, the charts) and
+// the scene's text ("scene-data"). The phases' steps stand in compressed blocks
+// ("trace-N"), expanded only when one of their frames is opened; each long list (the
+// timeline, the objects, the charts, the problems, the scene's lines) keeps in the page
+// only the rows near the screen, so that a play of thousands of objects and frames opens
+// at once.
 (function () {
   'use strict';
-  var play = JSON.parse(document.getElementById('play-data').textContent);
-  var scene = JSON.parse(document.getElementById('scene-data').textContent);
+  function readJson(id) { return JSON.parse(document.getElementById(id).textContent); }
+  var play = readJson('play-data');
+  var index = readJson('report-data');
+  var scene = readJson('scene-data');
   var picturesBlock = document.getElementById('picture-data');
   // {pictures: [data URI, ...], frames: {"3": [{engine, picture} or {engine, file}]}}
   var pictures = picturesBlock ? JSON.parse(picturesBlock.textContent) : {pictures: [], frames: {}};
   var page = document.getElementById('page');
-  var CHUNK = 200;
-  var MAX_SERIES = 10;
 
   function el(tag, cls, text) {
     var e = document.createElement(tag);
@@ -23,45 +26,182 @@
   // A value of the document as the trace writes it: numbers, arrays of numbers, texts.
   function shown(v) { return Array.isArray(v) ? '[' + v.join(', ') + ']' : String(v); }
 
+  // ---- The compressed blocks -----------------------------------------------------------
+
+  // A block's text is zlib's deflate format in base64, expanded by the browser's own
+  // DecompressionStream; the last few blocks expanded are kept.
+  var KEPT_BLOCKS = 8;
+  var expanded = new Map();
+  function unpack(id) {
+    if (expanded.has(id)) {
+      var kept = expanded.get(id);
+      expanded.delete(id);
+      expanded.set(id, kept);
+      return kept;
+    }
+    var text = atob(document.getElementById(id).textContent);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    var json = new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'))).text().then(JSON.parse);
+    expanded.set(id, json);
+    if (expanded.size > KEPT_BLOCKS) expanded.delete(expanded.keys().next().value);
+    return json;
+  }
+  // The steps of phase p, from its block {first, phases: [{title, frame, steps}]}.
+  function stepsOf(p) {
+    if (typeof DecompressionStream === 'undefined')
+      return Promise.reject(new Error('this browser has no DecompressionStream (Chrome 80, Firefox 113 and Safari 16.4 have it)'));
+    return unpack('trace-' + play.phases[p].block).then(function (b) { return b.phases[p - b.first].steps; });
+  }
+
+  // ---- Long lists, by windows ------------------------------------------------------------
+
+  // A list of `count` rows of which only those within MARGIN pixels of the screen are in
+  // the page, between two spacers that stand for the rest. make(i) builds row i; rows
+  // are measured as they are shown (and again when they change size: a frame opened),
+  // the others are taken at the height of the first one measured. Rows have no vertical
+  // margins, which their heights would leave out. A list of SMALL rows or fewer (or of
+  // options.whole, for rows that cost more) is laid out whole.
+  var SMALL = 200, MARGIN = 800;
+  var lists = [];
+  function windowed(box, count, make, options) {
+    options = options || {};
+    var spacer = options.spacer || function () { return el('div', 'spacer'); };
+    var list = {box: box, count: count, make: make, rows: new Map(), from: 0, to: 0, estimate: options.estimate || 24,
+                measured: false, heights: new Float64Array(count), offsets: null, drop: options.drop};
+    list.whole = count <= (options.whole || SMALL);
+    list.top = list.whole ? null : add(box, spacer());
+    list.bottom = list.whole ? null : add(box, spacer());
+    list.observer = !list.whole && 'ResizeObserver' in window ? new ResizeObserver(function (entries) {
+      var changed = false;
+      entries.forEach(function (e) { changed = measure(list, Number(e.target.dataset.row), e.target) || changed; });
+      if (changed) { place(list); schedule(); }
+    }) : null;
+    lists.push(list);
+    update(list);
+    return list;
+  }
+  function heightOf(list, i) { return list.heights[i] || list.estimate; }
+  function offsets(list) {
+    if (!list.offsets) {
+      var o = new Float64Array(list.count + 1);
+      for (var i = 0; i < list.count; i++) o[i + 1] = o[i] + heightOf(list, i);
+      list.offsets = o;
+    }
+    return list.offsets;
+  }
+  // Whether the row's height is new. A row of a list that is not laid out (a closed
+  // <details>) has no height, and keeps the one it had.
+  function measure(list, i, row) {
+    var h = row.getBoundingClientRect().height;
+    if (!(h > 0) || Math.abs(h - list.heights[i]) < 0.5) return false;
+    list.heights[i] = h;
+    if (!list.measured) list.estimate = h;
+    list.measured = true;
+    list.offsets = null;
+    return true;
+  }
+  function place(list) {
+    if (!list.top) return;
+    var o = offsets(list);
+    list.top.style.height = o[list.from] + 'px';
+    list.bottom.style.height = (o[list.count] - o[list.to]) + 'px';
+  }
+  function show(list, from, to) {
+    list.rows.forEach(function (row, i) {
+      if (i >= from && i < to) return;
+      if (list.observer) list.observer.unobserve(row);
+      if (list.drop) list.drop(i, row);
+      row.remove();
+      list.rows.delete(i);
+    });
+    var make = function (i) {
+      var row = list.make(i);
+      row.dataset.row = i;
+      list.rows.set(i, row);
+      if (list.observer) list.observer.observe(row);
+      return row;
+    };
+    var keptFrom = Math.max(from, list.from), keptTo = Math.min(to, list.to);
+    if (keptFrom >= keptTo) {
+      for (var i = from; i < to; i++) list.box.insertBefore(make(i), list.bottom);
+    } else {
+      var first = list.rows.get(keptFrom);
+      for (var j = from; j < keptFrom; j++) list.box.insertBefore(make(j), first);
+      for (var k = keptTo; k < to; k++) list.box.insertBefore(make(k), list.bottom);
+    }
+    list.from = from;
+    list.to = to;
+  }
+  function update(list) {
+    if (list.whole) {
+      if (list.to !== list.count) show(list, 0, list.count);
+      return;
+    }
+    for (var round = 0; round < 3; round++) {
+      var o = offsets(list);
+      var top = list.top.getBoundingClientRect().top;
+      var lo = -MARGIN - top, hi = window.innerHeight + MARGIN - top;
+      var from = search(o, lo);
+      var to = Math.max(from, Math.min(list.count, search(o, hi) + 1));
+      if (from === list.from && to === list.to) break;
+      show(list, from, to);
+      var changed = false;
+      list.rows.forEach(function (row, i) { changed = measure(list, i, row) || changed; });
+      place(list);
+      if (!changed) break;
+    }
+  }
+  // The row at `y` pixels from the list's top: the last i with offsets[i] <= y.
+  function search(o, y) {
+    var a = 0, b = o.length - 2;
+    if (b < 0) return 0;
+    while (a < b) {
+      var m = (a + b + 1) >> 1;
+      if (o[m] <= y) a = m;
+      else b = m - 1;
+    }
+    return a;
+  }
+  // Brings row i into the page and into the middle of the screen; gives the row.
+  function reveal(list, i) {
+    if (!list.whole) {
+      window.scrollTo(0, Math.max(0, window.scrollY + list.top.getBoundingClientRect().top + offsets(list)[i] - window.innerHeight / 2));
+      update(list);
+    }
+    var row = list.rows.get(i);
+    if (row) {
+      row.scrollIntoView({block: 'center'});
+      update(list);
+    }
+    return row;
+  }
+  var scheduled = false;
+  function schedule() {
+    if (scheduled) return;
+    scheduled = true;
+    requestAnimationFrame(function () {
+      scheduled = false;
+      lists.forEach(update);
+    });
+  }
+  window.addEventListener('scroll', schedule, {passive: true});
+  window.addEventListener('resize', schedule);
+  function tableSpacer(columns) {
+    return function () {
+      var tr = el('tr', 'spacer');
+      add(tr, el('td')).colSpan = columns;
+      return tr;
+    };
+  }
+
   // ---- What the play holds ---------------------------------------------------------
 
-  function forEachStep(steps, visit, phaseIndex, path) {
-    steps.forEach(function (s, i) {
-      var id = path + '-' + i;
-      visit(s, phaseIndex, id);
-      (s.items || []).forEach(function (item, k) {
-        if (item.raised) forEachStep(item.steps || [], visit, phaseIndex, id + '-' + k);
-      });
-    });
-  }
-  function countCommands(steps) {
-    var n = 0;
-    steps.forEach(function (s) {
-      (s.items || []).forEach(function (item) {
-        if (item.command !== undefined) n++;
-        else if (item.raised) n += countCommands(item.steps || []);
-      });
-    });
-    return n;
-  }
-
-  var problems = [];        // {kind: 'fail'|'warn', text, line, phase, step}
-  var badLines = {};        // line -> 'fail' | 'warn'
-  var phaseMarks = [];      // phase index -> 'fail' | 'warn' | ''
-  play.phases.forEach(function (phase, p) {
-    phaseMarks[p] = '';
-    forEachStep(phase.steps, function (s, pi, id) {
-      if (s.kind === 'expect' && !s.passed) {
-        problems.push({kind: 'fail', text: 'expect ' + s.text + ' does not hold: ' + s.failure, line: s.line, phase: p, step: id});
-        badLines[s.line] = 'fail';
-        phaseMarks[p] = 'fail';
-      }
-      (s.warnings || []).forEach(function (w) {
-        problems.push({kind: 'warn', text: s.object + ': ' + w.message, line: s.line, phase: p, step: id});
-        if (s.line && !badLines[s.line]) badLines[s.line] = 'warn';
-        if (!phaseMarks[p]) phaseMarks[p] = 'warn';
-      });
-    }, p, 's' + p);
+  var problems = index.problems.slice();  // {kind: 'fail'|'warn', text, line, phase, step}
+  var badLines = {};                      // line -> 'fail' | 'warn'
+  problems.forEach(function (q) {
+    if (q.kind === 'fail') badLines[q.line] = 'fail';
+    else if (q.line && !badLines[q.line]) badLines[q.line] = 'warn';
   });
   scene.warnings.forEach(function (w) {
     problems.push({kind: 'warn', text: w.message, line: w.line, phase: -1});
@@ -86,9 +226,9 @@
     var box = add(page, el('section', 'problems'));
     box.id = 'problems';
     add(box, el('h2', null, 'Failed expects and warnings'));
-    var list = add(box, el('ul'));
-    problems.forEach(function (q) {
-      var li = add(list, el('li', q.kind));
+    windowed(add(box, el('ul')), problems.length, function (i) {
+      var q = problems[i];
+      var li = el('li', q.kind);
       if (q.line) {
         var a = add(li, el('a', 'line-link', 'line ' + q.line));
         a.href = '#L' + q.line;
@@ -102,7 +242,8 @@
         go.href = '#' + q.step;
         go.addEventListener('click', function (ev) { ev.preventDefault(); showStep(q.phase, q.step); });
       }
-    });
+      return li;
+    }, {spacer: function () { return el('li', 'spacer'); }});
   }
 
   // ---- Objects -------------------------------------------------------------------------
@@ -110,12 +251,14 @@
   var objects = add(page, el('section', 'objects'));
   add(objects, el('h2', null, 'Objects'));
   var table = add(objects, el('table'));
-  var head = add(table, el('tr'));
+  var head = add(add(table, el('thead')), el('tr'));
   ['name', 'type', '2D position', 'settings at the end'].forEach(function (h) { add(head, el('th', null, h)); });
   var finals = {};
   (play.final || []).forEach(function (f) { finals[f.name.split('#')[0]] = f; });
-  play.objects.forEach(function (o) {
-    var tr = add(table, el('tr'));
+  var openObjects = new Set();  // the rows whose settings are shown, kept while scrolled away
+  windowed(add(table, el('tbody')), play.objects.length, function (i) {
+    var o = play.objects[i];
+    var tr = el('tr');
     add(tr, el('td', 'name', o.name));
     add(tr, el('td', null, o.type));
     add(tr, el('td', null, o.x + ', ' + o.y));
@@ -125,102 +268,97 @@
       var names = Object.keys(f.fields);
       var d = add(cell, el('details'));
       add(d, el('summary', null, names.length + ' settings' + (f.destroyed ? ' (destroyed)' : '')));
-      var dl = add(d, el('table', 'fields'));
-      names.forEach(function (n) {
-        var r = add(dl, el('tr'));
-        add(r, el('td', 'field', n));
-        add(r, el('td', null, shown(f.fields[n])));
+      var fill = function () {
+        var dl = add(d, el('table', 'fields'));
+        names.forEach(function (n) {
+          var r = add(dl, el('tr'));
+          add(r, el('td', 'field', n));
+          add(r, el('td', null, shown(f.fields[n])));
+        });
+      };
+      d.open = openObjects.has(i);
+      if (d.open) fill();
+      d.addEventListener('toggle', function () {
+        if (d.open) openObjects.add(i);
+        else openObjects.delete(i);
+        if (d.open && !d.querySelector('table')) fill();
       });
     }
-  });
+    return tr;
+  }, {spacer: tableSpacer(4)});
 
   // ---- Charts ----------------------------------------------------------------------------
 
-  function isNumber(text) { return text !== '' && !/^0x/i.test(text) && isFinite(Number(text)); }
   // Ticks of any size in a few characters: 1500, 0.25, 2.0e+5.
   function tick(v) { return Math.abs(v) >= 1e5 ? v.toExponential(1) : String(+v.toPrecision(6)); }
 
-  // For each object, each number among its settings that changed over the play: its
-  // value at the end of every phase. A setting counts when a call changed it or when it
-  // changed on two phases or more; its creation only sets where it starts, and a value
-  // set once by the plug-in's own bookkeeping (the handle the engine gave) is no
-  // setting of the author's.
-  function settingSeries() {
-    var byObject = {};
-    var order = [];
-    var P = play.phases.length;
-    play.phases.forEach(function (phase, p) {
-      forEachStep(phase.steps, function (s) {
-        (s.changes || []).forEach(function (c) {
-          // A step of several objects (the frame handlers) names each change's object.
-          var owner = s.object, field = c.field;
-          var named = /^(\S+#\d+): (.*)$/.exec(c.field);
-          if (!owner && named) { owner = named[1]; field = named[2]; }
-          if (!owner) return;
-          var o = byObject[owner];
-          if (!o) { o = byObject[owner] = {fields: {}, names: []}; order.push(owner); }
-          var f = o.fields[field];
-          var before = Number(c.before), after = Number(c.after);
-          if (!f) {
-            f = o.fields[field] = {values: new Array(P), first: before, changes: 0, phases: 0, lastPhase: -1, byCall: false, numeric: true};
-            o.names.push(field);
-          }
-          // Addresses (written 0x...) and names of objects are no numbers to chart.
-          if (!isNumber(c.before) || !isNumber(c.after)) f.numeric = false;
-          f.values[p] = after;
-          if (s.kind !== 'create' && after !== before) {
-            f.changes++;
-            if (f.lastPhase !== p) { f.phases++; f.lastPhase = p; }
-            if (s.kind === 'call') f.byCall = true;
-          }
-        });
-      }, p, '');
-    });
-    return order.map(function (name) {
-      var o = byObject[name];
-      var fields = o.names.filter(function (n) {
-        var f = o.fields[n];
-        return f.numeric && (f.byCall || f.phases >= 2);
-      });
-      fields.sort(function (a, b) { return o.fields[b].changes - o.fields[a].changes; });
-      var shown = fields.slice(0, MAX_SERIES);
-      var series = shown.map(function (n) {
-        var f = o.fields[n];
-        var v = f.first, out = new Array(P);
-        for (var p = 0; p < P; p++) {
-          if (f.values[p] !== undefined) v = f.values[p];
-          out[p] = v;
-        }
-        return {name: n, values: out};
-      });
-      return {object: name, series: series, more: fields.length - shown.length};
-    }).filter(function (c) { return c.series.length > 0; });
+  // The charts' data ("chart-N", index.charts naming each chart's group): for each
+  // series the value it started at and [phase, value, ...] where it changed, drawn one
+  // point per phase.
+  var chartGroups = {};
+  function chartOf(i) {
+    var g = index.charts[i].group;
+    if (!chartGroups[g]) chartGroups[g] = readJson('chart-' + g);
+    var first = i;
+    while (first > 0 && index.charts[first - 1].group === g) first--;
+    return chartGroups[g][i - first];
   }
-
   var palette = ['#1f77b4', '#d62728', '#2ca02c', '#ff7f0e', '#9467bd', '#8c564b', '#e377c2', '#17becf', '#7f7f7f', '#bcbd22'];
   var charts = add(page, el('section', 'charts'));
   add(charts, el('h2', null, 'Settings that changed over the play'));
   var grid = add(charts, el('div', 'chart-grid'));
   var titles = play.phases.map(function (p) { return p.title; });
-  var chartData = settingSeries();
-  if (!chartData.length) add(grid, el('p', 'none', 'No setting changed.'));
-  chartData.forEach(function (c) {
-    var card = add(grid, el('div', 'chart'));
+  var phaseNumbers = null;
+  function chartCard(i) {
+    var c = chartOf(i);
+    var card = el('div', 'chart');
     card.dataset.object = c.object;
     add(card, el('h3', null, c.object));
-    var x = titles.map(function (t, i) { return i; });
-    var data = [x].concat(c.series.map(function (s) { return s.values; }));
+    var P = titles.length;
+    if (!phaseNumbers) phaseNumbers = titles.map(function (t, p) { return p; });
+    var columns = [phaseNumbers].concat(c.series.map(function (s) {
+      var values = new Array(P), v = s.first, at = 0;
+      for (var p = 0; p < P; p++) {
+        if (at < s.points.length && s.points[at] === p) { v = s.points[at + 1]; at += 2; }
+        values[p] = v;
+      }
+      return values;
+    }));
     var opts = {
       width: 560, height: 240,
       scales: {x: {time: false}},
       axes: [{values: function (u, ticks) { return ticks.map(function (t) { return titles[t] !== undefined ? titles[t] : ''; }); }},
              {size: 76, values: function (u, ticks) { return ticks.map(tick); }}],
       series: [{label: 'phase', value: function (u, v) { return v === null || titles[v] === undefined ? '' : titles[v]; }}]
-        .concat(c.series.map(function (s, i) { return {label: s.name, stroke: palette[i % palette.length], width: 1.5, paths: uPlot.paths.stepped({align: 1})}; })),
+        .concat(c.series.map(function (s, k) { return {label: s.name, stroke: palette[k % palette.length], width: 1.5, paths: uPlot.paths.stepped({align: 1})}; })),
     };
-    new uPlot(opts, data, card);
+    card.plot = new uPlot(opts, columns, card);
     if (c.more > 0) add(card, el('p', 'more', c.more + ' more settings changed (see the timeline)'));
-  });
+    return card;
+  }
+  // The charts in rows of as many as the section's width holds.
+  var chartColumns = 0;
+  function layCharts() {
+    var columns = Math.max(1, Math.floor((grid.clientWidth + 16) / 590));
+    if (columns === chartColumns) return;
+    chartColumns = columns;
+    var old = lists.indexOf(grid.list);
+    if (old >= 0) {
+      grid.list.rows.forEach(function (row) { row.querySelectorAll('.chart').forEach(function (c) { c.plot.destroy(); }); });
+      lists.splice(old, 1);
+    }
+    grid.textContent = '';
+    grid.list = windowed(grid, Math.ceil(index.charts.length / columns), function (r) {
+      var row = el('div', 'chart-row');
+      for (var i = r * columns; i < Math.min(index.charts.length, (r + 1) * columns); i++) add(row, chartCard(i));
+      return row;
+    }, {estimate: 300, whole: 10, drop: function (r, row) { row.querySelectorAll('.chart').forEach(function (c) { c.plot.destroy(); }); }});
+  }
+  if (!index.charts.length) add(grid, el('p', 'none', 'No setting changed.'));
+  else {
+    layCharts();
+    window.addEventListener('resize', layCharts);
+  }
 
   // ---- Timeline --------------------------------------------------------------------------
 
@@ -323,56 +461,63 @@
     });
   }
 
-  var phaseBoxes = [];
+  // A phase's body: its steps, expanded from their block the first time it is opened.
+  function fillBody(p, body) {
+    if (!body.filled) {
+      body.classList.add('expanding');
+      body.filled = stepsOf(p).then(function (steps) {
+        renderSteps(body, steps, 's' + p);
+        body.classList.remove('expanding');
+      }, function (e) {
+        body.classList.remove('expanding');
+        add(body, el('div', 'warning', 'this frame cannot be expanded here: ' + e.message));
+      });
+    }
+    return body.filled;
+  }
+
+  var openPhases = new Set();  // the phases opened, kept open while scrolled away
   function phaseBox(p) {
     var phase = play.phases[p];
-    var d = el('details', 'phase' + (phaseMarks[p] ? ' ' + phaseMarks[p] : ''));
+    var d = el('details', 'phase' + (phase.mark ? ' ' + phase.mark : ''));
     d.id = 'phase-' + p;
     var sum = add(d, el('summary'));
     add(sum, el('span', 'title', phase.title));
-    var calls = phase.steps.filter(function (s) { return s.kind === 'call' || s.kind === 'expect'; }).length;
-    var commands = countCommands(phase.steps);
-    add(sum, el('span', 'counts', calls + (calls === 1 ? ' call' : ' calls') + ', ' + commands + (commands === 1 ? ' command' : ' commands')));
-    if (phaseMarks[p] === 'fail') add(sum, el('span', 'badge fail', 'failed expect'));
-    else if (phaseMarks[p] === 'warn') add(sum, el('span', 'badge warn', 'warning'));
+    add(sum, el('span', 'counts', phase.calls + (phase.calls === 1 ? ' call' : ' calls') + ', ' + phase.commands +
+                                  (phase.commands === 1 ? ' command' : ' commands')));
+    if (phase.mark === 'fail') add(sum, el('span', 'badge fail', 'failed expect'));
+    else if (phase.mark === 'warn') add(sum, el('span', 'badge warn', 'warning'));
     var body = add(d, el('div', 'body'));
     d.addEventListener('toggle', function () {
-      if (d.open && !body.hasChildNodes()) renderSteps(body, phase.steps, 's' + p);
-      if (d.open) showPicture(phase);
+      if (d.open) {
+        openPhases.add(p);
+        fillBody(p, body);
+        showPicture(phase);
+      } else {
+        openPhases.delete(p);
+      }
     });
     sum.addEventListener('mouseenter', function () { showPicture(phase); });
+    if (openPhases.has(p)) d.open = true;
     return d;
   }
-  var sentinel = el('div', 'more-frames', '');
-  function renderUpTo(limit) {
-    var n = Math.min(limit, play.phases.length);
-    for (var p = phaseBoxes.length; p < n; p++) phaseBoxes.push(timeline.insertBefore(phaseBox(p), sentinel));
-    sentinel.textContent = phaseBoxes.length < play.phases.length
-      ? (play.phases.length - phaseBoxes.length) + ' more phases below' : '';
-  }
-  add(timeline, sentinel);
-  renderUpTo(CHUNK);
-  if ('IntersectionObserver' in window) {
-    new IntersectionObserver(function (entries) {
-      if (entries.some(function (e) { return e.isIntersecting; })) renderUpTo(phaseBoxes.length + CHUNK);
-    }).observe(sentinel);
-  }
-  sentinel.addEventListener('click', function () { renderUpTo(phaseBoxes.length + CHUNK); });
+  var phaseList = windowed(timeline, play.phases.length, phaseBox, {estimate: 26});
   // The first frame with a picture shows until another is opened.
   for (var first = 0; first < play.phases.length; first++) {
     if (pictures.frames[String(play.phases[first].frame)]) { showPicture(play.phases[first]); break; }
   }
 
   function showStep(p, stepId) {
-    renderUpTo(p + 1);
-    var d = phaseBoxes[p];
+    openPhases.add(p);
+    var d = reveal(phaseList, p);
+    if (!d) return;
     d.open = true;
-    var body = d.querySelector('.body');
-    if (!body.hasChildNodes()) renderSteps(body, play.phases[p].steps, 's' + p);
-    var target = document.getElementById(stepId) || d;
-    target.scrollIntoView({block: 'center'});
-    target.classList.add('flash');
-    setTimeout(function () { target.classList.remove('flash'); }, 1500);
+    fillBody(p, d.querySelector('.body')).then(function () {
+      var target = document.getElementById(stepId) || d;
+      target.scrollIntoView({block: 'center'});
+      target.classList.add('flash');
+      setTimeout(function () { target.classList.remove('flash'); }, 1500);
+    });
   }
 
   // ---- The scene -------------------------------------------------------------------------
@@ -384,20 +529,27 @@
   var pre = add(sceneDetails, el('div', 'source'));
   var warningsByLine = {};
   problems.forEach(function (q) { if (q.line) (warningsByLine[q.line] = warningsByLine[q.line] || []).push(q.text); });
-  scene.text.split('\n').forEach(function (line, i) {
+  var sceneLines = scene.text.split('\n');
+  var markedLine = 0;
+  var lineList = windowed(pre, sceneLines.length, function (i) {
     var n = i + 1;
-    var row = add(pre, el('div', 'line' + (badLines[n] ? ' ' + badLines[n] : '')));
+    var row = el('div', 'line' + (badLines[n] ? ' ' + badLines[n] : '') + (n === markedLine ? ' marked' : ''));
     row.id = 'L' + n;
     add(row, el('span', 'ln', n));
-    add(row, el('span', 'code', line));
+    add(row, el('span', 'code', sceneLines[i]));
     if (warningsByLine[n]) row.title = warningsByLine[n].join('\n');
-  });
+    return row;
+  }, {estimate: 18});
+  sceneDetails.addEventListener('toggle', schedule);
   function markLine(n) {
-    var row = document.getElementById('L' + n);
-    if (!row) return;
+    if (!(n >= 1 && n <= sceneLines.length)) return;
     sceneDetails.open = true;
-    Array.prototype.forEach.call(document.querySelectorAll('.line.marked'), function (r) { r.classList.remove('marked'); });
-    row.classList.add('marked');
+    markedLine = n;
+    Array.prototype.forEach.call(pre.querySelectorAll('.line.marked'), function (r) { r.classList.remove('marked'); });
+    var row = reveal(lineList, n - 1);
+    if (row) row.classList.add('marked');
   }
-  if (location.hash && /^#L\d+$/.test(location.hash)) markLine(Number(location.hash.slice(2)));
+  function markHash() { if (/^#L\d+$/.test(location.hash)) markLine(Number(location.hash.slice(2))); }
+  window.addEventListener('hashchange', markHash);
+  markHash();
 })();
