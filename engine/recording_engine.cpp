@@ -37,6 +37,17 @@ void copyVec(float (&to)[3], const Vec3& from) {
 Vec3 toVec(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 
+// A contact the scene's geometry found, as CheckCollisions reports it.
+Collision collisionOf(const geometry::NodeContact& c) {
+  Collision out;
+  out.otherFixedValue = c.node->fixedValue;
+  out.location = toVec(c.contact.location);
+  out.intersection = toVec(c.contact.intersection);
+  out.target = toVec(c.contact.target);
+  out.depth = c.contact.depth;
+  return out;
+}
+
 void writeFloats(EngineReply& reply, glm::vec3 v) {
   reply.x = v.x;
   reply.y = v.y;
@@ -222,6 +233,7 @@ void RecordingEngine::answerFromScene(EngineCommand code, const EngineMessage& m
       host_.reportError("engine: " + nameOf(int32_t(code)) + " for a RunData that is no live object");
       return;
     }
+    writing(node);
     SceneState::Node& held =
         scene_.admit(node, kind->identifier(), host_.fixedValue(node), code,
                      reinterpret_cast<UpdateCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(callbackRef))));
@@ -358,6 +370,7 @@ void RecordingEngine::answerCamera(EngineCommand code, const EngineMessage& mess
       auto* record = fromRef<camera::StackIndexText>(message.ref92);
       const SceneState::Node* camera = scene_.findByHandle(message.ref88);
       if (record == nullptr || camera == nullptr) return;
+      writing(camera->runData);
       const std::string text = scene_.stackPositions(camera->runData);
       if (text.size() < camera::StackIndexText::kInlineCapacity) {
         std::memcpy(record->inlineText, text.c_str(), text.size() + 1);
@@ -382,6 +395,7 @@ void RecordingEngine::rotateXToTarget(SceneState::Node& node, const void* target
   const SceneState::Node* target = targetData ? scene_.find(targetData) : nullptr;
   node::NodeState* state = nodeState(node);
   if (target == nullptr || state == nullptr) return;
+  writing(node.runData);
   scene_.compose(*target);
   scene_.compose(node);
   glm::vec3 d = SceneState::absolutePosition(*target) - SceneState::absolutePosition(node);
@@ -418,15 +432,8 @@ void RecordingEngine::keepShaderConstant(EngineCommand code, const EngineMessage
 // deepest first (docs/engine.md says what location, intersection and target hold).
 std::vector<Collision> RecordingEngine::collisionsOf(const void* self, Vec3 centre, Vec3 radii) const {
   std::vector<Collision> list;
-  for (const geometry::NodeContact& c : scene_.geometry().contacts(toGlm(centre), toGlm(radii), scene_.find(self))) {
-    Collision out;
-    out.otherFixedValue = c.node->fixedValue;
-    out.location = toVec(c.contact.location);
-    out.intersection = toVec(c.contact.intersection);
-    out.target = toVec(c.contact.target);
-    out.depth = c.contact.depth;
-    list.push_back(out);
-  }
+  for (const geometry::NodeContact& c : scene_.geometry().contacts(toGlm(centre), toGlm(radii), scene_.find(self)))
+    list.push_back(collisionOf(c));
   return list;
 }
 
@@ -443,6 +450,8 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
     return;
   }
   const SceneState::Node* node = scene_.findByHandle(message.ref88);
+  // The head lies in the reporting node's RunData.
+  if (node != nullptr) writing(node->runData);
   const std::vector<Collision>* list = defaultCollisions_ ? &*defaultCollisions_ : nullptr;
   if (node != nullptr) {
     if (auto it = nodeCollisions_.find(node->runData); it != nodeCollisions_.end()) list = &it->second;
@@ -453,17 +462,17 @@ void RecordingEngine::writeCollisions(const EngineMessage& message, EngineReply*
     // The radii lie in the block whose address the message carries at 96.
     const auto* radii = fromRef<const EngineMessage>(message.ref96);
     scene_.compose();
+    // Each contact is named after the node the geometry found: a contact costs the same
+    // in a scene of any size.
     if (radii != nullptr)
-      computed = collisionsOf(node ? node->runData : nullptr, {message.x, message.y, message.z},
-                              {radii->x, radii->y, radii->z});
+      for (const geometry::NodeContact& found : scene_.geometry().contacts(
+               glm::vec3(message.x, message.y, message.z), glm::vec3(radii->x, radii->y, radii->z), node)) {
+        const Collision c = collisionOf(found);
+        note("contact of " + (node ? node->name : std::string("a node the engine does not hold")) + " with " +
+             found.node->name + " at " + numbers(toGlm(c.location)) + ", " + number(c.depth) + " deep");
+        computed.push_back(c);
+      }
     list = &computed;
-    for (const Collision& c : computed) {
-      std::string other = "node " + std::to_string(*c.otherFixedValue);
-      for (const SceneState::Node* n : scene_.nodes())
-        if (n->fixedValue == *c.otherFixedValue) other = n->name;
-      note("contact of " + (node ? node->name : std::string("a node the engine does not hold")) + " with " + other +
-           " at " + numbers(toGlm(c.location)) + ", " + number(c.depth) + " deep");
-    }
   }
   for (const Collision& c : *list) contacts_.push_back({node ? node->fixedValue : 0, c});
   std::deque<EngineCollisionRecord>& chain = chains_[head];
@@ -527,6 +536,7 @@ const materials::MaterialRecord* RecordingEngine::liveMaterial(int32_t handle, i
 void RecordingEngine::pick(SceneState::Node& cameraNode) {
   auto& camera = *static_cast<camera::CameraRunData*>(cameraNode.runData);
   if (camera.constantPick == 0 && camera.pickOnce == 0) return;
+  writing(cameraNode.runData);
   camera.pickOnce = 0;
   ++cameraNode.picks;
   scene_.compose();
@@ -567,6 +577,7 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
 // Frames per second: the play's frame rate; triangles: those drawn in the last frame.
 void RecordingEngine::writeStatistics(SceneState::Node& cameraNode) {
   auto& camera = *static_cast<camera::CameraRunData*>(cameraNode.runData);
+  writing(cameraNode.runData);
   camera.framesPerSecond = scene_.frameRate();
   camera.trianglesDrawn = int32_t(std::min<int64_t>(triangles_, std::numeric_limits<int32_t>::max()));
 }
@@ -609,6 +620,10 @@ bool RecordingEngine::holds(const SceneState::Node& n) const {
 // tells only that one when it is destroyed. Its RunData is gone (or another object's
 // now): the node leaves the scene before the engine touches it again.
 void RecordingEngine::dropDeparted() {
+  // Only a destruction makes a node depart: without one since the last walk, every node
+  // still holds.
+  if (host_.destructions() == departuresSeen_) return;
+  departuresSeen_ = host_.destructions();
   for (const SceneState::Node* n : scene_.nodes())
     if (!holds(*n)) scene_.forget(n->runData);
 }
@@ -684,7 +699,11 @@ void RecordingEngine::drawFrame() {
   scene_.releaseGone();
   // The meshes of this frame are built: the primitives' shape flags are taken.
   for (const SceneState::Node* n : scene_.nodes())
-    if (const int32_t flag = kindInfo(*n).shapeFlagOffset; flag >= 0 && n->read) static_cast<uint8_t*>(n->runData)[flag] = 0;
+    if (const int32_t flag = kindInfo(*n).shapeFlagOffset;
+        flag >= 0 && n->read && static_cast<uint8_t*>(n->runData)[flag] != 0) {
+      writing(n->runData);
+      static_cast<uint8_t*>(n->runData)[flag] = 0;
+    }
   for (const SceneState::Node* n : scene_.nodes())
     if (kindInfo(*n).views && n->read) writeStatistics(*scene_.findMutable(n->runData));
   --activity_;
@@ -709,9 +728,12 @@ int32_t RecordingEngine::callUpdate(UpdateCallback callback, const void* nodeRun
   if (!usable("callUpdate")) return 0;
   EngineMessage block{};
   block.ref84 = ref(nodeRunData);
+  writing(nodeRunData);
+  callingBack_.push_back(nodeRunData);
   ++activity_;
   const int32_t result = callback(flag, &block);
   --activity_;
+  callingBack_.pop_back();
   return result;
 }
 
@@ -733,9 +755,12 @@ int32_t RecordingEngine::callShaderConstants(const void* cacheRunData, int32_t m
   block.ref84 = ref(cacheRunData);
   block.ref88 = ref(runData_);
   block.ref92 = context;
+  writing(cacheRunData);
+  callingBack_.push_back(cacheRunData);
   ++activity_;
   const int32_t result = callback(&block);
   --activity_;
+  callingBack_.pop_back();
   return result;
 }
 

@@ -137,6 +137,16 @@ class RecordingEngine {
   using CommandObserver = std::function<void(int32_t code, const EngineMessage& message, EngineReply* reply)>;
   void onAnswered(CommandObserver observer) { observer_ = std::move(observer); }
   void answer(EngineCommand code, Answer fields);
+  // Runs with a node's RunData before the engine writes into it (its handle at its
+  // update, a camera's pick and statistics, the head of a collision report, a turn
+  // toward a target, a primitive's shape flag, a camera's stack text) and before it calls
+  // back into its object (UpdateCallback, the shader-constants callback): a trace then
+  // compares only the records that can have changed. One observer.
+  using WriteObserver = std::function<void(const void* runData)>;
+  void onWrite(WriteObserver observer) { writeObserver_ = std::move(observer); }
+  // The objects the engine is calling back now, outermost first: they may still write
+  // into their records.
+  const std::vector<const void*>& callingBack() const { return callingBack_; }
   // Runs at every HandleRunObject of the engine object.
   void onFrame(std::function<void()> handler) { onFrame_ = std::move(handler); }
   // The collisions CheckCollisions reports: for one node (found by the handle the
@@ -216,6 +226,9 @@ class RecordingEngine {
   bool holds(const SceneState::Node& node) const;
   void dropDeparted();
   void note(std::string text) { notes_.push_back(std::move(text)); }
+  void writing(const void* runData) {
+    if (writeObserver_) writeObserver_(runData);
+  }
   void writeStatistics(SceneState::Node& camera);
   const materials::MaterialRecord* liveMaterial(int32_t handle, int32_t* index, void** cache) const;
   template <class F>
@@ -233,6 +246,8 @@ class RecordingEngine {
   std::map<int32_t, CommandHandler> handlers_;
   std::function<void()> onFrame_;
   CommandObserver observer_;
+  WriteObserver writeObserver_;
+  std::vector<const void*> callingBack_;
   std::optional<std::vector<Collision>> defaultCollisions_;
   std::map<const void*, std::vector<Collision>> nodeCollisions_;
   // Records linked after each head. They live as long as the engine: a node writes
@@ -259,6 +274,7 @@ class RecordingEngine {
   std::map<const void*, std::array<float, 32>> matrices_;
   std::map<const void*, PickRay> picks_;
   std::vector<Contact> contacts_;
+  uint64_t departuresSeen_ = 0;  // the host's destructions at the last dropDeparted walk
 };
 
 }  // namespace ombrix::engine

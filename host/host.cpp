@@ -126,7 +126,9 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
   info.x = at.x;
   info.y = at.y;
   ++rec.busy;
+  entering(runData);
   const int32_t result = kind.createRunObject(runData, edit.get(), &info);
+  leaving();
   --record(runData)->busy;
   if (result != 0) error("CreateRunObject of " + describe(runData) + " returned " + std::to_string(result));
   // EditData is read by CreateRunObject only; it goes away with the call.
@@ -145,7 +147,9 @@ void Host::Impl::destroy(const void* object) {
   }
   auto* runData = const_cast<void*>(object);
   ++rec->busy;
+  entering(runData);
   const int32_t result = rec->kind->destroyRunObject(runData, 0);
+  leaving();
   rec = record(object);
   if (result != 0) error("DestroyRunObject of " + describe(object) + " returned " + std::to_string(result));
   list[static_cast<size_t>(rec->slot)].object = nullptr;
@@ -154,6 +158,7 @@ void Host::Impl::destroy(const void* object) {
   // The object's handlers are one run of the map, ordered by object first.
   handlers.erase(handlers.lower_bound({object, INT32_MIN}), handlers.upper_bound({object, INT32_MAX}));
   objects.erase(object);
+  ++destroyed;
   std::free(runData);
 }
 
@@ -265,7 +270,9 @@ void Host::handleFrame() {
     if (rec->handlerStopped) continue;
     ++rec->busy;
     ++rec->handlerCalls;
+    impl_->entering(object);
     const int32_t result = rec->kind->handleRunObject(object);
+    impl_->leaving();
     rec = impl_->record(object);
     --rec->busy;
     // 0 and 2: the handler runs every frame; 1: it had work only on its first call.
@@ -325,6 +332,12 @@ int Host::handlerCalls(const void* object) const {
   const ObjectRecord* rec = impl_->record(object);
   return rec == nullptr ? 0 : rec->handlerCalls;
 }
+
+uint64_t Host::destructions() const { return impl_->destroyed; }
+
+void Host::onRoutine(std::function<void(const void* object)> observer) { impl_->routineObserver = std::move(observer); }
+
+std::span<const void* const> Host::runningObjects() const { return impl_->running; }
 
 bool Host::handlerStopped(const void* object) const {
   const ObjectRecord* rec = impl_->record(object);

@@ -314,6 +314,18 @@ class Host {
   HostHeader* findByFixedValue(int32_t fixedValue) const;
   std::vector<HostHeader*> liveObjects() const;  // in list order
   int handlerCalls(const void* object) const;
+  // How many objects the host has destroyed since it was made: a caller that keeps
+  // objects' addresses needs to look at them again only when this has changed.
+  uint64_t destructions() const;
+  // Runs with the object as the host enters one of the routines a plug-in exports for it
+  // (CreateRunObject, HandleRunObject, DestroyRunObject, an action, a condition, an
+  // expression, also one fetched as another call's parameter), before the routine runs:
+  // a trace then compares only the records of the objects whose routines ran. The
+  // display step is no routine of a plug-in. One observer; null removes it.
+  void onRoutine(std::function<void(const void* object)> observer);
+  // The objects whose routines are under way, outermost first (a routine's parameter or
+  // event may run another's): they may still write into their records.
+  std::span<const void* const> runningObjects() const;
   bool handlerStopped(const void* object) const;
 
   // ACEs, with parameters served in order through the host's fetch routines.

@@ -120,6 +120,16 @@ struct Host::Impl {
 
   std::vector<std::string> errors;
   std::function<void(const std::string&)> errorHandler;
+
+  uint64_t destroyed = 0;  // objects destroyed since the host was made
+  // A routine of the object begins (the observer hears of it) and ends.
+  std::function<void(const void*)> routineObserver;
+  std::vector<const void*> running;
+  void entering(const void* object) {
+    running.push_back(object);
+    if (routineObserver) routineObserver(object);
+  }
+  void leaving() { running.pop_back(); }
 };
 
 // The routines of the services record (services.cpp).

@@ -123,6 +123,7 @@ Call Host::Impl::run(CallKind kind, const void* object, int number, const std::v
   ParamContext context{kind, runData, number, &params, 0, 0, false, {}};
   stack.push_back(&context);
   ++rec->busy;
+  entering(object);
   switch (kind) {
     case CallKind::Action:
       call.result = tables.actions[number](runData, words.param1, words.param2);
@@ -137,6 +138,7 @@ Call Host::Impl::run(CallKind kind, const void* object, int number, const std::v
       break;
   }
   stack.pop_back();
+  leaving();
   --rec->busy;
   call.fetched = static_cast<int>(context.next);
   call.isTrue = call.result != 0;

@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,6 @@
 
 namespace {
 using namespace ombrix::player;
-
-// Takes the play and keeps nothing, as a quiet play to a terminal does.
-class Discard final : public TraceSink {
- public:
-  void begin(const Scene&, int) override {}
-  void phase(const Phase&) override {}
-  void final(const std::vector<FinalObject>&) override {}
-  void end(int, int, const std::vector<Diagnostic>&) override {}
-};
 
 // One engine and 199 primitives that follow their 2D position, so that every node
 // sends an update every frame; one call and one move a frame.
@@ -41,21 +34,57 @@ double peakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Plays the scene once an iteration, through the built plug-ins, keeping no trace.
-void playEach(benchmark::State& state, const std::string& text, bool fieldChanges = true) {
+// Takes the play and keeps nothing, as a quiet play to a terminal does, or writes the
+// readable trace to nowhere; counts the conditions raised.
+class CountRaised final : public TraceSink {
+ public:
+  explicit CountRaised(bool traced) : trace_(traced ? textTrace(nowhere_) : nullptr) {}
+  void begin(const Scene& scene, int frames) override {
+    if (trace_) trace_->begin(scene, frames);
+  }
+  void phase(const Phase& phase) override {
+    for (const Step& s : phase.steps) count(s);
+    if (trace_) trace_->phase(phase);
+  }
+  void final(const std::vector<FinalObject>& objects) override {
+    if (trace_) trace_->final(objects);
+  }
+  void end(int calls, int passed, const std::vector<Diagnostic>& failures) override {
+    if (trace_) trace_->end(calls, passed, failures);
+  }
+  long raised = 0;
+
+ private:
+  void count(const Step& s) {
+    for (const Item& i : s.items)
+      if (i.raised) {
+        ++raised;
+        for (const Step& inner : i.raised->steps) count(inner);
+      }
+  }
+  std::ostream nowhere_{nullptr};
+  std::unique_ptr<TraceSink> trace_;
+};
+
+// Plays the scene once an iteration, through the built plug-ins; `fieldChanges` as the
+// player's option, `writeTrace` for the readable trace. The conditions the play raised.
+long playEach(benchmark::State& state, const std::string& text, bool fieldChanges = true, bool writeTrace = false) {
   const Result<Scene> parsed = parseScene(text, "bench.scene", knownTypes());
   if (!parsed) {
     state.SkipWithError(formatDiagnostic("bench.scene", parsed.error().errors[0]).c_str());
-    return;
+    return 0;
   }
   PlayOptions options;
   options.pluginsDir = OMBRIX_BENCH_PLUGINS;
   options.fieldChanges = fieldChanges;
+  long raised = 0;
   for (auto _ : state) {
-    Discard sink;
+    CountRaised sink(writeTrace);
     const Result<bool> played = playScene(*parsed, options, sink);
     if (!played) state.SkipWithError("the play failed");
+    raised = sink.raised;
   }
+  return raised;
 }
 
 void LongPlayOfTwoHundredNodes(benchmark::State& state) {
@@ -77,25 +106,38 @@ void StartOfCubesJoiningOneEngine(benchmark::State& state) {
 }
 BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// N still cubes and 100 spheres with collisions, in groups of four that touch (or, with
-// the second argument 0, stand apart), 20 frames, each sphere moved every frame; a quiet
-// play, which looks for no step's changes. The contacts' extra time is the difference of
-// the two plays at the same number of cubes.
+// N still cubes (far from the spheres) and 100 spheres with collisions, in groups of four that touch (or, with
+// the second argument 0, stand apart), 20 frames, each sphere moved every frame. The
+// engine calls back every sphere that touches another, and each contact raises the
+// sphere's two collision conditions (about 5,700 contacts in all). The third argument:
+// 0 a quiet play, which looks for no step's changes; 1 the full trace, which compares
+// what every step and every raised condition changed and writes the readable trace.
+// The contacts' extra time is the difference of the touching and the apart play at the
+// same number of cubes: it must not grow with the cubes.
 void ContactsAmongStillCubes(benchmark::State& state) {
   const int cubes = int(state.range(0));
   const bool touching = state.range(1) != 0;
+  const bool traced = state.range(2) != 0;
   std::string text = "max objects " + std::to_string(cubes + 110) + "\nframes 20\nengine scene\n";
   for (int i = 0; i < cubes; ++i)
-    text += "primitive c" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Position X = " + std::to_string(1000 + i * 10) + "\n";
+    text += "primitive c" + std::to_string(i) +
+            "\n    Size = 1\n    Auto Add to Engine = on\n    Position X = " + std::to_string(-1000 - i * 10) + "\n";
   for (int i = 0; i < 100; ++i)
-    text += "primitive s" + std::to_string(i) +
-            "\n    Use Collisions = on\n    Radius X = 1\n    Radius Y = 1\n    Radius Z = 1\n    Auto Add to Engine = on\n"
-            "    Position X = " + formatNumber(i / 4 * 100 + (i % 4) * (touching ? 0.5 : 10)) + "\n";
+    text +=
+        "primitive s" + std::to_string(i) +
+        "\n    Primitive Type = Sphere\n    Radius = 0.5\n    Use Collisions = on\n    Radius X = 1\n    Radius Y = 1\n"
+        "    Radius Z = 1\n    Auto Add to Engine = on\n    Position X = " +
+        formatNumber(i / 4 * 100 + (i % 4) * (touching ? 0.5 : 10)) + "\n";
   text += "every frame:\n";
   for (int i = 0; i < 100; ++i) text += "    s" + std::to_string(i) + ": Set Y Coordinate to frame\n";
-  playEach(state, text, false);
+  const long raised = playEach(state, text, traced, traced);
+  state.counters["raised conditions"] = double(raised);
 }
-BENCHMARK(ContactsAmongStillCubes)->Args({250, 1})->Args({250, 0})->Args({4000, 1})->Args({4000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ContactsAmongStillCubes)
+    ->ArgNames({"cubes", "touching", "traced"})
+    ->ArgsProduct({{250, 4000}, {1, 0}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Condition lines in the host's own form, without 'name:' ("Z position of p5 >= 3"):
 // the reader finds the object by the name the text holds, so reading grows with the

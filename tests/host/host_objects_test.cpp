@@ -247,6 +247,46 @@ TEST_F(ProbeTest, AnEventThatRaisesItselfEndsAtTheDepthBound) {
   EXPECT_FALSE(host.isLive(p));
 }
 
+// The host tells a watcher whose routine it enters, before the routine runs, nested
+// expressions too; which routines are under way while an event they raised runs; and
+// how many objects it has destroyed.
+TEST_F(ProbeTest, TheHostSaysWhoseRoutinesRunAndWhichAreUnderWay) {
+  std::vector<const void*> entered;
+  host.onRoutine([&](const void* object) { entered.push_back(object); });
+  RunData* p = make();
+  RunData* q = make();
+  EXPECT_THAT(entered, ElementsAre(p, q));  // CreateRunObject
+
+  entered.clear();
+  host.action(p, n(Action::SetValue), {Param::expression(q, n(Expression::Sum), {2, 3})});
+  EXPECT_THAT(entered, ElementsAre(p, q));
+  EXPECT_EQ(p->value, 5);
+  EXPECT_TRUE(host.runningObjects().empty());
+
+  std::vector<const void*> underWay;
+  host.onEvent(p, n(Condition::OnEvent), [&] {
+    underWay.assign(host.runningObjects().begin(), host.runningObjects().end());
+    host.action(q, n(Action::SetValue), {7});
+  });
+  entered.clear();
+  host.action(p, n(Action::RaiseEvent), {n(Condition::OnEvent)});
+  EXPECT_THAT(underWay, ElementsAre(p));
+  EXPECT_THAT(entered, ElementsAre(p, q));
+
+  entered.clear();
+  host.frame();
+  EXPECT_THAT(entered, ElementsAre(p, q));  // the handlers; the display step runs none of theirs
+
+  const uint64_t before = host.destructions();
+  entered.clear();
+  host.destroy(q);
+  EXPECT_THAT(entered, ElementsAre(q));
+  EXPECT_EQ(host.destructions(), before + 1);
+  host.onRoutine(nullptr);
+  host.action(p, n(Action::SetValue), {1});
+  EXPECT_EQ(entered.size(), 1u);
+}
+
 TEST_F(ProbeTest, SurfaceAndPlainObjects) {
   int first = 0;
   int third = 0;

@@ -241,6 +241,32 @@ TEST_F(EngineTest, CallbacksReenterTheEngine) {
   EXPECT_EQ(host.events().back().condition, n(Condition::OnEvent));
 }
 
+// The engine tells a watcher the records it is about to write into (the handle at an
+// update, the head of a collision report) and the objects it calls back, which stay
+// "called back" while the callback runs the game's events.
+TEST_F(EngineTest, TheEngineSaysWhichRecordsItWritesAndWhomItCallsBack) {
+  RunData* a = make();
+  RunData* b = make();
+  std::vector<const void*> written;
+  engine.onWrite([&](const void* runData) { written.push_back(runData); });
+  attach(a);
+  attach(b);
+  EXPECT_THAT(written, ElementsAre(a, b));
+
+  engine.setCollisions(a, {{.otherFixedValue = host.fixedValue(b)}});
+  std::vector<const void*> calledBack;
+  host.onEvent(a, n(Condition::CollidedWith), [&] { calledBack = engine.callingBack(); });
+  written.clear();
+  engine.callUpdate(a);
+  EXPECT_THAT(written, ElementsAre(a, a));  // the callback, then the collision report's head
+  EXPECT_THAT(calledBack, ElementsAre(a));
+  EXPECT_TRUE(engine.callingBack().empty());
+
+  written.clear();
+  engine.callShaderConstants(b, 0, 0, 1);
+  EXPECT_THAT(written, ElementsAre(b));
+}
+
 TEST_F(EngineTest, DestroyedEngineIsGone) {
   RunData* a = make();
   attach(a);

@@ -357,6 +357,10 @@ TEST_F(PlayerCommandLine, TheJsonDocumentGivesNumbersAsNumbersAndDiagnosticsWith
 TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
   const std::string broken = write("broken.scene", "primitive cube\n    Sise = 2\nframes 0\n");
   const std::string late = write("late.scene", "primitive cube\nframes 1\non frame 2:\n    cube: Show\n");
+  // The first frame's picture and glTF file cannot be written: a folder stands there.
+  const std::string engine = write("engine.scene", "engine scene\nframes 2\n");
+  std::filesystem::create_directories(dir_ / "pictures" / "scene-0001.png");
+  std::filesystem::create_directories(dir_ / "frames" / "scene-0001.glb");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -371,6 +375,8 @@ TEST_F(PlayerCommandLine, EveryRunWithJsonGivesOneDocument) {
       {{"--json", "--plugins", "/nonexistent", scene_}, 2, "cannot load the plug-ins: no folder /nonexistent\n"},
       {{"--json", (dir_ / "missing.scene").string()}, 2, "cannot read "},
       {{"--json", "--report", (dir_ / "no" / "such" / "play.html").string(), scene_}, 2, "cannot write "},
+      {{"--json", "--render", (dir_ / "pictures").string(), engine}, 2, "pictures: "},
+      {{"--json", "--export-gltf", (dir_ / "frames").string(), engine}, 2, "glTF: cannot write "},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

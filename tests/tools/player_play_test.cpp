@@ -359,6 +359,13 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
                                              "past the play's image budget of 1 MiB"),
             std::string::npos)
       << loadOverBudget.trace.text();
+  // An editor's image counts once, in the image bank, not again in the player's copy.
+  Played settingThenLoad;
+  play("image budget 2\nsky heaven\n    Top = \"wide.bmp\"\nat start:\n    heaven: Load Bottom Image from \"wide.bmp\"\n",
+       settingThenLoad, dir + "/t.scene");
+  EXPECT_EQ(settingThenLoad.status, 0) << settingThenLoad.errors;
+  EXPECT_NE(settingThenLoad.trace.text().find("past the play's image budget of 2 MiB (1.2 MiB held)"), std::string::npos)
+      << settingThenLoad.trace.text();
   std::filesystem::remove_all(dir);
 }
 
@@ -676,6 +683,65 @@ TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
     "raised 10", "cube: FVLastCollision() = 262147 as float", "raised 12",
   };
   EXPECT_EQ(order, expected) << p.trace.text();
+}
+
+// A step lists what changed outside the events it raised: what the routine or the
+// engine's callback that raised them writes between two raised conditions is the step's,
+// what the events' own steps change is theirs only. The action reports scripted
+// collisions; the engine calls s0 back in the second frame's handlers for the two
+// spheres it touches.
+TEST(PlayerPlay, WhatARoutineWritesBetweenItsRaisedConditionsIsItsStepsAlone) {
+  Played p;
+  play(
+      "frames 2\n"
+      "engine scene\n"
+      "primitive cube\n    Auto Add to Engine = on\n    Use Collisions = on\n"
+      "primitive a\n    Auto Add to Engine = on\n"
+      "primitive b\n    Auto Add to Engine = on\n"
+      "primitive s0\n    Primitive Type = Sphere\n    Radius = 0.5\n    Use Collisions = on\n"
+      "    Radius X = 1\n    Radius Y = 1\n    Radius Z = 1\n    Auto Add to Engine = on\n    Position X = 100\n"
+      "primitive s1\n    Primitive Type = Sphere\n    Radius = 0.5\n    Auto Add to Engine = on\n    Position X = 100.5\n"
+      "primitive s2\n    Primitive Type = Sphere\n    Radius = 0.5\n    Auto Add to Engine = on\n    Position X = 99.5\n"
+      "on frame 1:\n"
+      "    collisions cube = a, b\n"
+      "    cube: Set Collision X Radius to 2\n"
+      "when cube : Has collided with a node:\n"
+      "    cube: Set Y Coordinate to 1\n"
+      "when s0 : Has collided with a node:\n"
+      "    s0: Set Z Coordinate to s0: FVLastCollision()\n",
+      p);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  std::vector<const Step*> handlers;
+  for (const Capture::Seen& s : p.trace.steps)
+    if (s.step->kind == Step::Kind::Handlers && s.phase == "frame 2") handlers.push_back(s.step);
+  ASSERT_FALSE(handlers.empty()) << p.trace.text();
+  const Step* radius = p.trace.find("cube: Set Collision X Radius to 2");
+  ASSERT_NE(radius, nullptr) << p.trace.text();
+  auto withoutAddresses = [](std::string text) {
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 1))
+      text.replace(at, 10, "ADDRESS");
+    return text;
+  };
+  struct Case {
+    const Step* step;
+    std::string changes;
+  } cases[] = {
+      {radius,
+       "chainEngine 0 -> 1\ncollisionRadius.x 0 -> 2\notherNode 0 -> the node of a#2\nnext 0 -> ADDRESS\n"
+       "collisionIndex 0 -> 1\n"},
+      {handlers[0],
+       "s0#4: chainEngine 0 -> 1\ns0#4: location.x 0 -> 100\ns0#4: intersection.x 0 -> 99.42265\n"
+       "s0#4: intersection.y 0 -> -0.57735026\ns0#4: intersection.z 0 -> -0.57735026\n"
+       "s0#4: targetLocation.x 0 -> 100.57735\ns0#4: targetLocation.y 0 -> 0.57735026\n"
+       "s0#4: targetLocation.z 0 -> 0.57735026\ns0#4: otherNode 0 -> the node of s2#6\n"
+       "s0#4: next 0 -> ADDRESS\ns0#4: collisionIndex 0 -> 1\n"},
+      {p.trace.find("cube: Set Y Coordinate to 1"), "position.y 0 -> 1\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.step, nullptr) << p.trace.text();
+    SCOPED_TRACE(c.step->text);
+    EXPECT_EQ(withoutAddresses(changesOf(*c.step)), c.changes) << p.trace.text();
+  }
 }
 
 TEST(PlayerPlay, FailedExpectsEndThePlayWithStatusOneAndSayWhereAndWhat) {

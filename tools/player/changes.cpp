@@ -195,30 +195,62 @@ std::string Player::labelOf(const void* runData) const {
 }
 
 std::vector<uint8_t> Player::snapshot(const void* runData) const {
-  const int32_t size = host_.isLive(runData) ? host_.runDataSize(runData) : 0;
+  const int32_t size = host_.runDataSize(runData);  // 0: no live object
   const auto* p = static_cast<const uint8_t*>(runData);
   return size > 0 ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
 std::vector<FieldChange> Player::changesSince(const Live& l, const std::vector<uint8_t>& before) {
-  if (l.destroyed || !host_.isLive(l.runData) || before.empty()) return {};
+  if (l.destroyed || before.empty()) return {};
   const std::vector<uint8_t> after = snapshot(l.runData);
   if (after.size() != before.size()) return {};
   return diffFields(shownRows(*l.decl->type), before.data(), after.data(), after.size(), kHostHeaderSize, namer());
 }
 
 // ---- changes, step by step --------------------------------------------------------------
-void Player::restart(Watch& w) {
-  w.start.clear();
-  w.ownedStart.clear();
-  for (size_t i : w.objects) {
-    w.start.push_back(live_[i].destroyed ? std::vector<uint8_t>() : snapshot(live_[i].runData));
-    w.ownedStart.push_back(ownedSnapshot(live_[i]));
-  }
+void Player::touch(const void* runData) {
+  if (watches_.empty()) return;
+  const auto it = liveByAddress_.find(uint32_t(reinterpret_cast<uintptr_t>(runData)));
+  if (it == liveByAddress_.end() || (touched_.size() > fence_ && touched_.back() == it->second)) return;
+  touched_.push_back(it->second);
 }
 
+std::vector<size_t> Player::touchedSince(const Watch& w) const {
+  std::vector<size_t> positions;
+  for (size_t i = w.mark; i < touched_.size(); ++i) {
+    const auto at = std::lower_bound(w.objects.begin(), w.objects.end(), touched_[i]);
+    if (at != w.objects.end() && *at == touched_[i]) positions.push_back(size_t(at - w.objects.begin()));
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+// The watch's snapshots as of now: every object at its start, then those touched since.
+void Player::restart(Watch& w) {
+  auto take = [&](size_t k) {
+    const Live& l = live_[w.objects[k]];
+    w.start[k] = l.destroyed ? std::vector<uint8_t>() : snapshot(l.runData);
+    w.ownedStart[k] = ownedSnapshot(l);
+  };
+  if (w.start.size() != w.objects.size()) {
+    w.start.resize(w.objects.size());
+    w.ownedStart.resize(w.objects.size());
+    for (size_t k = 0; k < w.objects.size(); ++k) take(k);
+  } else {
+    for (size_t k : touchedSince(w)) take(k);
+  }
+  w.mark = fence_ = touched_.size();
+  // A routine or callback under way goes on after the events: what it writes then is
+  // the next stretch's.
+  for (const void* object : host_.runningObjects()) touch(object);
+  for (const auto& e : engines_)
+    for (const void* object : e->callingBack()) touch(object);
+}
+
+// What the objects touched since the snapshots changed, in the watch's order.
 void Player::cut(Watch& w) {
-  for (size_t k = 0; k < w.objects.size(); ++k) {
+  for (size_t k : touchedSince(w)) {
     const Live& l = live_[w.objects[k]];
     std::vector<FieldChange> changes = changesSince(l, w.start[k]);
     for (FieldChange& c : ownedChanges(w.ownedStart[k], ownedSnapshot(l))) changes.push_back(std::move(c));

@@ -204,8 +204,11 @@ void JsonTrace::final(const std::vector<FinalObject>& objects) {
 
 void JsonTrace::end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) {
   out_ << "]," << key("final") << (final_.empty() ? "[]" : final_) << "," << key("calls") << dump(calls) << ","
-       << key("expectsPassed") << dump(expectsPassed) << "," << key("failures") << dump(diagnostics(file_, failures)) << ","
-       << key("status") << dump(failures.empty() ? 0 : 1) << "}\n";
+       << key("expectsPassed") << dump(expectsPassed) << "," << key("failures") << dump(diagnostics(file_, failures))
+       << ",";
+  // The same status as the player's exit.
+  if (!stopped_.empty()) out_ << key("errors") << dump(diagnostics(file_, stopped_)) << ",";
+  out_ << key("status") << dump(!stopped_.empty() ? 2 : failures.empty() ? 0 : 1) << "}\n";
   ended_ = true;
 }
 

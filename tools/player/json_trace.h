@@ -26,6 +26,8 @@ class JsonTrace final : public TraceSink {
   void phase(const Phase& phase) override;
   void final(const std::vector<FinalObject>& objects) override;
   void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override;
+  // The document then holds these errors, and status 2.
+  void stopped(const std::vector<Diagnostic>& errors) override { stopped_ = errors; }
 
   // The document of a scene that has errors or whose play could not start (status 2);
   // after begin() it closes the document opened there, after end() it adds nothing.
@@ -46,6 +48,7 @@ class JsonTrace final : public TraceSink {
   bool ended_ = false;
   int phases_ = 0;
   std::string final_;  // the final state, written after the phases
+  std::vector<Diagnostic> stopped_;
   std::function<std::string(const Phase&)> phaseWriter_;
 };
 

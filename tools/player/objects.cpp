@@ -129,6 +129,9 @@ void Player::handImages(int index, std::vector<uint8_t>& editData, std::vector<v
       continue;
     }
     const uint16_t id = host_.addImage(width, height, pixels);
+    // The bank keeps a copy: the play's own goes, so that the image counts once against
+    // the image budget.
+    decoded_[size_t(index)][i].reset();
     std::memcpy(editData.data() + f.offset, &id, sizeof id);
     step.params.push_back(f.label + " = \"" + f.written + "\" -> image " + std::to_string(id) + " (" + std::to_string(width) +
                           " x " + std::to_string(height) + ")");
@@ -141,6 +144,8 @@ void Player::createEngine(int index, host::Placement at, Live& l) {
   engines_.push_back(std::make_unique<engine::RecordingEngine>(host_, at));
   l.engine = engines_.back().get();
   l.runData = reinterpret_cast<HostHeader*>(l.engine->runData());
+  // ... and among the nodes the engine wrote into or called back.
+  if (options_.fieldChanges) l.engine->onWrite([this](const void* runData) { touch(runData); });
   sides_.push_back({index, 0, {}, {}});
   scriptEngine(sides_.size() - 1);
   locateHandles(*l.engine);

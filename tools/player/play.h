@@ -208,8 +208,9 @@ class Player {
   // the stretch, so what the event's own steps change is listed under them, not again
   // under the call that raised it.
   struct Watch {
-    std::vector<size_t> objects;  // indices into live_
+    std::vector<size_t> objects;  // indices into live_, ascending
     bool named = false;           // changes carry the object's label ("cube#1: ...")
+    size_t mark = 0;              // touched_ from here on: touched since the stretch began
     std::vector<std::vector<uint8_t>> start;
     std::vector<std::vector<OwnedSnapshot>> ownedStart;
     std::vector<FieldChange> changes;
@@ -217,6 +218,11 @@ class Player {
 
   void restart(Watch& w);
   void cut(Watch& w);
+  // An object's routine is about to run, or the engine to write into it or call it back:
+  // while a step watches, it may change.
+  void touch(const void* runData);
+  // The positions in w.objects of the objects touched since the watch's mark, in order.
+  std::vector<size_t> touchedSince(const Watch& w) const;
 
   // Watches objects while `run` runs; their changes outside raised events.
   template <class Run>
@@ -233,6 +239,10 @@ class Player {
     run();
     watches_.pop_back();
     cut(w);
+    if (watches_.empty()) {
+      touched_.clear();
+      fence_ = 0;
+    }
     return std::move(w.changes);
   }
 
@@ -293,11 +303,13 @@ class Player {
   std::string pictureError_;
   std::unique_ptr<GltfFrames> gltf_;
   std::string gltfError_;
+  std::vector<Diagnostic> stopped_;  // the two above, as the play's failure
   std::vector<EngineSide> sides_;
   std::map<const ObjectType*, host::Plugin*> plugins_;
   std::map<const ObjectType*, std::vector<FieldInfo>> shownRows_, ownRows_;
-  // The scene's image files as decoded surfaces, per object in declaration order; a
-  // Surface object's stay while it lives.
+  // The scene's image files as decoded surfaces, per object in declaration order; an
+  // editor setting's goes once the image bank holds its copy, a Surface object's stays
+  // while it lives.
   std::vector<std::vector<std::unique_ptr<images::HostSurface>>> decoded_;
   std::vector<Live> live_;
   std::unordered_map<uint32_t, size_t> liveByAddress_;  // RunData address -> index into live_
@@ -307,6 +319,13 @@ class Player {
   std::vector<size_t> owners_;  // the objects that keep records outside their RunData (ownedRecords)
   std::vector<Step*> open_;
   std::vector<Watch*> watches_;  // the steps under way that watch objects, innermost last
+  // The objects whose routines ran, or that an engine wrote into or called back, since the
+  // outermost watch began, in order (an object again right after itself is not repeated):
+  // an object not among a watch's entries is as its snapshot left it, so a raised
+  // condition costs what it touched, not the whole scene.
+  std::vector<size_t> touched_;
+  // The latest mark: an entry from there on is never left out as a repeat.
+  size_t fence_ = 0;
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
   std::vector<bool> inTwoEngines_;          // by index into live_: the node was noted as held by two engines
   int frame_ = 0;

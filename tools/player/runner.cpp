@@ -71,10 +71,7 @@ Result<bool> Player::run() {
   if (Result<> started = startPhase(); !started) return std::unexpected(std::move(started.error()));
   if (Result<> played = playFrames(frames); !played) return std::unexpected(std::move(played.error()));
   if (Result<> finished = finish(frames); !finished) return std::unexpected(std::move(finished.error()));
-  std::vector<Diagnostic> stopped;
-  if (!pictureError_.empty()) stopped.push_back({{}, "pictures: " + pictureError_});
-  if (!gltfError_.empty()) stopped.push_back({{}, "glTF: " + gltfError_});
-  if (!stopped.empty()) return fail(scene_.file, std::move(stopped));
+  if (!stopped_.empty()) return fail(scene_.file, std::move(stopped_));
   return failures_.empty();
 }
 
@@ -82,6 +79,8 @@ Result<bool> Player::run() {
 // the pictures' folder, the host's display and window.
 Result<> Player::prepare() {
   host_.setErrorHandler([this](const std::string& message) { warn(message); });
+  // What a step changed is looked for among the objects whose routines ran.
+  if (options_.fieldChanges) host_.onRoutine([this](const void* object) { touch(object); });
   if (Result<> loaded = loadPlugins(); !loaded) return loaded;
   // The image budget is the process's, as the display size is: every play sets it.
   const int budget = options_.imageBudget > 0 ? options_.imageBudget
@@ -205,6 +204,11 @@ Result<> Player::finish(int frames) {
   for (size_t i = live_.size(); i-- > 0;)
     if (!live_[i].destroyed) destroy(int(i), nullptr, teardown.steps);
   sink_.phase(teardown);
+  // Pictures or glTF frames that could not be written fail the play: the sinks hear of
+  // it before its end, so that a document's status is the exit status.
+  if (!pictureError_.empty()) stopped_.push_back({{}, "pictures: " + pictureError_});
+  if (!gltfError_.empty()) stopped_.push_back({{}, "glTF: " + gltfError_});
+  if (!stopped_.empty()) sink_.stopped(stopped_);
   sink_.end(calls_, passed_, failures_);
   return {};
 }
@@ -403,6 +407,7 @@ void Player::move(const Statement& st, Step& step) {
   const int32_t ny = clamp(st.relative ? l.runData->y + y : y);
   if (nx != l.runData->x) step.changes.push_back({"2D x", std::to_string(l.runData->x), std::to_string(nx)});
   if (ny != l.runData->y) step.changes.push_back({"2D y", std::to_string(l.runData->y), std::to_string(ny)});
+  touch(l.runData);
   l.runData->x = nx;
   l.runData->y = ny;
 }

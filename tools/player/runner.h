@@ -19,8 +19,8 @@ struct PlayOptions {
   // The most MiB the decoded images may take; 0: the scene's 'image budget', or 1024.
   int imageBudget = 0;
   // Whether the trace shows what each step changed: off (a quiet play without a JSON
-  // document or a report), no step's changes are looked for, which a play of many objects
-  // and many raised conditions spends most of its time on.
+  // document or a report), no record is copied or compared. On, a step compares only the
+  // objects whose routines ran and the nodes the engines wrote into or called back.
   bool fieldChanges = true;
   // Where a play that runs longer than about two seconds shows how far it is (a line
   // rewritten in place: a terminal); null: nowhere.

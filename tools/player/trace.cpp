@@ -165,6 +165,9 @@ void TraceSinks::final(const std::vector<FinalObject>& objects) {
 void TraceSinks::end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) {
   for (TraceSink* s : sinks_) s->end(calls, expectsPassed, failures);
 }
+void TraceSinks::stopped(const std::vector<Diagnostic>& errors) {
+  for (TraceSink* s : sinks_) s->stopped(errors);
+}
 
 std::unique_ptr<TraceSink> textTrace(std::ostream& out) { return std::make_unique<TextTrace>(out); }
 std::unique_ptr<TraceSink> diagnosticTrace(std::ostream& out) { return std::make_unique<DiagnosticTrace>(out); }

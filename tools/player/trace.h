@@ -89,6 +89,10 @@ class TraceSink {
   virtual void final(const std::vector<FinalObject>& objects) = 0;
   // failures: the expect lines that did not hold, where they stand in the scene file.
   virtual void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) = 0;
+  // What failed the play after its last frame had played (pictures or glTF frames that
+  // could not be written): the play ends with status 2. Called before end(), only when
+  // something failed.
+  virtual void stopped(const std::vector<Diagnostic>& errors) { (void)errors; }
 };
 
 // Hands the play to several sinks, in the order they were added.
@@ -99,6 +103,7 @@ class TraceSinks final : public TraceSink {
   void phase(const Phase& phase) override;
   void final(const std::vector<FinalObject>& objects) override;
   void end(int calls, int expectsPassed, const std::vector<Diagnostic>& failures) override;
+  void stopped(const std::vector<Diagnostic>& errors) override;
 
  private:
   std::vector<TraceSink*> sinks_;
