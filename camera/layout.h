@@ -140,7 +140,8 @@ inline constexpr FieldInfo kCameraRunDataFields[] = {
 };
 // clang-format on
 static_assert(fieldsEnd<CameraRunData>(kCameraRunDataFields, 1036));
-static_assert(offsetof(CameraRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
+static_assert(offsetof(CameraRunData, cursor) == kCursorOffsetOfCameraPrimitive,
+              "other plug-ins recognise our objects by the cursor there");
 // The node fields at the camera offsets the engine uses.
 // clang-format off
 //                                                                useCollisions radius translation head   collisionIndex

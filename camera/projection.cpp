@@ -49,13 +49,9 @@ float refreshTarget(CameraRunData& c, int axis) {
   return stored;
 }
 
-void setObjectWidth(CameraRunData& c, ActionParams& in) {
-  c.host.width = c.baseWidth = in.integer();
-}
+void setObjectWidth(CameraRunData& c, ActionParams& in) { c.host.width = c.baseWidth = in.integer(); }
 
-void setObjectHeight(CameraRunData& c, ActionParams& in) {
-  c.host.height = c.baseHeight = in.integer();
-}
+void setObjectHeight(CameraRunData& c, ActionParams& in) { c.host.height = c.baseHeight = in.integer(); }
 
 int32_t objectWidth(CameraRunData& c) { return c.host.width; }
 int32_t objectHeight(CameraRunData& c) { return c.host.height; }

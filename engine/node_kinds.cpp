@@ -19,7 +19,6 @@ namespace {
 
 glm::vec3 vec(const Vec3& v) { return {v.x, v.y, v.z}; }
 
-
 int32_t clampCount(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 
 // The bounds of the tessellation counts: a mesh of the largest counts stays a few
@@ -224,7 +223,7 @@ constexpr int32_t sizeOf() {
 // Cameras, primitives and water carry their RunData address at 92 and their callback at
 // 88; the sky its RunData address at 88 and no callback.
 constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
-  // clang-format off
+    // clang-format off
   {NodeKind::Camera, "camera", EngineCommand::UpdateCamera, &EngineMessage::ref92, &EngineMessage::ref88,
    sizeOf<camera::CameraRunData>(), int32_t(offsetof(camera::CameraRunData, nodeHandle)),
    int32_t(offsetof(camera::CameraRunData, node)), -1, true, false, false, Picture::None,
@@ -241,7 +240,7 @@ constexpr std::array<NodeKindInfo, kNodeKindCount> kKinds{{
   {NodeKind::Sky, "sky", EngineCommand::UpdateSky, &EngineMessage::ref88, nullptr,
    sizeOf<sky::SkyRunData>(), int32_t(offsetof(sky::SkyRunData, nodeHandle)), -1, -1, false, true, false, Picture::Sky,
    readSky, nullptr, skyCounts, noSlots, skyTriangles, skyCountSettings},
-  // clang-format on
+    // clang-format on
 }};
 
 consteval bool inKindOrder() {

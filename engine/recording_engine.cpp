@@ -128,7 +128,9 @@ RecordingEngine::~RecordingEngine() {
   for (auto it = all.begin(); it != all.end();) it = it->second == this ? all.erase(it) : std::next(it);
 }
 
-int32_t RecordingEngine::fixedValue() const { return alive_ ? fixedValueOf(*reinterpret_cast<const HostHeader*>(runData_)) : 0; }
+int32_t RecordingEngine::fixedValue() const {
+  return alive_ ? fixedValueOf(*reinterpret_cast<const HostHeader*>(runData_)) : 0;
+}
 
 void RecordingEngine::destroy() {
   if (alive_) host_.destroy(runData_);
@@ -142,9 +144,8 @@ std::vector<CommandRecord> RecordingEngine::commands(EngineCommand code) const {
 }
 
 size_t RecordingEngine::count(EngineCommand code) const {
-  return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [&](const CommandRecord& r) {
-    return r.code == static_cast<int32_t>(code);
-  }));
+  return static_cast<size_t>(std::count_if(
+      records_.begin(), records_.end(), [&](const CommandRecord& r) { return r.code == static_cast<int32_t>(code); }));
 }
 
 const CommandRecord* RecordingEngine::last(EngineCommand code) const {
@@ -156,10 +157,8 @@ const CommandRecord* RecordingEngine::last(EngineCommand code) const {
 int RecordingEngine::strayCommands() { return strayCount; }
 
 void RecordingEngine::onCommand(EngineCommand code, CommandHandler handler) {
-  if (handler)
-    handlers_[static_cast<int32_t>(code)] = std::move(handler);
-  else
-    handlers_.erase(static_cast<int32_t>(code));
+  if (handler) handlers_[static_cast<int32_t>(code)] = std::move(handler);
+  else handlers_.erase(static_cast<int32_t>(code));
 }
 
 void RecordingEngine::answer(EngineCommand code, Answer fields) {
@@ -182,8 +181,7 @@ int32_t RecordingEngine::commandEntry(void* engineRunData, int32_t code, void* m
                              static_cast<EngineReply*>(reply));
 }
 
-int32_t RecordingEngine::receive(void* engineRunData, int32_t code, const EngineMessage* message,
-                                 EngineReply* reply) {
+int32_t RecordingEngine::receive(void* engineRunData, int32_t code, const EngineMessage* message, EngineReply* reply) {
   CommandRecord record{};
   record.code = code;
   record.engine = engineRunData;
@@ -567,7 +565,8 @@ void RecordingEngine::pick(SceneState::Node& cameraNode) {
   camera.pickFixedValue = hit ? hit->node->fixedValue : 0;
   camera.pickPoint = toVec(hit ? hit->point : glm::vec3(0));
   std::memset(camera.pickName, 0, sizeof camera.pickName);
-  if (hit) std::memcpy(camera.pickName, hit->node->name.data(), std::min(hit->node->name.size(), sizeof camera.pickName - 1));
+  if (hit)
+    std::memcpy(camera.pickName, hit->node->name.data(), std::min(hit->node->name.size(), sizeof camera.pickName - 1));
   note("pick by " + cameraNode.name + ": " +
        (hit ? hit->node->name + " at " + numbers(hit->point) + ", " +
                   number(glm::length(hit->point - SceneState::absolutePosition(cameraNode))) + " from the eye"

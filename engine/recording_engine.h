@@ -71,7 +71,7 @@ struct Collision {
 // debugging extras: each camera's last pick, and the collisions found since the frame
 // began (those of the frame's own test and those CheckCollisions reported).
 struct PickRay {
-  const void* camera = nullptr;  // the camera's RunData
+  const void* camera = nullptr;       // the camera's RunData
   glm::vec3 origin{0}, direction{0};  // from the near plane to the far one; none: the mouse was outside
   bool cast = false;
   int32_t hitFixedValue = 0;  // 0: nothing hit
@@ -163,8 +163,7 @@ class RecordingEngine {
   int32_t callUpdate(UpdateCallback callback, const void* nodeRunData, int32_t flag = 0);
   // The material cache's ShaderConstantsCallback (RunData offset 364), with a block
   // holding 56 material index, 60 node FixedValue, 84 cache, 88 engine, 92 context.
-  int32_t callShaderConstants(const void* cacheRunData, int32_t materialIndex, int32_t nodeFixedValue,
-                              int32_t context);
+  int32_t callShaderConstants(const void* cacheRunData, int32_t materialIndex, int32_t nodeFixedValue, int32_t context);
 
   // ---- the computed scene ----------------------------------------------------------
   // The collisions of an ellipsoid (centre, radii) with the nodes of the scene other

@@ -238,7 +238,8 @@ void SceneState::compose() {
     dirty_.pop_back();
     if (!top->dirty) continue;
     size_t steps = 0;
-    while (top->parent != nullptr && top->parent->dirty && steps++ <= nodes_.size()) top = const_cast<Node*>(top->parent);
+    while (top->parent != nullptr && top->parent->dirty && steps++ <= nodes_.size())
+      top = const_cast<Node*>(top->parent);
     below.assign(1, top);
     while (!below.empty()) {
       Node* n = below.back();
@@ -283,10 +284,8 @@ glm::vec3 SceneState::absoluteRotation(const Node& n) {
 // ---- cameras --------------------------------------------------------------------------
 
 void SceneState::insertInStack(const void* camera, int32_t index) {
-  if (index < 0 || size_t(index) > stack_.size())
-    stack_.push_back(camera);
-  else
-    stack_.insert(stack_.begin() + index, camera);
+  if (index < 0 || size_t(index) > stack_.size()) stack_.push_back(camera);
+  else stack_.insert(stack_.begin() + index, camera);
 }
 
 void SceneState::removeFromStackAt(int32_t index) {
@@ -381,7 +380,6 @@ int64_t SceneState::triangleCount(const Node& n) {
   return total;
 }
 
-
 namespace {
 
 // Culling mode Box: the node's world box against the box around the frustum; Frustum
@@ -395,8 +393,8 @@ bool keeps(const geometry::Frustum& frustum, geometry::SceneGeometry& geometry, 
     case 3: {
       const geometry::Box local = geometry.localBounds(n);
       if (local.empty()) return false;
-      const float scale = std::max({glm::length(glm::vec3(n.world[0])), glm::length(glm::vec3(n.world[1])),
-                                    glm::length(glm::vec3(n.world[2]))});
+      const float scale = std::max(
+          {glm::length(glm::vec3(n.world[0])), glm::length(glm::vec3(n.world[1])), glm::length(glm::vec3(n.world[2]))});
       return frustum.holdsSphere(glm::vec3(n.world * glm::vec4(local.centre(), 1)),
                                  glm::length(local.size()) / 2 * scale);
     }

@@ -101,8 +101,8 @@ struct Viewport {
 // The bounded tessellation of a mesh. A mesh generator builds exactly these counts;
 // settings outside the bounds are clamped (a huge count cannot exhaust memory).
 struct MeshCounts {
-  int32_t segments = 0;  // around (sphere, cylinder, cone, tube, dome), tiles X (plane, water)
-  int32_t rings = 0;     // sphere and dome rings, tiles Y (plane, water)
+  int32_t segments = 0;      // around (sphere, cylinder, cone, tube, dome), tiles X (plane, water)
+  int32_t rings = 0;         // sphere and dome rings, tiles Y (plane, water)
   int32_t headSegments = 0;  // arrow: the cone head's segments (segments: the shaft's)
 };
 
@@ -178,7 +178,7 @@ class SceneState {
   // One draw of a frame: a node's mesh part with the material of its slot.
   struct DrawItem {
     const Node* node;
-    int32_t slot;                         // -1: a node drawn without material slots (sky)
+    int32_t slot;                               // -1: a node drawn without material slots (sky)
     const materials::MaterialRecord* material;  // null: the engine's default material
     int64_t triangles;
   };
@@ -250,7 +250,7 @@ class SceneState {
   void insertInStack(const void* camera, int32_t index);  // -1 or past the end appends
   void removeFromStackAt(int32_t index);                  // an index outside is ignored
   void removeFromStack(const void* camera);
-  std::string stackPositions(const void* camera) const;   // "0,2"
+  std::string stackPositions(const void* camera) const;  // "0,2"
   // Whether a stack entry's node draws: a camera of the scene whose settings were read
   // and that is truly visible. A hidden camera (its own visibility off, "Hide", or a
   // hidden parent) keeps its place in the stack but draws nothing, neither the whole
@@ -273,8 +273,8 @@ class SceneState {
 
   // ---- meshes ---------------------------------------------------------------------------
   static MeshCounts meshCounts(const Node& node);
-  static int64_t triangleCount(const Node& node);          // of the whole mesh
-  static int32_t materialSlotCount(const Node& node);      // parts of the mesh
+  static int64_t triangleCount(const Node& node);      // of the whole mesh
+  static int32_t materialSlotCount(const Node& node);  // parts of the mesh
   // What a camera draws in a frame: the sky first, then every truly visible node that
   // draws and that its culling mode keeps for this camera (docs/engine.md), one item per
   // material slot of the mesh.

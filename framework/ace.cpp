@@ -53,9 +53,11 @@ const LibraryTables& AceRegistry::buildTables() {
   if (tables_.conditions == nullptr) {
     // All three or none: without the memory for one, none is kept and a later call tries
     // again, so the host is never handed a table that is missing.
-    auto conditions = buildTable<ConditionRoutine>(conditions_, [](const AceDescriptor& d) { return d.conditionRoutine; });
+    auto conditions =
+        buildTable<ConditionRoutine>(conditions_, [](const AceDescriptor& d) { return d.conditionRoutine; });
     auto actions = buildTable<ActionRoutine>(actions_, [](const AceDescriptor& d) { return d.actionRoutine; });
-    auto expressions = buildTable<ExpressionRoutine>(expressions_, [](const AceDescriptor& d) { return d.expressionRoutine; });
+    auto expressions =
+        buildTable<ExpressionRoutine>(expressions_, [](const AceDescriptor& d) { return d.expressionRoutine; });
     tables_.conditions = conditions.release();
     tables_.actions = actions.release();
     tables_.expressions = expressions.release();

@@ -38,8 +38,8 @@ OMBRIX_EXPORT int32_t OMBRIX_STDCALL GetRunObjectInfos(void* hostContext, void* 
   const ombrix::PluginDefinition& p = ombrix::plugin();
   // Tables that cannot be built for want of memory are not handed out: the record is
   // left as the host gave it and the answer is 0.
-  const ombrix::LibraryTables* built =
-      ombrix::atBoundary([&] { return &p.registry.buildTables(); }, [] { return (const ombrix::LibraryTables*)nullptr; });
+  const ombrix::LibraryTables* built = ombrix::atBoundary([&] { return &p.registry.buildTables(); },
+                                                          [] { return (const ombrix::LibraryTables*)nullptr; });
   if (built == nullptr) return 0;
   const ombrix::LibraryTables& tables = *built;
   auto& info = *static_cast<ombrix::RunInfos*>(runInfos);

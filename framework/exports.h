@@ -28,8 +28,8 @@ using GetRunObjectDataSizeEntry = int32_t OMBRIX_STDCALL(void* hostContext, cons
 using CreateRunObjectEntry = int32_t OMBRIX_STDCALL(void* runData, void* editData, void* createInfo);
 using HandleRunObjectEntry = int32_t OMBRIX_STDCALL(void* runData);
 using DestroyRunObjectEntry = int32_t OMBRIX_STDCALL(void* runData, int32_t fast);
-using EnumEltsEntry = int32_t OMBRIX_STDCALL(void* hostContext, void* editData, EnumRoutine enumerate,
-                                             EnumRoutine undo, int32_t pass1, int32_t pass2);
+using EnumEltsEntry = int32_t OMBRIX_STDCALL(void* hostContext, void* editData, EnumRoutine enumerate, EnumRoutine undo,
+                                             int32_t pass1, int32_t pass2);
 using EditorDisplayEntry = void OMBRIX_STDCALL(int32_t, int32_t, const int32_t* objectRect, void* editData, int32_t);
 
 }  // namespace ombrix

@@ -62,8 +62,7 @@ OMBRIX_SIZE(HostHeader, 128);
 
 // FixedValue of an object: creation number in the high half, object number in the low.
 inline int32_t fixedValueOf(const HostHeader& h) {
-  return static_cast<int32_t>((static_cast<uint32_t>(h.creationNumber) << 16) |
-                              static_cast<uint16_t>(h.objectNumber));
+  return static_cast<int32_t>((static_cast<uint32_t>(h.creationNumber) << 16) | static_cast<uint16_t>(h.objectNumber));
 }
 
 // One slot of the host's object list; free slots hold 0.

@@ -72,7 +72,8 @@ consteval FieldInfo fieldRow(const char* name, size_t actualOffset, size_t docum
   static_assert(std::is_same_v<Actual, Documented>, "field type differs from the documented one");
   if (actualOffset != documentedOffset) throw "field is not at its documented offset";
   FieldType element = FieldType::Bytes;
-  if constexpr (std::is_array_v<Actual> && std::rank_v<Actual> == 1 && !std::is_same_v<std::remove_extent_t<Actual>, char>) {
+  if constexpr (std::is_array_v<Actual> && std::rank_v<Actual> == 1 &&
+                !std::is_same_v<std::remove_extent_t<Actual>, char>) {
     using Element = std::remove_extent_t<Actual>;
     if constexpr (std::is_arithmetic_v<Element> || std::is_same_v<Element, Vec3>) element = fieldTypeOf<Element>();
   }
@@ -90,11 +91,13 @@ consteval bool fieldsEnd(const FieldInfo (&rows)[N], size_t documentedSize) {
 }  // namespace ombrix
 
 // One row of a field table: OMBRIX_FIELD_ROW(PrimitiveRunData, cubeSize, 0x2A8, float).
-#define OMBRIX_FIELD_ROW(T, field, offset, type) \
-  ::ombrix::detail::fieldRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>(#field, offsetof(T, field), (offset))
+#define OMBRIX_FIELD_ROW(T, field, offset, type)                                             \
+  ::ombrix::detail::fieldRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>( \
+      #field, offsetof(T, field), (offset))
 // A row for an embedded record, with that record's own table.
-#define OMBRIX_RECORD_ROW(T, field, offset, type, table) \
-  ::ombrix::detail::fieldRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>(#field, offsetof(T, field), (offset), table)
+#define OMBRIX_RECORD_ROW(T, field, offset, type, table)                                     \
+  ::ombrix::detail::fieldRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>, type>( \
+      #field, offsetof(T, field), (offset), table)
 // A field at its documented offset, with its documented type, in a record without a
 // field table: the check of a table's row, so that a field is pinned one way.
 //   OMBRIX_FIELD(EngineMessage, ref88, 88, int32_t);

@@ -87,9 +87,7 @@ class ActionParams {
   int32_t colour() const { return word2_; }
 
  private:
-  int32_t fetch(ParamKind kind) {
-    return self_.runHeader->fetchActionParam(&self_, static_cast<int32_t>(kind), 0);
-  }
+  int32_t fetch(ParamKind kind) { return self_.runHeader->fetchActionParam(&self_, static_cast<int32_t>(kind), 0); }
   HostHeader& self_;
   int32_t word2_;
 };
@@ -110,9 +108,7 @@ class ExpressionParams {
   const char* text() { return reinterpret_cast<const char*>(fetch(ParamKind::Text)); }
 
  private:
-  int32_t fetch(ParamKind kind) {
-    return cursor_.fetch(cursor_.object, word_, static_cast<int32_t>(kind));
-  }
+  int32_t fetch(ParamKind kind) { return cursor_.fetch(cursor_.object, word_, static_cast<int32_t>(kind)); }
   ParamCursor& cursor_;
   FetchParamRoutine saved_;
   int32_t word_;

@@ -26,8 +26,7 @@ struct PluginDefinition {
   // DestroyRunObject's work (after which it returns 0).
   void (*destroy)(void* runData);
   // EnumElts, for the deliverables that store host images in their EditData.
-  int32_t (*enumElts)(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1,
-                      int32_t pass2) = nullptr;
+  int32_t (*enumElts)(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2) = nullptr;
 };
 
 // Defined once by each deliverable, constant-initialised (`constinit`): the exports read
@@ -57,8 +56,8 @@ void endInstance(Rec& rec) {
 // When the enumerate routine fails, undo runs for that handle and every one before it,
 // latest first, and the failure is returned. Nothing is allocated.
 template <class HandleAt>
-int32_t enumerateImagesAt(int64_t count, HandleAt&& handleAt, EnumRoutine enumerate, EnumRoutine undo,
-                          int32_t pass1, int32_t pass2) {
+int32_t enumerateImagesAt(int64_t count, HandleAt&& handleAt, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1,
+                          int32_t pass2) {
   for (int64_t i = 0; i < count; ++i) {
     const int32_t result = enumerate(handleAt(i), 0, pass1, pass2);
     if (result == 0) continue;
@@ -69,7 +68,7 @@ int32_t enumerateImagesAt(int64_t count, HandleAt&& handleAt, EnumRoutine enumer
 }
 
 // The same over an array of handle addresses.
-int32_t enumerateImages(uint16_t* const* handles, int count, EnumRoutine enumerate, EnumRoutine undo,
-                        int32_t pass1, int32_t pass2);
+int32_t enumerateImages(uint16_t* const* handles, int count, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1,
+                        int32_t pass2);
 
 }  // namespace ombrix

@@ -50,8 +50,10 @@ consteval PropertyRow propertyRow(uint32_t id, const char* label, PropertyKind k
 #define OMBRIX_GROUP(id, label) \
   ::ombrix::PropertyRow { (id), (label), ::ombrix::PropertyKind::Group, {}, 0, ::ombrix::FieldType::Bytes, 0 }
 // A row naming an EditData field: OMBRIX_PROPERTY(0x80016, "Auto Add to Engine", CheckBox, PrimitiveEditData, autoAdd)
-#define OMBRIX_PROPERTY(id, label, kind, T, field) \
-  ::ombrix::detail::propertyRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>>((id), (label), ::ombrix::PropertyKind::kind, offsetof(T, field))
+#define OMBRIX_PROPERTY(id, label, kind, T, field)                                        \
+  ::ombrix::detail::propertyRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>>( \
+      (id), (label), ::ombrix::PropertyKind::kind, offsetof(T, field))
 // A list row with its choices (a constexpr array of texts).
-#define OMBRIX_LIST_PROPERTY(id, label, T, field, choices) \
-  ::ombrix::detail::propertyRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>>((id), (label), ::ombrix::PropertyKind::List, offsetof(T, field), choices)
+#define OMBRIX_LIST_PROPERTY(id, label, T, field, choices)                                \
+  ::ombrix::detail::propertyRow<std::remove_cvref_t<decltype(std::declval<T&>().field)>>( \
+      (id), (label), ::ombrix::PropertyKind::List, offsetof(T, field), choices)

@@ -173,8 +173,9 @@ int32_t Host::Impl::raiseEvent(void* runData, int32_t condition, int32_t zero) {
     events[index].refused = true;
     if (!tooDeep) {
       tooDeep = events[index];
-      error("RaiseEvent(" + std::to_string(condition) + ") of " + describe(runData) + ": events raised inside events reach " +
-            std::to_string(Host::kMaxEventDepth) + " deep; the host runs no handler for it");
+      error("RaiseEvent(" + std::to_string(condition) + ") of " + describe(runData) +
+            ": events raised inside events reach " + std::to_string(Host::kMaxEventDepth) +
+            " deep; the host runs no handler for it");
     }
     return 0;
   }
@@ -276,8 +277,7 @@ void Host::handleFrame() {
     rec = impl_->record(object);
     --rec->busy;
     // 0 and 2: the handler runs every frame; 1: it had work only on its first call.
-    if (result == 1)
-      rec->handlerStopped = true;
+    if (result == 1) rec->handlerStopped = true;
     else if (result != 0 && result != 2)
       impl_->error("HandleRunObject of " + impl_->describe(object) + " returned " + std::to_string(result));
   }
@@ -391,10 +391,10 @@ void Host::onEvent(const void* object, int32_t condition, std::function<void()> 
 
 void Host::onEventIfTrue(const void* object, int32_t condition, std::vector<Param> conditionParams,
                          std::function<void()> then) {
-  onEvent(object, condition, [this, object, condition, conditionParams = std::move(conditionParams),
-                              then = std::move(then)] {
-    if (this->condition(object, condition, conditionParams).isTrue) then();
-  });
+  onEvent(object, condition,
+          [this, object, condition, conditionParams = std::move(conditionParams), then = std::move(then)] {
+            if (this->condition(object, condition, conditionParams).isTrue) then();
+          });
 }
 
 void Host::clearEventHandlers() { impl_->handlers.clear(); }
@@ -408,8 +408,8 @@ ApplicationSettings& Host::settings() { return impl_->settings; }
 void Host::setWindow(int32_t window) { impl_->header->window = window; }
 void Host::setApplication(int32_t application) { impl_->header->application = application; }
 void Host::setWindowStretch(bool on) {
-  impl_->settings.options = static_cast<uint8_t>(on ? impl_->settings.options | kWindowStretch
-                                                    : impl_->settings.options & ~kWindowStretch);
+  impl_->settings.options =
+      static_cast<uint8_t>(on ? impl_->settings.options | kWindowStretch : impl_->settings.options & ~kWindowStretch);
 }
 int Host::openFileCount() { return host::openFileCount(); }
 

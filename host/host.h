@@ -159,8 +159,7 @@ class Param {
   Param(const char* text) : Param(Text{text}) {}             // NOLINT
   Param(std::string text) : Param(Text{std::move(text)}) {}  // NOLINT
   static Param object(const void* runData) { return Param(Object{runData}); }
-  static Param expression(const void* object, int number, std::vector<Param> params = {},
-                          int32_t word = 0) {
+  static Param expression(const void* object, int number, std::vector<Param> params = {}, int32_t word = 0) {
     return Param(Expression{object, number, std::make_shared<std::vector<Param>>(std::move(params)), word});
   }
 
@@ -336,8 +335,8 @@ class Host {
   void failNextResultText(bool fail = true);
   // Runs the comparison condition, then compares its result with the operand (a
   // number, or an expression evaluated after the routine returned).
-  Call compare(const void* object, int number, Comparison comparison, Param operand,
-               std::vector<Param> params = {}, Words words = {});
+  Call compare(const void* object, int number, Comparison comparison, Param operand, std::vector<Param> params = {},
+               Words words = {});
   // The routine gets `word` as its parameter word. The result flags are cleared before
   // the call; afterwards the RunData flags word tells the result's kind.
   Call expression(const void* object, int number, std::vector<Param> params = {}, int32_t word = 0);

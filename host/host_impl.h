@@ -79,8 +79,8 @@ struct Host::Impl {
   HostHeader* create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at, int32_t sizeOverride);
   void destroy(const void* object);
 
-  Call run(CallKind kind, const void* object, int number, const std::vector<Param>& params, Words words,
-           int32_t word, bool nested);
+  Call run(CallKind kind, const void* object, int number, const std::vector<Param>& params, Words words, int32_t word,
+           bool nested);
   int32_t fetch(FetchRoutine routine, void* runData, int32_t kind, int32_t word);
   int32_t serve(ParamContext& context, const Param& param, int32_t kind, const std::string& what);
   int32_t raiseEvent(void* runData, int32_t condition, int32_t zero);
@@ -115,7 +115,7 @@ struct Host::Impl {
 
   std::map<std::pair<const void*, int32_t>, std::vector<std::function<void()>>> handlers;
   std::vector<RaisedEvent> events;
-  int eventDepth = 0;                   // RaiseEvent calls now running
+  int eventDepth = 0;                  // RaiseEvent calls now running
   std::optional<RaisedEvent> tooDeep;  // the first event refused for its depth
 
   std::vector<std::string> errors;

@@ -51,8 +51,8 @@ std::string systemMessage(DWORD error, const std::string& path) {
       message += raw[i];
     }
   }
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.' ||
-                              message.back() == ' '))
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' '))
     message.pop_back();
   return message.empty() ? "error " + std::to_string(error) : message;
 }
@@ -69,7 +69,8 @@ HMODULE loadFrom(const std::string& path) {
 
 std::string platformFileName(const std::string& name) {
   const std::string linuxSuffix = ".so";
-  if (name.size() > linuxSuffix.size() && name.compare(name.size() - linuxSuffix.size(), linuxSuffix.size(), linuxSuffix) == 0)
+  if (name.size() > linuxSuffix.size() &&
+      name.compare(name.size() - linuxSuffix.size(), linuxSuffix.size(), linuxSuffix) == 0)
     return name.substr(0, name.size() - linuxSuffix.size()) + ".dll";
   return name;
 }
@@ -79,9 +80,11 @@ void loadServices(const std::string& folder) {
   const std::string path = files::textOf((files::pathOf(folder) / L"HSVC2.dll").make_preferred());
   // Where it comes from: an author who copied the player alone, or only the five
   // DLLs, has not got it.
-  const std::string hint = " (HSVC2.dll is the stand-in host services library that comes with the player: keep it "
-                           "beside ombrix-player.exe, as player\\ of the release and plugins\\player\\ of a build have it)";
-  if (!fileExists(path)) throw std::runtime_error("cannot load the host services library " + path + ": no such file" + hint);
+  const std::string hint =
+      " (HSVC2.dll is the stand-in host services library that comes with the player: keep it "
+      "beside ombrix-player.exe, as player\\ of the release and plugins\\player\\ of a build have it)";
+  if (!fileExists(path))
+    throw std::runtime_error("cannot load the host services library " + path + ": no such file" + hint);
   if (loadFrom(path) == nullptr)
     throw std::runtime_error("cannot load the host services library " + path + ": " +
                              systemMessage(GetLastError(), path));
@@ -109,8 +112,7 @@ void* load(const std::string& path) {
 
 void* symbol(void* module, const char* name) {
   // Cast through void (*)(): every export is a function, whatever its prototype.
-  return reinterpret_cast<void*>(
-      reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(module), name)));
+  return reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(module), name)));
 }
 
 int32_t attach(void*, const std::string&) { return 1; }  // a refusing DllMain fails the load

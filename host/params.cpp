@@ -55,9 +55,7 @@ bool asksText(int32_t kind) {
   return kind == static_cast<int32_t>(ParamKind::Raw) || kind == static_cast<int32_t>(ParamKind::Text);
 }
 
-int32_t addressWord(const void* address) {
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(address));
-}
+int32_t addressWord(const void* address) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(address)); }
 
 // Buffers asked for by an object no host knows: kept to the end of the process so
 // that the plug-in writes into memory of its own.
@@ -76,7 +74,8 @@ Call Host::Impl::run(CallKind kind, const void* object, int number, const std::v
   const size_t firstFetch = fetchLog.size();
   const int baseDepth = static_cast<int>(stack.size());
   auto finish = [&]() -> Call {
-    if (errors.size() > firstError) call.errors.assign(errors.begin() + static_cast<ptrdiff_t>(firstError), errors.end());
+    if (errors.size() > firstError)
+      call.errors.assign(errors.begin() + static_cast<ptrdiff_t>(firstError), errors.end());
     for (size_t i = firstFetch; i < fetchLog.size(); ++i) {
       call.fetches.push_back(fetchLog[i]);
       call.fetches.back().depth -= baseDepth;
@@ -125,12 +124,8 @@ Call Host::Impl::run(CallKind kind, const void* object, int number, const std::v
   ++rec->busy;
   entering(object);
   switch (kind) {
-    case CallKind::Action:
-      call.result = tables.actions[number](runData, words.param1, words.param2);
-      break;
-    case CallKind::Condition:
-      call.result = tables.conditions[number](runData, words.param1, words.param2);
-      break;
+    case CallKind::Action: call.result = tables.actions[number](runData, words.param1, words.param2); break;
+    case CallKind::Condition: call.result = tables.conditions[number](runData, words.param1, words.param2); break;
     case CallKind::Expression:
       // The result's kind is what this call sets: earlier results do not count.
       runData->flags &= static_cast<uint16_t>(~kResultBits);
@@ -148,10 +143,8 @@ Call Host::Impl::run(CallKind kind, const void* object, int number, const std::v
     if (call.resultFlags == kResultBits) error(name + " set both ResultIsFloat and ResultIsString");
     if (call.isText()) {
       const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint32_t>(call.result)));
-      if (text == nullptr)
-        error(name + " returned a null text");
-      else
-        call.text = std::string(text);
+      if (text == nullptr) error(name + " returned a null text");
+      else call.text = std::string(text);
     }
     // A nested evaluation leaves the flags of an expression of the same object that
     // is waiting for this parameter as they were.
@@ -184,8 +177,9 @@ int32_t Host::Impl::fetch(FetchRoutine routine, void* runData, int32_t kind, int
   const bool expression = context.kind == CallKind::Expression;
   if (expression != (routine != FetchRoutine::Action)) {
     error(what + " by " + running + ": " +
-          (expression ? "expressions fetch through FetchFirst/NextExpressionParam" : "actions and conditions fetch "
-                                                                                     "through FetchActionParam"));
+          (expression ? "expressions fetch through FetchFirst/NextExpressionParam"
+                      : "actions and conditions fetch "
+                        "through FetchActionParam"));
     return 0;
   }
   if (routine == FetchRoutine::FirstExpression) {
@@ -222,41 +216,41 @@ int32_t Host::Impl::serve(ParamContext& context, const Param& param, int32_t kin
     context.texts.push_back(std::move(copy));
     return addressWord(context.texts.back().get());
   };
-  return std::visit(
-      Overloaded{
-          [&](const Param::Number& n) {
-            if (asksText(kind)) error(what + ": asked as a text or object, supplied a number");
-            return numberAs(n.value, kind);
-          },
-          [&](const Param::Text& t) {
-            if (!asksText(kind)) {
-              error(what + ": asked as a number, supplied a text");
-              return 0;
-            }
-            return copyText(t.text);
-          },
-          [&](const Param::Object& o) {
-            if (kind != int32_t(ParamKind::Raw) || context.kind == CallKind::Expression) {
-              error(what + ": an object is fetched by actions and conditions with kind -1");
-              if (kind != int32_t(ParamKind::Raw)) return 0;
-            }
-            return addressWord(o.runData);
-          },
-          [&](const Param::Expression& e) {
-            const Call value = run(CallKind::Expression, e.object, e.number, *e.params, {}, e.word, true);
-            if (value.isText()) {
-              if (!asksText(kind)) {
-                error(what + ": asked as a number, the expression gives a text");
-                return 0;
-              }
-              return copyText(value.text.value_or(std::string()));
-            }
-            if (asksText(kind)) error(what + ": asked as a text, the expression gives a number");
-            if (value.isFloat()) return numberAs(static_cast<double>(std::bit_cast<float>(value.result)), kind);
-            return numberAs(value.result, kind);
-          },
-      },
-      param.value());
+  return std::visit(Overloaded{
+                        [&](const Param::Number& n) {
+                          if (asksText(kind)) error(what + ": asked as a text or object, supplied a number");
+                          return numberAs(n.value, kind);
+                        },
+                        [&](const Param::Text& t) {
+                          if (!asksText(kind)) {
+                            error(what + ": asked as a number, supplied a text");
+                            return 0;
+                          }
+                          return copyText(t.text);
+                        },
+                        [&](const Param::Object& o) {
+                          if (kind != int32_t(ParamKind::Raw) || context.kind == CallKind::Expression) {
+                            error(what + ": an object is fetched by actions and conditions with kind -1");
+                            if (kind != int32_t(ParamKind::Raw)) return 0;
+                          }
+                          return addressWord(o.runData);
+                        },
+                        [&](const Param::Expression& e) {
+                          const Call value = run(CallKind::Expression, e.object, e.number, *e.params, {}, e.word, true);
+                          if (value.isText()) {
+                            if (!asksText(kind)) {
+                              error(what + ": asked as a number, the expression gives a text");
+                              return 0;
+                            }
+                            return copyText(value.text.value_or(std::string()));
+                          }
+                          if (asksText(kind)) error(what + ": asked as a text, the expression gives a number");
+                          if (value.isFloat())
+                            return numberAs(static_cast<double>(std::bit_cast<float>(value.result)), kind);
+                          return numberAs(value.result, kind);
+                        },
+                    },
+                    param.value());
 }
 
 char* Host::Impl::allocResultText(void* runData, int32_t zero, int32_t size) {

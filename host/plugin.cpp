@@ -49,9 +49,7 @@ void Plugin::unload() {
   module_ = nullptr;
 }
 
-void* Plugin::symbol(const char* name) const {
-  return module_ == nullptr ? nullptr : library::symbol(module_, name);
-}
+void* Plugin::symbol(const char* name) const { return module_ == nullptr ? nullptr : library::symbol(module_, name); }
 
 int32_t Plugin::runDataSize(const void* editData) { return dataSize_(hostContext_, editData); }
 int32_t Plugin::createRunObject(void* runData, void* editData, void* createInfo) {
@@ -61,8 +59,8 @@ int32_t Plugin::handleRunObject(void* runData) { return handle_(runData); }
 int32_t Plugin::destroyRunObject(void* runData, int32_t fast) { return destroy_(runData, fast); }
 
 RoutineTables Plugin::routines() const {
-  return {runInfos_.conditions, runInfos_.actions, runInfos_.expressions, runInfos_.conditionCount,
-          runInfos_.actionCount, runInfos_.expressionCount};
+  return {runInfos_.conditions,     runInfos_.actions,     runInfos_.expressions,
+          runInfos_.conditionCount, runInfos_.actionCount, runInfos_.expressionCount};
 }
 
 }  // namespace ombrix::host

@@ -45,9 +45,7 @@ HostWindow::HostWindow() : state_(std::make_unique<State>()) {
 
 HostWindow::~HostWindow() { DestroyWindow(state_->window); }
 
-int32_t HostWindow::handle() const {
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(state_->window));
-}
+int32_t HostWindow::handle() const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(state_->window)); }
 
 bool HostWindow::setClientSize(int32_t window, int32_t width, int32_t height) {
   if (window != handle()) return false;

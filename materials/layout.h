@@ -328,7 +328,8 @@ inline constexpr FieldInfo kRunDataFields[] = {
 };
 // clang-format on
 static_assert(fieldsEnd<MaterialsRunData>(kRunDataFields, 396));
-static_assert(offsetof(MaterialsRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
+static_assert(offsetof(MaterialsRunData, cursor) == kCursorOffsetOfCacheWaterSky,
+              "other plug-ins recognise our objects by the cursor there");
 
 // ---- Host image information record ---------------------------------------------
 
@@ -384,8 +385,10 @@ inline constexpr const char* kAntiAliasingLabels[] = {
   "Simple & Point Smooth", "Quality & Point Smooth", "Full Basic", "Alpha to Coverage",
 };
 // clang-format on
-inline constexpr const char* kVertexColourLabels[] = {"None", "Diffuse", "Ambient", "Diffuse & Ambient", "Emissive", "Specular"};
-inline constexpr const char* kZBufferLabels[] = {"Off", "Less Equal", "Equal", "Less", "Not Equal", "Greater Equal", "Greater", "Always"};
+inline constexpr const char* kVertexColourLabels[] = {"None",     "Diffuse", "Ambient", "Diffuse & Ambient",
+                                                      "Emissive", "Specular"};
+inline constexpr const char* kZBufferLabels[] = {"Off",       "Less Equal",    "Equal",   "Less",
+                                                 "Not Equal", "Greater Equal", "Greater", "Always"};
 inline constexpr const char* kVertexShaderTargetLabels[] = {"1.1", "2.0", "2.0a", "3.0"};
 inline constexpr const char* kPixelShaderTargetLabels[] = {"1.1", "1.2", "1.3", "1.4", "2.0", "2.0a", "2.0b", "3.0"};
 
@@ -432,10 +435,14 @@ inline constexpr uint32_t kShaderFileOpenFlags = 0x1004;
 // A row that names no field; a row naming a field of the selected record; a list row.
 #define OMBRIX_SHEET_HEADING(id, label, kind, ...) \
   ::ombrix::materials::SheetRow { OMBRIX_GROUP((id), (label)), SheetKind::kind, __VA_ARGS__ }
-#define OMBRIX_SHEET(id, label, rowKind, field, kind, ...) \
-  ::ombrix::materials::SheetRow { OMBRIX_PROPERTY((id), (label), rowKind, MaterialRecord, field), SheetKind::kind, __VA_ARGS__ }
-#define OMBRIX_SHEET_LIST(id, label, field, choices, ...) \
-  ::ombrix::materials::SheetRow { OMBRIX_LIST_PROPERTY((id), (label), MaterialRecord, field, choices), SheetKind::DropDown, __VA_ARGS__ }
+#define OMBRIX_SHEET(id, label, rowKind, field, kind, ...)                                       \
+  ::ombrix::materials::SheetRow {                                                                \
+    OMBRIX_PROPERTY((id), (label), rowKind, MaterialRecord, field), SheetKind::kind, __VA_ARGS__ \
+  }
+#define OMBRIX_SHEET_LIST(id, label, field, choices, ...)                                                 \
+  ::ombrix::materials::SheetRow {                                                                         \
+    OMBRIX_LIST_PROPERTY((id), (label), MaterialRecord, field, choices), SheetKind::DropDown, __VA_ARGS__ \
+  }
 
 // The rows of texture slot k (0..3), ids from 0x8000A + 8 * k, written once; the
 // ordinal ("1st" ...) begins the folder's label, the image's label and the information

@@ -29,7 +29,9 @@ inline MaterialRecord* materialAt(Cache& c, int32_t index) { return c.materials-
 // ---- Texts ----------------------------------------------------------------------
 
 // A host text that may be absent reads as empty.
-inline std::string_view textOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+inline std::string_view textOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
 
 // A text field up to its zero, never past the field.
 template <size_t N>
@@ -213,21 +215,28 @@ void loadSlotFromSurface(Cache& c, ActionParams& in, int slot);
 int32_t slotImageSize(Cache& c, ExpressionParams& in, int slot, bool height);
 
 template <int S>
-void loadFromFile(Cache& c, ActionParams& in) { loadSlotFromFile(c, in, S); }
+void loadFromFile(Cache& c, ActionParams& in) {
+  loadSlotFromFile(c, in, S);
+}
 template <int S>
-void loadFromSurface(Cache& c, ActionParams& in) { loadSlotFromSurface(c, in, S); }
+void loadFromSurface(Cache& c, ActionParams& in) {
+  loadSlotFromSurface(c, in, S);
+}
 template <int S>
-int32_t slotWidth(Cache& c, ExpressionParams& in) { return slotImageSize(c, in, S, false); }
+int32_t slotWidth(Cache& c, ExpressionParams& in) {
+  return slotImageSize(c, in, S, false);
+}
 template <int S>
-int32_t slotHeight(Cache& c, ExpressionParams& in) { return slotImageSize(c, in, S, true); }
+int32_t slotHeight(Cache& c, ExpressionParams& in) {
+  return slotImageSize(c, in, S, true);
+}
 
 // Frees the image of that slot when the cache created it and no slot of another listed
 // material (nor another slot of this one) still names it; the slot then reads 0.
 void releaseSlotImage(Cache& c, MaterialRecord& m, int slot);
 
 // EnumElts: the texture-slot ids of every stored material, slot by slot.
-int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1,
-                              int32_t pass2);
+int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2);
 
 // ---- Shaders and constants (shaders.cpp) ------------------------------------------
 
@@ -255,13 +264,21 @@ void sendConstantMatrixAddress(Cache& c, ActionParams& in, EngineCommand code);
 void sendConstantCustom(Cache& c, ActionParams& in, EngineCommand code);
 
 template <EngineCommand Code, int Count>
-void constantFloats(Cache& c, ActionParams& in) { sendConstantFloats(c, in, Code, Count); }
+void constantFloats(Cache& c, ActionParams& in) {
+  sendConstantFloats(c, in, Code, Count);
+}
 template <EngineCommand Code>
-void constantMatrixText(Cache& c, ActionParams& in) { sendConstantMatrixText(c, in, Code); }
+void constantMatrixText(Cache& c, ActionParams& in) {
+  sendConstantMatrixText(c, in, Code);
+}
 template <EngineCommand Code>
-void constantMatrixAddress(Cache& c, ActionParams& in) { sendConstantMatrixAddress(c, in, Code); }
+void constantMatrixAddress(Cache& c, ActionParams& in) {
+  sendConstantMatrixAddress(c, in, Code);
+}
 template <EngineCommand Code>
-void constantCustom(Cache& c, ActionParams& in) { sendConstantCustom(c, in, Code); }
+void constantCustom(Cache& c, ActionParams& in) {
+  sendConstantCustom(c, in, Code);
+}
 
 // ---- Creation and destruction (lifecycle.cpp) -------------------------------------
 

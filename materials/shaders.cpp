@@ -186,7 +186,8 @@ void sendConstantMatrixText(Cache& c, ActionParams& in, EngineCommand code) {
   if (!canSendConstants(c)) return;
   float values[kMatrixFloats];
   // Fewer than sixteen values send nothing; values after the sixteenth are ignored.
-  if (readConstantValues(text, values, kMatrixFloats) == kMatrixFloats) sendConstant(c, code, name, values, kMatrixFloats);
+  if (readConstantValues(text, values, kMatrixFloats) == kMatrixFloats)
+    sendConstant(c, code, name, values, kMatrixFloats);
 }
 
 void sendConstantMatrixAddress(Cache& c, ActionParams& in, EngineCommand code) {

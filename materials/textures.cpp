@@ -53,7 +53,8 @@ void releaseSlotImage(Cache& c, MaterialRecord& m, int slot) {
   const uint16_t id = m.textureImage[slot];
   if (id == 0 || namedElsewhere(c, m, slot, id)) return;
   auto tellEngine = [&c](uint16_t freed) {
-    if (c.textureEngine != nullptr && IsEngineAlive(c.textureEngine, c.host)) images::sendReleaseImage(c.textureEngine, freed);
+    if (c.textureEngine != nullptr && IsEngineAlive(c.textureEngine, c.host))
+      images::sendReleaseImage(c.textureEngine, freed);
   };
   if (images::freeLoadedImage(images::servicesOf(c.host), *c.loadedImages, id, tellEngine)) m.textureImage[slot] = 0;
 }
@@ -93,8 +94,7 @@ int32_t slotImageSize(Cache& c, ExpressionParams& in, int slot, bool height) {
   return height ? info.height : info.width;
 }
 
-int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1,
-                              int32_t pass2) {
+int32_t enumerateStoredImages(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_t pass1, int32_t pass2) {
   auto& edit = *static_cast<MaterialsEditData*>(editData);
   if (edit.count < 1) return 0;
   // The addresses inside the EditData, slot by slot of each stored material.

@@ -19,9 +19,8 @@ bool anyCollision(const CollisionRecord& head) {
 }
 
 const CollisionRecord* findCollision(const CollisionRecord& head, int32_t fixedValue) {
-  return findCollisionIf(head, [&](const CollisionRecord& r) {
-    return r.otherNode != nullptr && r.otherNode->fixedValue == fixedValue;
-  });
+  return findCollisionIf(
+      head, [&](const CollisionRecord& r) { return r.otherNode != nullptr && r.otherNode->fixedValue == fixedValue; });
 }
 
 const CollisionRecord* collisionAt(const CollisionRecord& head, int32_t steps) {

@@ -38,16 +38,12 @@ struct NodeLink {
   static int32_t& handle(Record& rec) { return rec.*T::kHandle; }
 
   // Attached: an engine is recorded and it is still one of the host's live objects.
-  static bool attached(Record& rec) {
-    return engine(rec) != nullptr && IsEngineAlive(engine(rec), rec.host);
-  }
+  static bool attached(Record& rec) { return engine(rec) != nullptr && IsEngineAlive(engine(rec), rec.host); }
 
   static uint16_t engineCreation(Record& rec) { return static_cast<const HostHeader*>(engine(rec))->creationNumber; }
 
   // The collision chain holds a report of the node's live engine, not of one gone since.
-  static bool chainIsCurrent(Record& rec) {
-    return attached(rec) && state(rec).chainEngine == engineCreation(rec);
-  }
+  static bool chainIsCurrent(Record& rec) { return attached(rec) && state(rec).chainEngine == engineCreation(rec); }
 
   // The engine calls this after taking the node's settings; flag 0 asks for the
   // collision report. The node is the RunData the update put at offset 92.

@@ -278,15 +278,9 @@ struct MaterialRoutines {
 
   // ---- A list of slots ---------------------------------------------------------------
 
-  static const MaterialSlots& slots(Record& rec)
-    requires ListSlotTraits<T>
-  {
-    return *(rec.*T::kMaterialSlots);
-  }
+  static const MaterialSlots& slots(Record& rec) requires ListSlotTraits<T> { return *(rec.*T::kMaterialSlots); }
 
-  static void loadMaterialAt(Record& rec, ActionParams& in)
-    requires ListSlotTraits<T>
-  {
+  static void loadMaterialAt(Record& rec, ActionParams& in) requires ListSlotTraits<T> {
     const int32_t handle = in.integer();
     const int32_t index = in.integer();
     if (handle == kMissingMaterial || !Link::attached(rec) || !MaterialSlots::loadable(index)) return;
@@ -294,64 +288,44 @@ struct MaterialRoutines {
     setNodeMaterial(rec, index, handle);
   }
 
-  static bool hasLoadedMaterialAt(Record& rec, ActionParams& in)
-    requires ListSlotTraits<T>
-  {
+  static bool hasLoadedMaterialAt(Record& rec, ActionParams& in) requires ListSlotTraits<T> {
     const int32_t* slot = slots(rec).at(in.integer());
     return slot != nullptr && *slot != 0;
   }
 
-  static bool hasLoadedMaterialAtIndex(Record& rec, ActionParams& in)
-    requires ListSlotTraits<T>
-  {
+  static bool hasLoadedMaterialAtIndex(Record& rec, ActionParams& in) requires ListSlotTraits<T> {
     const int32_t handle = in.integer();
     const int32_t* slot = slots(rec).at(in.integer());
     return slot != nullptr && *slot == handle;
   }
 
-  static int32_t aLoadedMaterial(Record& rec, ExpressionParams& in)
-    requires ListSlotTraits<T>
-  {
+  static int32_t aLoadedMaterial(Record& rec, ExpressionParams& in) requires ListSlotTraits<T> {
     const int32_t* slot = slots(rec).at(in.integer());
     return slot != nullptr ? *slot : 0;
   }
 
   // The engine's count of the mesh's materials; the list is not looked at.
-  static int32_t reqMaterialCount(Record& rec)
-    requires ListSlotTraits<T>
-  {
+  static int32_t reqMaterialCount(Record& rec) requires ListSlotTraits<T> {
     if (!Link::attached(rec)) return 0;
     return Link::ask(rec, EngineCommand::GetRequiredMaterialCount).argument56;
   }
 
   // ---- A single slot -----------------------------------------------------------------
 
-  static void loadMaterial(Record& rec, ActionParams& in)
-    requires SingleSlotTraits<T>
-  {
+  static void loadMaterial(Record& rec, ActionParams& in) requires SingleSlotTraits<T> {
     const int32_t handle = in.integer();
     if (handle == kMissingMaterial || !Link::attached(rec)) return;
     rec.*T::kLoadedMaterial = handle;
     setNodeMaterial(rec, 0, handle);
   }
 
-  static bool hasLoadedMaterial(Record& rec)
-    requires SingleSlotTraits<T>
-  {
-    return rec.*T::kLoadedMaterial != 0;
-  }
+  static bool hasLoadedMaterial(Record& rec) requires SingleSlotTraits<T> { return rec.*T::kLoadedMaterial != 0; }
 
-  static bool hasLoadedMaterialIs(Record& rec, ActionParams& in)
-    requires SingleSlotTraits<T>
-  {
+  static bool hasLoadedMaterialIs(Record& rec, ActionParams& in) requires SingleSlotTraits<T> {
     return rec.*T::kLoadedMaterial == in.integer();
   }
 
-  static int32_t loadedMaterial(Record& rec)
-    requires SingleSlotTraits<T>
-  {
-    return rec.*T::kLoadedMaterial;
-  }
+  static int32_t loadedMaterial(Record& rec) requires SingleSlotTraits<T> { return rec.*T::kLoadedMaterial; }
 };
 
 }  // namespace ombrix::node

@@ -34,8 +34,12 @@ struct ExpressionDef {
 
 // The numbered row of a plug-in's table.
 constexpr ActionRow at(int number, const ActionDef& d) { return {number, d.text, d.params, d.routine, d.about}; }
-constexpr ConditionRow at(int number, const ConditionDef& d) { return {number, d.flags, d.text, d.params, d.routine, d.about}; }
-constexpr ExpressionRow at(int number, const ExpressionDef& d) { return {number, d.kind, d.text, d.params, d.routine, d.about}; }
+constexpr ConditionRow at(int number, const ConditionDef& d) {
+  return {number, d.flags, d.text, d.params, d.routine, d.about};
+}
+constexpr ExpressionRow at(int number, const ExpressionDef& d) {
+  return {number, d.kind, d.text, d.params, d.routine, d.about};
+}
 // A row registered with other flags or another result kind than the shared one (the
 // camera's evaluated "Has collided with node: %0", the water's float "AutoCull("). A
 // condition of other flags takes its own sentence: the shared one tells how it is raised.

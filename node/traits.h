@@ -62,6 +62,8 @@ concept SingleSlotTraits = NodeTraits<T> && requires(typename T::Record& rec) {
 // A node whose single-axis angle setters record something before their update (the
 // camera's last-set marker).
 template <class T>
-concept HasAngleHook = requires(typename T::Record& rec) { T::onAngleSet(rec); };
+concept HasAngleHook = requires(typename T::Record& rec) {
+  T::onAngleSet(rec);
+};
 
 }  // namespace ombrix::node

@@ -11,7 +11,6 @@ constinit const ombrix::PluginDefinition ombrix::kPlugin{primitive::kIdentifier,
                                                          primitive::create,        primitive::handle,
                                                          primitive::destroy};
 
-OMBRIX_EXPORT void OMBRIX_STDCALL EditorDisplay(int32_t, int32_t, const int32_t* objectRect, void* editData,
-                                                int32_t) {
+OMBRIX_EXPORT void OMBRIX_STDCALL EditorDisplay(int32_t, int32_t, const int32_t* objectRect, void* editData, int32_t) {
   ombrix::primitive::keepEditorPosition(objectRect, editData);
 }

@@ -155,7 +155,8 @@ inline constexpr FieldInfo kRunDataFields[] = {
 };
 // clang-format on
 static_assert(fieldsEnd<PrimitiveRunData>(kRunDataFields, 904));
-static_assert(offsetof(PrimitiveRunData, cursor) == kCursorOffsetOfCameraPrimitive, "other plug-ins recognise our objects by the cursor there");
+static_assert(offsetof(PrimitiveRunData, cursor) == kCursorOffsetOfCameraPrimitive,
+              "other plug-ins recognise our objects by the cursor there");
 // clang-format off
 //                                                                   useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(PrimitiveRunData, node), {0x2B5,       0x2B8, 0x2C4,      0x2D0, 0x320}));
@@ -182,14 +183,14 @@ struct PrimitiveNode {
 inline constexpr const char* kTypeChoices[] = {"Cube", "Sphere", "Arrow", "Plane", "Tube", "Cylinder", "Cone"};
 // The labels end with a blank, except the first.
 inline constexpr const char* kTransposeChoices[] = {
-  "No Transposition",
-  "Transpose 2dx -> 3dx, 2dy -> 3dy ",
-  "Transpose 2dx -> 3dx, 2dy -> 3dz ",
-  "Transpose 2dx -> 3dy, 2dy -> 3dx ",
-  "Transpose 2dx -> 3dy, 2dy -> 3dz ",
-  "Transpose 2dx -> 3dz, 2dy -> 3dx ",
-  "Transpose 2dx -> 3dz, 2dy -> 3dy ",
-  "Transpose 2dx -> 3dx, 2dy(i) -> 3dz ",
+    "No Transposition",
+    "Transpose 2dx -> 3dx, 2dy -> 3dy ",
+    "Transpose 2dx -> 3dx, 2dy -> 3dz ",
+    "Transpose 2dx -> 3dy, 2dy -> 3dx ",
+    "Transpose 2dx -> 3dy, 2dy -> 3dz ",
+    "Transpose 2dx -> 3dz, 2dy -> 3dx ",
+    "Transpose 2dx -> 3dz, 2dy -> 3dy ",
+    "Transpose 2dx -> 3dx, 2dy(i) -> 3dz ",
 };
 // Every row of the editor, in display order. The shape rows (0x80003 to 0x80014) are
 // shown only for the shapes that use them; the tube shows four of them under its own

@@ -133,7 +133,8 @@ inline constexpr FieldInfo kSkyRunDataFields[] = {
 };
 // clang-format on
 static_assert(fieldsEnd<SkyRunData>(kSkyRunDataFields, 444));
-static_assert(offsetof(SkyRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
+static_assert(offsetof(SkyRunData, cursor) == kCursorOffsetOfCacheWaterSky,
+              "other plug-ins recognise our objects by the cursor there");
 // The host's part, which the table leaves to the host's own record.
 OMBRIX_FIELD(SkyRunData, host, 0x000, HostHeader);
 OMBRIX_FIELD(SkyRunData, reserved080, 0x080, uint8_t[0x168 - 0x80]);
@@ -200,7 +201,7 @@ inline constexpr SkyProperty kSkyDomeProperties[] = {
 namespace detail {
 template <size_t A, size_t B, size_t C>
 consteval std::array<PropertyRow, A + B + C> sheetRows(const SkyProperty (&general)[A], const SkyProperty (&box)[B],
-                                                        const SkyProperty (&dome)[C]) {
+                                                       const SkyProperty (&dome)[C]) {
   std::array<PropertyRow, A + B + C> rows{};
   size_t next = 0;
   for (const SkyProperty& p : general) rows[next++] = p.property;

@@ -161,12 +161,12 @@ void loadFaceFromSurfaceObject(Sky& s, ActionParams& in, const Face& face) {
 
 // ---- Rotation and scale -----------------------------------------------------------
 
-void setComponent(Sky& s, Vec3 Sky::* field, int axis, float value) {
+void setComponent(Sky& s, Vec3 Sky::*field, int axis, float value) {
   component(s.*field, axis) = value;
   update(s);
 }
 
-void setVector(Sky& s, Vec3 Sky::* field, ActionParams& in) {
+void setVector(Sky& s, Vec3 Sky::*field, ActionParams& in) {
   Vec3& v = s.*field;
   v.x = in.decimal();
   v.y = in.decimal();
@@ -175,7 +175,7 @@ void setVector(Sky& s, Vec3 Sky::* field, ActionParams& in) {
 }
 
 // The engine's value when it is live (kept as the stored one), else the stored one.
-float queryComponent(Sky& s, Vec3 Sky::* field, EngineCommand query, int axis) {
+float queryComponent(Sky& s, Vec3 Sky::*field, EngineCommand query, int axis) {
   float& stored = component(s.*field, axis);
   if (engineLive(s)) {
     EngineMessage message{};

@@ -69,24 +69,24 @@ void loadFromSurfaceObject(Sky& s, ActionParams& in) {
 // ---- Rotation and scale -----------------------------------------------------------
 // One routine each for the rotation and the scale, told apart by the field and by the
 // engine command that refreshes it.
-void setComponent(Sky& s, Vec3 Sky::* field, int axis, float value);
-void setVector(Sky& s, Vec3 Sky::* field, ActionParams& in);
-float queryComponent(Sky& s, Vec3 Sky::* field, EngineCommand query, int axis);
+void setComponent(Sky& s, Vec3 Sky::*field, int axis, float value);
+void setVector(Sky& s, Vec3 Sky::*field, ActionParams& in);
+float queryComponent(Sky& s, Vec3 Sky::*field, EngineCommand query, int axis);
 
-template <Vec3 Sky::* Field, int Axis>
+template <Vec3 Sky::*Field, int Axis>
 void setAxis(Sky& s, ActionParams& in) {
   setComponent(s, Field, Axis, in.decimal());
 }
-template <Vec3 Sky::* Field>
+template <Vec3 Sky::*Field>
 void setAll(Sky& s, ActionParams& in) {
   setVector(s, Field, in);
 }
-template <Vec3 Sky::* Field, EngineCommand Query, int Axis>
+template <Vec3 Sky::*Field, EngineCommand Query, int Axis>
 float queried(Sky& s) {
   return queryComponent(s, Field, Query, Axis);
 }
 
-inline constexpr Vec3 Sky::* kRotation = &Sky::rotation;
-inline constexpr Vec3 Sky::* kScale = &Sky::scale;
+inline constexpr Vec3 Sky::*kRotation = &Sky::rotation;
+inline constexpr Vec3 Sky::*kScale = &Sky::scale;
 
 }  // namespace ombrix::sky

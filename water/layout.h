@@ -103,7 +103,8 @@ inline constexpr FieldInfo kRunDataFields[] = {
 };
 // clang-format on
 static_assert(fieldsEnd<WaterRunData>(kRunDataFields, 580));
-static_assert(offsetof(WaterRunData, cursor) == kCursorOffsetOfCacheWaterSky, "other plug-ins recognise our objects by the cursor there");
+static_assert(offsetof(WaterRunData, cursor) == kCursorOffsetOfCacheWaterSky,
+              "other plug-ins recognise our objects by the cursor there");
 // clang-format off
 //                                                               useCollisions radius translation head   collisionIndex
 static_assert(node::collisionFieldsAt(offsetof(WaterRunData, node), {0x195,       0x198, 0x1A4,      0x1B0, 0x200}));

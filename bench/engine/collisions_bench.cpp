@@ -41,8 +41,7 @@ void CollidersMoving(benchmark::State& state) {
   };
   // The still cubes fill a block 32 wide and 32 deep, three units apart; the movers
   // slide in lanes above it.
-  for (int i = 0; i < still; ++i)
-    cube(1, {float(i % 32) * 3, float(i / 1024) * 3, float((i / 32) % 32) * 3}, false);
+  for (int i = 0; i < still; ++i) cube(1, {float(i % 32) * 3, float(i / 1024) * 3, float((i / 32) % 32) * 3}, false);
   std::vector<void*> movers;
   for (int i = 0; i < moving; ++i) movers.push_back(cube(0.5f, {0, 200, float(i) * 3}, collisions));
   float x = 0;

@@ -65,12 +65,12 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace ombrix;
+using camera::CameraRunData;
 using host::Host;
 using host::Param;
-using primitive::PrimitiveRunData;
-using camera::CameraRunData;
 using materials::MaterialRecord;
 using materials::MaterialsRunData;
+using primitive::PrimitiveRunData;
 
 // ---- The host's side ------------------------------------------------------------------
 
@@ -487,7 +487,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto found = run.counters.find("allocations");
-      costs_[run.benchmark_name()] = Cost{run.GetAdjustedCPUTime(), found != run.counters.end() ? double(found->second) : 0};
+      costs_[run.benchmark_name()] =
+          Cost{run.GetAdjustedCPUTime(), found != run.counters.end() ? double(found->second) : 0};
     }
   }
 
@@ -561,8 +562,8 @@ constexpr double kWalkBound = 1.005;
 // by more than the margins.
 bool printRatios(const Costs& costs, const char* unit, bool judge) {
   bool allWithin = true;
-  std::printf("\n%-42s %7s %10s %10s %10s %8s %8s %7s  %s\n", "path", "size", unit, "floor", "walk", "/floor",
-              "/walk", "allocs", "bounds");
+  std::printf("\n%-42s %7s %10s %10s %10s %8s %8s %7s  %s\n", "path", "size", unit, "floor", "walk", "/floor", "/walk",
+              "allocs", "bounds");
   for (const Family& family : families()) {
     for (int size : family.sizes) {
       const Cost path = costs.at(caseName(family, "path", size));
@@ -590,8 +591,8 @@ bool printRatios(const Costs& costs, const char* unit, bool judge) {
       else if (!within) verdict = "allocates";
       if (!judge) verdict.clear();
       allWithin = allWithin && within;
-      std::printf("%-42s %7d %10.1f %10.1f %10s %8.4f %8s %7.2f  %s\n", family.path, size, path.perCall,
-                  floor.perCall, walkCost, toFloor, toWalkText, path.allocations, verdict.c_str());
+      std::printf("%-42s %7d %10.1f %10.1f %10s %8.4f %8s %7.2f  %s\n", family.path, size, path.perCall, floor.perCall,
+                  walkCost, toFloor, toWalkText, path.allocations, verdict.c_str());
     }
   }
   return allWithin;
@@ -600,7 +601,8 @@ bool printRatios(const Costs& costs, const char* unit, bool judge) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool instructions = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--instructions"; });
+  const bool instructions =
+      std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--instructions"; });
   if (instructions) {
     if (!RUNNING_ON_VALGRIND) {
       std::fprintf(stderr, "usage: valgrind --tool=callgrind %s --instructions\n", argv[0]);

@@ -104,7 +104,13 @@ void StartOfCubesJoiningOneEngine(benchmark::State& state) {
   for (int i = 0; i < cubes; ++i) text += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n";
   playEach(state, text);
 }
-BENCHMARK(StartOfCubesJoiningOneEngine)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartOfCubesJoiningOneEngine)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // N still cubes (far from the spheres) and 100 spheres with collisions, in groups of four that touch (or, with
 // the second argument 0, stand apart), 20 frames, each sphere moved every frame. The

@@ -506,8 +506,9 @@ class Writer {
     m.pbrMetallicRoughness.baseColorFactor = {linear(base.r), linear(base.g), linear(base.b), unit(base.a)};
     m.pbrMetallicRoughness.metallicFactor = 0;
     // A specular power from 0 (no highlight: rough) up to 128 (a sharp one: smooth).
-    m.pbrMetallicRoughness.roughnessFactor =
-        s.shininess > 0 && std::isfinite(s.shininess) ? std::clamp(1.0 - std::sqrt(s.shininess / 128.0), 0.05, 1.0) : 1.0;
+    m.pbrMetallicRoughness.roughnessFactor = s.shininess > 0 && std::isfinite(s.shininess)
+                                                 ? std::clamp(1.0 - std::sqrt(s.shininess / 128.0), 0.05, 1.0)
+                                                 : 1.0;
     m.emissiveFactor = {linear(s.emissive.r), linear(s.emissive.g), linear(s.emissive.b)};
     switch (s.blend) {
       case render::Blend::Opaque: m.alphaMode = "OPAQUE"; break;

@@ -67,13 +67,16 @@ class Grid {
       if (entries_[id].box.ray(origin, direction, far, enter)) visit(id, far);
     };
     for (uint32_t id : wide_) once(id);
-    walk(origin, direction, far, [&](uint64_t cellKey) {
-      if (auto it = cells_.find(cellKey); it != cells_.end())
-        for (uint32_t id : it->second) once(id);
-    }, [&] {
-      for (uint32_t id = 0; id < entries_.size(); ++id)
-        if (entries_[id].placed) once(id);
-    });
+    walk(
+        origin, direction, far,
+        [&](uint64_t cellKey) {
+          if (auto it = cells_.find(cellKey); it != cells_.end())
+            for (uint32_t id : it->second) once(id);
+        },
+        [&] {
+          for (uint32_t id = 0; id < entries_.size(); ++id)
+            if (entries_[id].placed) once(id);
+        });
   }
 
  private:

@@ -136,8 +136,8 @@ void sphere(Builder& b, float radius, int segments, int rings) {
     for (int s = 0; s <= segments; ++s) {
       float phi = 2 * kPi * float(s) / float(segments);
       V3 n = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-      row[size_t(s)] = b.vertex({radius * n.x, radius * n.y, radius * n.z}, n, float(s) / float(segments),
-                                float(r) / float(rings));
+      row[size_t(s)] =
+          b.vertex({radius * n.x, radius * n.y, radius * n.z}, n, float(s) / float(segments), float(r) / float(rings));
     }
     if (r > 0)
       for (size_t s = 0; s < size_t(segments); ++s) {
@@ -231,14 +231,14 @@ bool waterHasSize(const water::WaterSettings& w) { return positive(w.tileSizeX) 
 
 bool domeHasSize(const Dome& d) { return positive(d.radius) && positive(d.spherePart); }
 
-Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, const MeshCounts& counts,
-                   Notes& notes) {
+Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, const MeshCounts& counts, Notes& notes) {
   using primitive::PrimitiveType;
   Builder b;
   const int segments = counts.segments;
   switch (PrimitiveType(primitiveType)) {
     case PrimitiveType::Cube:
-      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "cube size " + number(s.cubeSize), notes)) box(b, s.cubeSize / 2);
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "cube size " + number(s.cubeSize), notes))
+        box(b, s.cubeSize / 2);
       break;
     case PrimitiveType::Sphere:
       if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "sphere radius " + number(s.sphereRadius), notes))
@@ -257,9 +257,11 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
       const uint32_t shaftIndices = uint32_t(shaft.indices.size());
       Builder head;
       for (const Vertex& v : shaft.vertices)
-        head.vertex({v.position[0], v.position[1], v.position[2]}, {v.normal[0], v.normal[1], v.normal[2]}, v.uv[0], v.uv[1]);
+        head.vertex({v.position[0], v.position[1], v.position[2]}, {v.normal[0], v.normal[1], v.normal[2]}, v.uv[0],
+                    v.uv[1]);
       const float base = positive(s.cylinderHeight) ? s.cylinderHeight : 0;
-      if (noteUnless(primitivePartHasSize(primitiveType, s, 1), "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 1),
+                     "arrow head " + number(s.coneDiameter) + " x " + number(tip), notes)) {
         side(head, base, base + tip, cone, 0, counts.headSegments, 1, true);
         ring(head, base, 0, cone, counts.headSegments, -1);
       }
@@ -274,7 +276,8 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
         break;
       const int countX = segments, countZ = counts.rings;
       const float hills = std::isfinite(s.hillHeight) ? s.hillHeight : 0;
-      const float hx = std::isfinite(s.hillCountX) ? s.hillCountX : 0, hz = std::isfinite(s.hillCountY) ? s.hillCountY : 0;
+      const float hx = std::isfinite(s.hillCountX) ? s.hillCountX : 0,
+                  hz = std::isfinite(s.hillCountY) ? s.hillCountY : 0;
       const float rx = std::isfinite(s.textureRepeatX) ? s.textureRepeatX : 1;
       const float rz = std::isfinite(s.textureRepeatY) ? s.textureRepeatY : 1;
       // Hills: hillCount bumps across each side, none where the count is 0.
@@ -312,23 +315,20 @@ Mesh primitiveMesh(int16_t primitiveType, const primitive::ShapeParameters& s, c
     }
     case PrimitiveType::Cone: {
       const float r = s.coneDiameter / 2;
-      if (noteUnless(primitivePartHasSize(primitiveType, s, 0), "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight),
-                     notes)) {
+      if (noteUnless(primitivePartHasSize(primitiveType, s, 0),
+                     "cone " + number(s.coneDiameter) + " x " + number(s.totalHeight), notes)) {
         side(b, 0, s.totalHeight, r, 0, segments, 1, true);
         ring(b, 0, 0, r, segments, -1);
       }
       break;
     }
-    default:
-      notes.push_back("primitive type " + std::to_string(primitiveType) + ": nothing to draw");
-      break;
+    default: notes.push_back("primitive type " + std::to_string(primitiveType) + ": nothing to draw"); break;
   }
   return b.take();
 }
 
 Mesh waterGrid(const water::WaterSettings& w, const MeshCounts& counts, Notes& notes) {
-  if (!noteUnless(waterHasSize(w),
-                  "water tiles " + number(w.tileSizeX) + " x " + number(w.tileSizeY), notes))
+  if (!noteUnless(waterHasSize(w), "water tiles " + number(w.tileSizeX) + " x " + number(w.tileSizeY), notes))
     return {};
   const float rx = std::isfinite(w.textureRepeatX) ? w.textureRepeatX : 1;
   const float rz = std::isfinite(w.textureRepeatY) ? w.textureRepeatY : 1;
@@ -359,8 +359,8 @@ void animateWater(Mesh& mesh, const Waves& w, double seconds) {
     const double h = double(w.height);
     v.position[1] = waveHeight(w, v.position[0], v.position[2], seconds);
     // The surface's slopes along X and Z give its normal.
-    V3 n = normalised({float(-h * k * std::cos(phase) * std::cos(across)), 1,
-                       float(h * k * std::sin(phase) * std::sin(across))});
+    V3 n = normalised(
+        {float(-h * k * std::cos(phase) * std::cos(across)), 1, float(h * k * std::sin(phase) * std::sin(across))});
     v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
   }
   Bounds& b = mesh.bounds;
@@ -393,7 +393,8 @@ Mesh skyBoxFace(SkyFace face) {
   uint32_t corner[4];
   const float s[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};  // (right, down) steps
   for (int i = 0; i < 4; ++i) {
-    V3 p = {f.centre.x + s[i][0] * f.right.x + s[i][1] * f.down.x, f.centre.y + s[i][0] * f.right.y + s[i][1] * f.down.y,
+    V3 p = {f.centre.x + s[i][0] * f.right.x + s[i][1] * f.down.x,
+            f.centre.y + s[i][0] * f.right.y + s[i][1] * f.down.y,
             f.centre.z + s[i][0] * f.right.z + s[i][1] * f.down.z};
     corner[i] = b.vertex(p, inward, (s[i][0] + 1) / 2, (s[i][1] + 1) / 2);
   }
@@ -402,8 +403,8 @@ Mesh skyBoxFace(SkyFace face) {
 }
 
 Mesh skyDome(const Dome& d, const MeshCounts& counts, Notes& notes) {
-  if (!noteUnless(domeHasSize(d),
-                  "sky dome radius " + number(d.radius) + ", sphere part " + number(d.spherePart), notes))
+  if (!noteUnless(domeHasSize(d), "sky dome radius " + number(d.radius) + ", sphere part " + number(d.spherePart),
+                  notes))
     return {};
   const int around = counts.segments, bands = counts.rings;
   const float part = std::min(d.spherePart, 1.0f);
@@ -434,7 +435,8 @@ Mesh boundsAndAxes(const Bounds& bounds) {
   if (!bounds.empty) {
     uint32_t c[8];
     for (int i = 0; i < 8; ++i)
-      c[i] = b.vertex({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]}, {0, 1, 0}, 0, 0, kBox);
+      c[i] =
+          b.vertex({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]}, {0, 1, 0}, 0, 0, kBox);
     for (int i = 0; i < 8; ++i)
       for (int bit = 1; bit < 8; bit <<= 1)
         if (!(i & bit)) b.line(c[i], c[i | bit]);

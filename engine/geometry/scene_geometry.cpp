@@ -18,7 +18,8 @@ std::string label(const Node& n) { return n.name.empty() ? "node " + std::to_str
 // A note for every count the engine had to bring into its bounds.
 void countNotes(const Node& n, const engine::MeshCounts& m, Notes& notes) {
   for (const engine::CountSetting& c : engine::kindInfo(n).countSettings(n, m))
-    if (c.setting != c.used) notes.push_back(std::string(c.name) + " " + std::to_string(c.setting) + " drawn as " + std::to_string(c.used));
+    if (c.setting != c.used)
+      notes.push_back(std::string(c.name) + " " + std::to_string(c.setting) + " drawn as " + std::to_string(c.used));
 }
 
 // The sky box's six faces as the six parts of one mesh, in SkyFace order.
@@ -58,7 +59,6 @@ Mesh buildMesh(const Node& n, Notes& notes) {
 
 Waves wavesOf(const Node& water) { return {water.water.waveHeight, water.water.waveSpacing, water.water.waveLength}; }
 
-
 // The material slot of triangle t: the mesh part its indices lie in.
 int32_t slotOf(const Mesh& mesh, uint32_t t) {
   const uint64_t index = uint64_t(t) * 3;
@@ -90,7 +90,8 @@ glm::mat4 skyMatrix(const Node& n) {
 
 Faces drawnFaces(const materials::MaterialRecord* m) {
   if (m == nullptr) return Faces::Front;
-  return Faces(uint8_t(m->frontfaceCulling ? 0 : uint8_t(Faces::Front)) | uint8_t(m->backfaceCulling ? 0 : uint8_t(Faces::Back)));
+  return Faces(uint8_t(m->frontfaceCulling ? 0 : uint8_t(Faces::Front)) |
+               uint8_t(m->backfaceCulling ? 0 : uint8_t(Faces::Back)));
 }
 
 SceneGeometry::Entry& SceneGeometry::entry(const Node& node) {

@@ -36,10 +36,10 @@ Faces drawnFaces(const materials::MaterialRecord* material);
 
 // A node's mesh in its own space, as last built.
 struct NodeShape {
-  Mesh mesh;          // the water flat at rest: its heights come from the waves at the frame's time
-  Box bounds;         // the water's reaches its wave crests and troughs
-  Notes notes;        // what the build changed or left out, each naming the node
-  uint64_t id = 0;    // the build, unique in the process
+  Mesh mesh;        // the water flat at rest: its heights come from the waves at the frame's time
+  Box bounds;       // the water's reaches its wave crests and troughs
+  Notes notes;      // what the build changed or left out, each naming the node
+  uint64_t id = 0;  // the build, unique in the process
   uint32_t builtAt = 0;
 };
 

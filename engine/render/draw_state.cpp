@@ -87,7 +87,8 @@ DrawState drawState(const materials::MaterialRecord* record, Notes& notes) {
   DrawState s;
   if (!record) return s;
   const materials::MaterialRecord& m = *record;
-  const TypeRow& type = kTypes[size_t(enumerated(m.materialType, int32_t(std::size(kTypes)), 0, "material type", notes))];
+  const TypeRow& type =
+      kTypes[size_t(enumerated(m.materialType, int32_t(std::size(kTypes)), 0, "material type", notes))];
   s.combine = type.combine;
   s.combineScale = type.scale;
   s.blend = type.blend;

@@ -58,7 +58,7 @@ struct DrawState {
   Colour ambient, diffuse, specular, emissive{0, 0, 0, 1};
   float shininess = 0;  // 0: no highlight
   bool lighting = true;
-  bool gouraud = true;  // false: one colour per face (flat)
+  bool gouraud = true;            // false: one colour per face (flat)
   bool normalizeNormals = false;  // false: normals grow and shrink with the node's scale
   bool wireframe = false;
   bool pointCloud = false;

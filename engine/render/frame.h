@@ -22,9 +22,9 @@ using geometry::Dome;
 using geometry::ellipsoidRings;
 using geometry::kSkyFaces;
 using geometry::primitiveMesh;
-using geometry::SkyFace;
 using geometry::skyBoxFace;
 using geometry::skyDome;
+using geometry::SkyFace;
 using geometry::waterGrid;
 
 struct DrawItem {

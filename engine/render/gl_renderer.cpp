@@ -180,7 +180,8 @@ struct GlRenderer::Gpu {
     if (t.frame == frame && t.name) return t.name;
     ImagePixels pixels = images ? images(id) : ImagePixels{};
     if (!pixels.rgba || pixels.width <= 0 || pixels.height <= 0) {
-      if (missing.insert(id).second) notes.push_back("image " + std::to_string(id) + " not in the image bank: drawn white");
+      if (missing.insert(id).second)
+        notes.push_back("image " + std::to_string(id) + " not in the image bank: drawn white");
       return 0;
     }
     const uint64_t hash = pixelHash(pixels.width, pixels.height, pixels.rgba);
@@ -393,8 +394,8 @@ void GlRenderer::drawView(const FramePlan& plan, const CameraView& view, const I
   // Opaque first, then what blends, each in the scene's order.
   for (int pass = 0; pass < 2; ++pass)
     for (const DrawItem& item : view.items) {
-      const bool blends = item.state.blend == Blend::Add || item.state.blend == Blend::Alpha ||
-                          item.state.blend == Blend::VertexAlpha;
+      const bool blends =
+          item.state.blend == Blend::Add || item.state.blend == Blend::Alpha || item.state.blend == Blend::VertexAlpha;
       if (blends != (pass == 1)) continue;
       bool showsTarget = false;
       for (const TextureSlot& slot : item.state.slots) showsTarget = showsTarget || slot.renderTarget;

@@ -1,9 +1,9 @@
 #include "engine/render/mesh_cache.h"
 
-
 namespace ombrix::render {
 
-MeshCache::Entry& MeshCache::entry(const void* owner, int which, uint64_t revision, const std::function<Mesh()>& build) {
+MeshCache::Entry& MeshCache::entry(const void* owner, int which, uint64_t revision,
+                                   const std::function<Mesh()>& build) {
   auto [it, added] = entries_.try_emplace(Key{owner, which});
   Entry& e = it->second;
   e.used = true;

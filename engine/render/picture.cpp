@@ -110,7 +110,8 @@ bool readPng(const std::string& path, Picture& p, std::string& error) {
   read.width = int(ihdr.width);
   read.height = int(ihdr.height);
   read.rgba.resize(size);
-  if (failed(spng_decode_image(ctx.get(), read.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS), path.c_str(), error))
+  if (failed(spng_decode_image(ctx.get(), read.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS), path.c_str(),
+             error))
     return false;
   p = std::move(read);
   return true;
@@ -118,8 +119,8 @@ bool readPng(const std::string& path, Picture& p, std::string& error) {
 
 Difference compare(const Picture& expected, const Picture& actual, int tolerance) {
   Difference d;
-  d.sameSize = expected.width == actual.width && expected.height == actual.height &&
-               expected.rgba.size() == actual.rgba.size();
+  d.sameSize =
+      expected.width == actual.width && expected.height == actual.height && expected.rgba.size() == actual.rgba.size();
   if (!d.sameSize) return d;
   d.pixels = size_t(expected.width) * size_t(expected.height);
   d.picture = expected;

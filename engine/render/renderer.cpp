@@ -25,8 +25,9 @@ void SceneRenderer::drawFrame(const engine::SceneState& scene, engine::DrawHooks
   const int width = scene.windowGiven() ? scene.window().width : width_;
   const int height = scene.windowGiven() ? scene.window().height : height_;
   if (gl_.ok() && !gl_.resize(width, height))
-    unpictured = "the window's " + std::to_string(width) + " x " + std::to_string(height) + " is no picture size (1 to " +
-                 std::to_string(GlContext::kMaxSide) + " pixels a side): its frames are not pictured";
+    unpictured = "the window's " + std::to_string(width) + " x " + std::to_string(height) +
+                 " is no picture size (1 to " + std::to_string(GlContext::kMaxSide) +
+                 " pixels a side): its frames are not pictured";
   const bool pictured = unpictured.empty();
   SceneFrame frame = planFrame(scene, cache_, gl_.width(), gl_.height());
   for (CameraView& view : frame.plan.views)

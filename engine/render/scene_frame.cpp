@@ -50,8 +50,8 @@ class Planner {
   void view(const SceneState::Node& camera) {
     const engine::Viewport rect = scene_.viewport(camera);
     FramePlan& plan = frame_.plan;
-    if (rect.width <= 0 || rect.height <= 0 || rect.x >= plan.width || rect.y >= plan.height || rect.x + rect.width <= 0 ||
-        rect.y + rect.height <= 0) {
+    if (rect.width <= 0 || rect.height <= 0 || rect.x >= plan.width || rect.y >= plan.height ||
+        rect.x + rect.width <= 0 || rect.y + rect.height <= 0) {
       note(label(camera) + ": its rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + " " +
            std::to_string(rect.width) + " x " + std::to_string(rect.height) + " lies outside the picture");
     }

@@ -59,10 +59,10 @@ int32_t ombrix_hsvc2_bank_image_count(int32_t bank) {
   return b == nullptr ? 0 : static_cast<int32_t>(b->images.size());
 }
 
-void ombrix_hsvc2_surface_make(void* storage16, int32_t width, int32_t height, const uint8_t* rgba,
-                               int32_t hasAlpha) {
+void ombrix_hsvc2_surface_make(void* storage16, int32_t width, int32_t height, const uint8_t* rgba, int32_t hasAlpha) {
   guarded([&] {
-    if (Surface* s = state().surfaces.construct(storage16)) s->pixels = Pixels::copyOf(width, height, rgba, hasAlpha != 0);
+    if (Surface* s = state().surfaces.construct(storage16))
+      s->pixels = Pixels::copyOf(width, height, rgba, hasAlpha != 0);
   });
 }
 

@@ -215,8 +215,8 @@ std::optional<Pixels> decodeImage(const uint8_t* data, size_t size, const ImageB
   const int64_t high = std::abs(static_cast<int64_t>(height));
   const std::string claimed = std::to_string(width) + " x " + std::to_string(high);
   if (!fitsImage(width, high)) {
-    problem = "its " + claimed + " pixels are more than an image may hold (" + std::to_string(kMaxSide) +
-              " a side, " + std::to_string(kMaxPixels) + " pixels)";
+    problem = "its " + claimed + " pixels are more than an image may hold (" + std::to_string(kMaxSide) + " a side, " +
+              std::to_string(kMaxPixels) + " pixels)";
     return std::nullopt;
   }
   if (!holdsClaimedPixels(data, size, width, high)) {
@@ -226,8 +226,8 @@ std::optional<Pixels> decodeImage(const uint8_t* data, size_t size, const ImageB
   }
   const uint64_t cost = static_cast<uint64_t>(width) * static_cast<uint64_t>(high) * 4;
   if (budget.held + cost > budget.limit) {
-    problem = "decoded, its " + claimed + " pixels would take " + mebibytes(cost) + ", past the play's image budget of " +
-              mebibytes(budget.limit) + " (" + mebibytes(budget.held) + " held)";
+    problem = "decoded, its " + claimed + " pixels would take " + mebibytes(cost) +
+              ", past the play's image budget of " + mebibytes(budget.limit) + " (" + mebibytes(budget.held) + " held)";
     return std::nullopt;
   }
 

@@ -39,8 +39,7 @@ int32_t ombrix_hsvc2_bank_image_count(int32_t bank);
 // the host's Surface object hands them out. With a size outside 1..32767 or null
 // pixels the surface is constructed empty (HSVC2_610 answers 0 for it). Destroy it
 // with HSVC2_286.
-void ombrix_hsvc2_surface_make(void* storage16, int32_t width, int32_t height, const uint8_t* rgba,
-                               int32_t hasAlpha);
+void ombrix_hsvc2_surface_make(void* storage16, int32_t width, int32_t height, const uint8_t* rgba, int32_t hasAlpha);
 // A live surface's RGBA pixels (null when it is unknown or empty); fills the
 // non-null width and height (0 for an unknown surface). Valid until the surface changes.
 const uint8_t* ombrix_hsvc2_surface_pixels(const void* surface, int32_t* width, int32_t* height);

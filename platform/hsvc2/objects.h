@@ -204,8 +204,7 @@ template <typename F>
 void guarded(F&& body) noexcept {
   try {
     body();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace ombrix::hsvc2

@@ -247,7 +247,8 @@ TEST_F(Projection, StoredSettingsAnswerWithoutAskingTheEngine) {
   const Case cases[] = {{"XUpVector(", expr::XUpVector, 0.25f},       {"YUpVector(", expr::YUpVector, -0.5f},
                         {"ZUpVector(", expr::ZUpVector, 0.75f},       {"AspectRatio(", expr::AspectRatio, 1.75f},
                         // clang-format on
-                        {"NearClipping(", expr::NearClipping, 0.125f}, {"FarClipping(", expr::FarClipping, 4096.5f}};
+                        {"NearClipping(", expr::NearClipping, 0.125f},
+                        {"FarClipping(", expr::FarClipping, 4096.5f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(host.expression(&c, k.expression).asFloat(), k.expected);

@@ -127,8 +127,9 @@ TEST_F(Stack, ActionsIgnoreObjectsThatAreNotEngines) {
       SCOPED_TRACE(std::string(k.name) + (target ? " plain object" : " no object"));
       CameraRunData& c = attachedCamera(e);
       const int32_t handle = c.nodeHandle;
-      host.action(&c, k.action, k.withIndex ? std::vector<Param>{Param::object(target), 1}
-                                            : std::vector<Param>{Param::object(target)});
+      host.action(
+          &c, k.action,
+          k.withIndex ? std::vector<Param>{Param::object(target), 1} : std::vector<Param>{Param::object(target)});
       EXPECT_TRUE(e.commands().empty());
       EXPECT_EQ(c.engine, e.runData());
       EXPECT_EQ(c.nodeHandle, handle);
@@ -177,7 +178,7 @@ TEST_F(Stack, StackIndicesCopyTheEnginesTextAndReleaseItsBuffer) {
   struct Case {
     const char* name;
     std::string text;
-    uint32_t capacity;  // 0: keep the record inline
+    uint32_t capacity;          // 0: keep the record inline
     uint32_t statedLength = 0;  // the length the engine states, 0: the text's own
     std::string expected = {};  // the camera's text, empty: the engine's
   };

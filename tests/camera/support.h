@@ -46,7 +46,7 @@ namespace cnd {
 enum : int { AddedToStack = 0, XPosition = 2, BindsTargetAndRotation = 7, UsesCollisions = 8,
              HasCollided = 9, HasCollidedWith = 11 };
 // clang-format on
-}
+}  // namespace cnd
 namespace expr {
 enum : int {
   // clang-format off

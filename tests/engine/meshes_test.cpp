@@ -35,7 +35,8 @@ Mesh meshOf(PrimitiveType type, const ShapeParameters& shape, Notes& notes) {
   if (type == PrimitiveType::Arrow) {
     const engine::NodeKindInfo& kind = engine::kindInfo(n);
     for (int32_t part = 0; part < 2; ++part)
-      EXPECT_EQ(int64_t(mesh.part(part).count / 3), kind.triangles(n, SceneState::meshCounts(n), part)) << "part " << part;
+      EXPECT_EQ(int64_t(mesh.part(part).count / 3), kind.triangles(n, SceneState::meshCounts(n), part))
+          << "part " << part;
     EXPECT_EQ(mesh.part(0).count + mesh.part(1).count, mesh.indices.size());
   }
   return mesh;
@@ -186,7 +187,7 @@ TEST(Meshes, WavesMoveTheWaterOverTime) {
   EXPECT_GT(apart(heights(waves, 0), heights(waves, 0.5)), 0.1f);   // the crests travel
   EXPECT_LT(apart(heights(waves, 0), heights(waves, 2.0)), 1e-5f);  // one spacing later, the same surface
   EXPECT_EQ(heights({0.5f, 0, 8}, 0), heights({0.5f, 0, 8}, 3));    // no spacing: standing waves
-  for (float y : heights({0.5f, 2, 0}, 1)) EXPECT_EQ(y, 0.0f);  // no length: flat
+  for (float y : heights({0.5f, 2, 0}, 1)) EXPECT_EQ(y, 0.0f);      // no length: flat
 }
 
 TEST(Meshes, SkyBoxFacesSitWhereTheyBelong) {
@@ -244,7 +245,7 @@ TEST(Meshes, AWaterOrASkyCountsTheTrianglesItDraws) {
     const char* name;
     float size;  // the water's tile size, the dome's radius
     bool dome;
-  // clang-format off
+    // clang-format off
   } cases[] = {{"water", 1, false},    {"water of tiles 0", 0, false}, {"dome", 100, true},
                {"dome of radius 0", 0, true}, {"dome of radius nan", std::numeric_limits<float>::quiet_NaN(), true}};
   // clang-format on

@@ -87,7 +87,8 @@ class EngineScene : public ::testing::Test {
     act(p, "Set Sphere Polygon Count: %0", {64});
     act(p, "Set Rotation to %0, %1, %2", {n.rotation.x, n.rotation.y, n.rotation.z});
     if (n.sides != Placed::Front && sides != nullptr)
-      act(p, "Load Material %0 into index %1", {expr(sides, "GetMaterial(", {n.sides == Placed::Both ? 0 : 1}).asInt(), 0});
+      act(p, "Load Material %0 into index %1",
+          {expr(sides, "GetMaterial(", {n.sides == Placed::Both ? 0 : 1}).asInt(), 0});
     if (n.hidden) act(p, "Hide");
     return p;
   }
@@ -116,7 +117,8 @@ class EngineScene : public ::testing::Test {
 
   // A material cache holding these materials, in order.
   materials::MaterialsRunData& cacheOf(const std::vector<materials::MaterialRecord>& records) {
-    std::vector<uint8_t> edit(offsetof(materials::MaterialsEditData, records) + records.size() * sizeof(materials::MaterialRecord), 0);
+    std::vector<uint8_t> edit(
+        offsetof(materials::MaterialsEditData, records) + records.size() * sizeof(materials::MaterialRecord), 0);
     const int32_t count = int32_t(records.size());
     std::memcpy(edit.data() + offsetof(materials::MaterialsEditData, count), &count, sizeof count);
     std::memcpy(edit.data() + offsetof(materials::MaterialsEditData, records), records.data(),
@@ -229,8 +231,9 @@ TEST_F(EngineScene, RotateXToTargetTurnsTheXAxis) {
     PrimitiveRunData& node = primitive(PrimitiveType::Arrow);
     PrimitiveRunData& target = primitive(PrimitiveType::Cube, k.target);
     act(node, "Rotate X to Target Object %0", {fv(&target)});
-    expectNear({expr(&node, "XRotation(").asFloat(), expr(&node, "YRotation(").asFloat(), expr(&node, "ZRotation(").asFloat()},
-               k.rotation);
+    expectNear(
+        {expr(&node, "XRotation(").asFloat(), expr(&node, "YRotation(").asFloat(), expr(&node, "ZRotation(").asFloat()},
+        k.rotation);
   }
 }
 
@@ -275,7 +278,7 @@ TEST_F(EngineScene, PickHitsTheNearestTriangleDrawn) {
   std::strcpy(records[1].name, "back only");
   records[1].frontfaceCulling = 1;
   materials::MaterialsRunData& sides = cacheOf(records);
-  CameraRunData& c = camera();  // at 0, 0, -10, looking along +Z through the window's middle
+  CameraRunData& c = camera();                            // at 0, 0, -10, looking along +Z through the window's middle
   const Placed wall{PrimitiveType::Cube, {0, 0, 5}, 10};  // its near face at z = 0
   const struct {
     const char* name;
@@ -539,13 +542,16 @@ TEST_F(EngineScene, FrameDrawsCountTrianglesAndAskForShaderConstants) {
   EXPECT_EQ(expr(&cube, "ReqMaterialCount(").asInt(), 1);
   EXPECT_EQ(expr(&arrow, "ReqMaterialCount(").asInt(), 2);  // the shaft and the head
 
-  const int onConstants = ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
+  const int onConstants =
+      ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
   int asked = 0;
   host.onEvent(&materials, onConstants, [&] {
     ++asked;
     EXPECT_EQ(expr(&materials, "OnShaderConstantNodeFV(").asInt(), fv(&cube));
-    host.action(&materials, ombrix::testing::actionNumber(materials::registry, "Set Vertex Shader Constant (Two Floats) (%0: %1, %2)"),
-                {"tint", 0.5, 2.0});
+    host.action(
+        &materials,
+        ombrix::testing::actionNumber(materials::registry, "Set Vertex Shader Constant (Two Floats) (%0: %1, %2)"),
+        {"tint", 0.5, 2.0});
   });
   host.frame();
   EXPECT_EQ(asked, 1);
@@ -629,7 +635,8 @@ TEST_F(EngineScene, ANodeDestroyedDuringTheFrameIsNotTouchedAgain) {
   PrimitiveRunData& first = primitive(PrimitiveType::Cube, {0, 0, 20});
   PrimitiveRunData& later = primitive(PrimitiveType::Cube, {0, 0, 30});
   for (PrimitiveRunData* p : {&first, &later}) act(*p, "Load Material %0 into index %1", {glow, 0});
-  const int onConstants = ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
+  const int onConstants =
+      ombrix::testing::conditionNumber(materials::registry, "%o : On Set Shader Constants for Material %0");
   std::vector<int32_t> asked;
   host.onEvent(&materials, onConstants, [&] {
     asked.push_back(expr(&materials, "OnShaderConstantNodeFV(").asInt());

@@ -156,7 +156,8 @@ struct VersionInfo {
   uint32_t fileVersion() const {  // major << 16 | minor, from the fixed part
     void* value = nullptr;
     UINT length = 0;
-    if (data.empty() || !VerQueryValueA(data.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) return 0;
+    if (data.empty() || !VerQueryValueA(data.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+      return 0;
     return static_cast<const VS_FIXEDFILEINFO*>(value)->dwFileVersionMS;
   }
 };

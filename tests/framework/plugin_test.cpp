@@ -227,9 +227,7 @@ TEST_F(SamplePlugin, ExpressionsFetchFirstThenNextAndNestedOnesKeepTheOrder) {
 
 TEST_F(SamplePlugin, TheParameterWordReachesTheHostAsASigned16BitValue) {
   Sample& s = create();
-  const struct {
-    int32_t word, expected;
-  } cases[] = {{0xFFFF, -1}, {0x7FFF, 0x7FFF}, {0x18000, -0x8000}, {3, 3}};
+  const struct { int32_t word, expected; } cases[] = {{0xFFFF, -1}, {0x7FFF, 0x7FFF}, {0x18000, -0x8000}, {3, 3}};
   for (const auto& c : cases) {
     host::Call call = host.expression(&s, Half, {9}, c.word);
     ASSERT_EQ(call.fetches.size(), 1u);
@@ -328,8 +326,8 @@ TEST_F(SamplePlugin, EnumEltsUndoesLatestFirstWhenTheHostFails) {
   EnumLog::calls.clear();
   EnumLog::failOn = 3;
   EXPECT_EQ(enumElts(nullptr, edit, EnumLog::enumerate, EnumLog::undo, 5, 6), 77);
-  EXPECT_EQ(EnumLog::calls, (std::vector<std::string>{"enum 1 0 5 6", "enum 2 0 5 6", "enum 3 0 5 6", "undo 3",
-                                                      "undo 2", "undo 1"}));
+  EXPECT_EQ(EnumLog::calls,
+            (std::vector<std::string>{"enum 1 0 5 6", "enum 2 0 5 6", "enum 3 0 5 6", "undo 3", "undo 2", "undo 1"}));
 
   EnumLog::calls.clear();
   EnumLog::failOn = 0xFFFF;

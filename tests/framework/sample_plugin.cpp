@@ -30,9 +30,7 @@ void attach(Sample& s, ActionParams& in) {
   s.engine = engineFromObject(in.object());
   if (s.engine != nullptr) SendUpdate(s.engine, EngineCommand::UpdateWater, nullptr, &s);
 }
-void attachByFixedValue(Sample& s, ActionParams& in) {
-  s.engine = engineFromFixedValue(in.integer(), s.host);
-}
+void attachByFixedValue(Sample& s, ActionParams& in) { s.engine = engineFromFixedValue(in.integer(), s.host); }
 void keepText(Sample& s, ActionParams& in) {
   const char* t = in.text();
   size_t i = 0;
@@ -102,7 +100,13 @@ int32_t enumElts(void* editData, EnumRoutine enumerate, EnumRoutine undo, int32_
 }
 }  // namespace sample
 
-constinit const ombrix::PluginDefinition ombrix::kPlugin{0x53414D50, 64, 0x901, sizeof(sample::Sample), 1,
-                                                         sample::registry, sample::create, sample::handle,
-                                                         sample::destroy, sample::enumElts};
-
+constinit const ombrix::PluginDefinition ombrix::kPlugin{0x53414D50,
+                                                         64,
+                                                         0x901,
+                                                         sizeof(sample::Sample),
+                                                         1,
+                                                         sample::registry,
+                                                         sample::create,
+                                                         sample::handle,
+                                                         sample::destroy,
+                                                         sample::enumElts};

@@ -66,7 +66,7 @@ TEST(HostLoading, UnloadDetachesThenCloses) {
 
 TEST_F(ProbeTest, CreationFillsTheHeaderAndHandsOverEditDataAndCreateInfo) {
   HostHeader* first = host.createBlank(Host::kPlainRunDataSize, {.x = 5, .y = -6});  // slot 0, creation number 1
-  EXPECT_EQ(first->x, 5);  // the host places its own objects
+  EXPECT_EQ(first->x, 5);                                                            // the host places its own objects
   EXPECT_EQ(first->y, -6);
   RunData* p = make({.handleResult = 2, .value = -7, .reserved8 = {}}, {.x = 30, .y = -40});
   ASSERT_NE(p, nullptr);
@@ -349,7 +349,8 @@ TEST(HostRecords, RunHeaderRecordsAndFileRoutines) {
   struct Case {
     const char* label;
     std::string name;
-  } cases[] = {{"missing file", "/nonexistent/file"}, {"a directory", "/tmp"}, {"no terminator", std::string(260, 'a')}};
+  } cases[] = {
+      {"missing file", "/nonexistent/file"}, {"a directory", "/tmp"}, {"no terminator", std::string(260, 'a')}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     char buffer[260];

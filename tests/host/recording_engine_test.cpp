@@ -11,11 +11,11 @@ namespace {
 using ombrix::EngineCommand;
 using ombrix::EngineMessage;
 using ombrix::EngineReply;
+using ombrix::ref;
 using ombrix::engine::Collision;
 using ombrix::engine::CommandRecord;
 using ombrix::engine::RecordingEngine;
 using ombrix::engine::SceneState;
-using ombrix::ref;
 using ombrix::host::Call;
 using ombrix::host::Param;
 using ::testing::ElementsAre;
@@ -129,7 +129,8 @@ TEST_F(EngineTest, ClearingTheLogKeepsTheCountAndEveryReplyInItsOwnRecord) {
     nested.ref84 = m.ref84;
     nested.ref88 = m.ref88;
     EngineReply nestedReply{};
-    engine.runData()->command(engine.runData(), static_cast<int32_t>(EngineCommand::HasParentNode), &nested, &nestedReply);
+    engine.runData()->command(engine.runData(), static_cast<int32_t>(EngineCommand::HasParentNode), &nested,
+                              &nestedReply);
     reply->answer = 1;
   });
   host.action(a, n(Action::PingEngine));

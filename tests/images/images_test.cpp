@@ -91,8 +91,16 @@ std::string sizeOf(const std::string& path) { return std::to_string(std::filesys
 // The registrar's calls for a new image `id` from a surface with or without alpha.
 std::vector<std::string> registrarCalls(bool alpha, uint16_t id) {
   const std::string img = std::to_string(id);
-  return {"587", alpha ? "571 mode=4101" : "571 mode=5", "520 hotX=0 hotY=0", "585", "162",
-          "264", "169 image=" + img, "342", "170", "286"};
+  return {"587",
+          alpha ? "571 mode=4101" : "571 mode=5",
+          "520 hotX=0 hotY=0",
+          "585",
+          "162",
+          "264",
+          "169 image=" + img,
+          "342",
+          "170",
+          "286"};
 }
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -113,12 +121,13 @@ TEST_F(ImagesTest, FileLoadCallsTheHostServicesInOrder) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = c.png ? testimages::writePng("load.png", c.picture) : testimages::writeBmp("load.bmp", c.picture);
+    const std::string path =
+        c.png ? testimages::writePng("load.png", c.picture) : testimages::writeBmp("load.bmp", c.picture);
     CallTrace::clear();
     const uint16_t id = images::createImageFromFile(services(), path.c_str());
     ASSERT_NE(id, 0);
     const std::vector<std::string> loader = {
-      "264", "OpenFile flags=0", "423", "245", "363 start=0 size=" + sizeOf(path), "137 flags=0", "274", "CloseFile"};
+        "264", "OpenFile flags=0", "423", "245", "363 start=0 size=" + sizeOf(path), "137 flags=0", "274", "CloseFile"};
     EXPECT_EQ(CallTrace::calls(), loader + registrarCalls(c.picture.hasAlpha, id) + std::vector<std::string>{"286"});
     expectImage(id, c.picture);
     expectNothingLeftOpen();
@@ -168,8 +177,8 @@ TEST_F(ImagesTest, FailedFileLoadsMakeNoImageAndLeaveNothingOpen) {
     if (c.loaded == 0) {
       CallTrace::clear();
       EXPECT_EQ(images::createImageFromFile(services(), c.fileName), 0);
-      EXPECT_EQ(CallTrace::calls(), std::vector<std::string>{"264"} + c.loaderCalls + emptyRegistrar +
-                                        std::vector<std::string>{"286"});
+      EXPECT_EQ(CallTrace::calls(),
+                std::vector<std::string>{"264"} + c.loaderCalls + emptyRegistrar + std::vector<std::string>{"286"});
       EXPECT_EQ(imageCount(), before);
     }
     expectNothingLeftOpen();
@@ -255,7 +264,7 @@ TEST_F(ImagesTest, FreeLoadedImageFreesEveryCopyOfTheIdThenReportsIt) {
   const std::string ia = std::to_string(a);
   EXPECT_EQ(CallTrace::calls(), (std::vector<std::string>{"163 image=" + ia, "163 image=" + ia, "163 image=" + ia}));
   EXPECT_EQ(released, (std::vector<std::string>{ia + " after 1 calls, 3 left", ia + " after 2 calls, 2 left",
-                                                 ia + " after 3 calls, 1 left"}));
+                                                ia + " after 3 calls, 1 left"}));
   EXPECT_EQ(loaded, images::LoadedImages{b});
 
   for (uint16_t other : {editor, uint16_t(0)}) {

@@ -97,10 +97,13 @@ class MaterialsTest : public ::testing::Test {
 
   // A cache whose EditData stores these records.
   HostHeader* createCache(const std::vector<MaterialRecord>& stored = {}) {
-    std::vector<uint8_t> edit(offsetof(MaterialsEditData, records) + std::max<size_t>(1, stored.size()) * sizeof(MaterialRecord), 0);
+    std::vector<uint8_t> edit(
+        offsetof(MaterialsEditData, records) + std::max<size_t>(1, stored.size()) * sizeof(MaterialRecord), 0);
     const int32_t count = static_cast<int32_t>(stored.size());
     std::memcpy(edit.data() + offsetof(MaterialsEditData, count), &count, sizeof count);
-    if (!stored.empty()) std::memcpy(edit.data() + offsetof(MaterialsEditData, records), stored.data(), stored.size() * sizeof(MaterialRecord));
+    if (!stored.empty())
+      std::memcpy(edit.data() + offsetof(MaterialsEditData, records), stored.data(),
+                  stored.size() * sizeof(MaterialRecord));
     HostHeader* cache = host.createWithEditData(lib, edit);
     EXPECT_NE(cache, nullptr);
     return cache;

@@ -85,7 +85,7 @@ TEST_F(MaterialsTest, AddingAndLookingUpByName) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(material(cache, i).index, i);
   EXPECT_EQ(exprInt(cache, ace::kIndexOf, {"m1"}), 1);
   act(cache, ace::kSetName, {2, "m1"});
-  EXPECT_EQ(exprInt(cache, ace::kIndexOf, {"m1"}), 1);  // the lower of two equal names
+  EXPECT_EQ(exprInt(cache, ace::kIndexOf, {"m1"}), 1);   // the lower of two equal names
   EXPECT_EQ(exprInt(cache, ace::kIndexOf, {"M1"}), -1);  // byte for byte
   EXPECT_EQ(exprInt(cache, ace::kIndexOf, {"m"}), -1);
   EXPECT_EQ(exprText(cache, ace::kName, {-1}), "");

@@ -65,8 +65,8 @@ class ConstantsTest : public MaterialsTest {
       engine.onCommand(code, [this, code](const EngineMessage& m, EngineReply* reply) {
         EXPECT_EQ(reply, nullptr);
         const float* values = fromRef<const float>(m.ref92);
-        sent.push_back({int32_t(code), fromRef<const char>(m.ref88), m.ref84,
-                        std::vector<float>(values, values + m.argument56)});
+        sent.push_back(
+            {int32_t(code), fromRef<const char>(m.ref88), m.ref84, std::vector<float>(values, values + m.argument56)});
       });
     }
   }
@@ -169,7 +169,8 @@ TEST_F(ConstantsTest, TheTextFormsReadTheirValues) {
     }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].values, *c.sent);
-    EXPECT_EQ(sent[0].code, int32_t(c.action < 225 ? EngineCommand::SetVertexShaderConstant : EngineCommand::SetPixelShaderConstant));
+    EXPECT_EQ(sent[0].code,
+              int32_t(c.action < 225 ? EngineCommand::SetVertexShaderConstant : EngineCommand::SetPixelShaderConstant));
     EXPECT_EQ(sent[0].context, kContext);
     EXPECT_EQ(sent[0].name, "name");
   }

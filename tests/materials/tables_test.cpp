@@ -21,8 +21,9 @@ TEST(MaterialsTables, MatchTheGoldenListing) {
 // The property sheet as listing lines: id, kind, label, information, field, choices,
 // spin range, file dialog.
 std::string sheetLine(const SheetRow& row) {
-  static constexpr const char* kKinds[] = {"group", "folder", "folder end", "button", "picker", "text", "float",
-                                           "check box", "drop-down", "spin", "colour", "image", "file name"};
+  static constexpr const char* kKinds[] = {"group",  "folder", "folder end", "button",    "picker",
+                                           "text",   "float",  "check box",  "drop-down", "spin",
+                                           "colour", "image",  "file name"};
   const auto quoted = [](const char* text) { return std::string("\"") + text + '"'; };
   char id[16];
   std::snprintf(id, sizeof id, "0x%05X", unsigned(row.property.id));

@@ -220,8 +220,17 @@ TEST_F(SurfaceTest, SurfaceLoadCallsTheHostServicesInOrder) {
     const uint16_t id = material(cache, 0).textureImage[s];
     ASSERT_NE(id, 0);
     const std::vector<std::string> expected = {
-      "610", "587", "571 mode=" + std::to_string(3 + 0x1000), "520 hotX=0 hotY=0", "585", "162",
-      "264", "169 image=" + std::to_string(id), "342", "170", "286",
+        "610",
+        "587",
+        "571 mode=" + std::to_string(3 + 0x1000),
+        "520 hotX=0 hotY=0",
+        "585",
+        "162",
+        "264",
+        "169 image=" + std::to_string(id),
+        "342",
+        "170",
+        "286",
     };
     EXPECT_EQ(hsvc2Log(mark), expected);
     EXPECT_EQ(exprInt(cache, ace::width(s), {0}), 3);
@@ -301,7 +310,8 @@ TEST_F(TexturesTest, DestructionWithALiveEngine) {
                           loadFile(cache, 1, 2, small, engineFv)};
   std::vector<std::string> lastCallAtRelease;
   engine.onCommand(EngineCommand::ReleaseImage, [&](const EngineMessage& m, EngineReply*) {
-    lastCallAtRelease.push_back(ombrix_hsvc2_log_entry(ombrix_hsvc2_log_size() - 1) + std::string(" ") + std::to_string(m.imageHandle));
+    lastCallAtRelease.push_back(ombrix_hsvc2_log_entry(ombrix_hsvc2_log_size() - 1) + std::string(" ") +
+                                std::to_string(m.imageHandle));
   });
   const int32_t mark = ombrix_hsvc2_log_size();
   host.destroy(cache);
@@ -330,7 +340,8 @@ TEST_F(TexturesTest, DestructionWithADeadEngine) {
 int32_t failAt = 0;
 std::vector<std::string> enumCalls;
 int32_t OMBRIX_STDCALL enumerate(uint16_t* id, int32_t zero, int32_t pass1, int32_t pass2) {
-  enumCalls.push_back("enum " + std::to_string(*id) + " " + std::to_string(zero) + " " + std::to_string(pass1) + " " + std::to_string(pass2));
+  enumCalls.push_back("enum " + std::to_string(*id) + " " + std::to_string(zero) + " " + std::to_string(pass1) + " " +
+                      std::to_string(pass2));
   return int32_t(enumCalls.size()) == failAt ? 42 : 0;
 }
 int32_t OMBRIX_STDCALL undo(uint16_t* id, int32_t, int32_t, int32_t) {
@@ -350,7 +361,7 @@ TEST_F(TexturesTest, EnumEltsWalksTheStoredSlots) {
   enumCalls.clear();
   failAt = 0;
   EXPECT_EQ(enumElts(nullptr, edit.data(), enumerate, undo, 5, 6), 0);
-  const std::vector<std::string> all = {"enum 1 0 5 6", "enum 0 0 5 6", "enum 3 0 5 6", "enum 4 0 5 6",
+  const std::vector<std::string> all = {"enum 1 0 5 6",  "enum 0 0 5 6", "enum 3 0 5 6",  "enum 4 0 5 6",
                                         "enum 11 0 5 6", "enum 0 0 5 6", "enum 13 0 5 6", "enum 14 0 5 6"};
   EXPECT_EQ(enumCalls, all);
   enumCalls.clear();

@@ -166,13 +166,17 @@ TYPED_TEST_P(NodeCore, PositionComparisonTruncatesTowardZero) {
   const struct {
     float stored;
     int32_t expected;
-  } cases[] = {{-2.7f, -2}, {2.7f, 2}, {-0.5f, 0}, {1e20f, INT32_MIN}, {std::numeric_limits<float>::quiet_NaN(), INT32_MIN}};
+  } cases[] = {
+      {-2.7f, -2}, {2.7f, 2}, {-0.5f, 0}, {1e20f, INT32_MIN}, {std::numeric_limits<float>::quiet_NaN(), INT32_MIN}};
   this->create();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     this->state().position.z = c.stored;
-    EXPECT_EQ(this->host.compare(this->object, this->conditionNo("Z position of %o %0"), host::Comparison::Equal,
-                                 Param(c.expected)).result, c.expected);
+    EXPECT_EQ(
+        this->host
+            .compare(this->object, this->conditionNo("Z position of %o %0"), host::Comparison::Equal, Param(c.expected))
+            .result,
+        c.expected);
   }
 }
 
@@ -292,8 +296,7 @@ TYPED_TEST_P(NodeCore, AutoAddOnTheFirstFrameOnly) {
   constexpr bool firstOnly = TypeParam::Traits::kAutoAddFirstEngineOnly;
   constexpr auto update = TypeParam::Traits::kUpdateCommand;
   RecordingEngine second(this->host);
-  second.scene().locateHandles(TypeParam::kIdentifier,
-                               engine::SceneState::handleField(&TypeParam::Record::nodeHandle));
+  second.scene().locateHandles(TypeParam::kIdentifier, engine::SceneState::handleField(&TypeParam::Record::nodeHandle));
   auto ed = plainEditData<TypeParam>();
   ed.autoAdd = 1;
   this->create(ed);

@@ -58,7 +58,9 @@ void expectOk(const host::Call& call, const char* kind, size_t number) {
 
 int actionNumber(const AceRegistry& r, std::string_view text) { return numberOf(r.actions(), text, "action"); }
 int conditionNumber(const AceRegistry& r, std::string_view text) { return numberOf(r.conditions(), text, "condition"); }
-int expressionNumber(const AceRegistry& r, std::string_view text) { return numberOf(r.expressions(), text, "expression"); }
+int expressionNumber(const AceRegistry& r, std::string_view text) {
+  return numberOf(r.expressions(), text, "expression");
+}
 
 void sweep(host::Host& host, const AceRegistry& registry, const void* object, const void* selected) {
   for (size_t i = 0; i < registry.conditions().size(); ++i) {

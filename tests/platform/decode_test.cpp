@@ -34,7 +34,8 @@ void expectPixelsNear(const std::vector<uint8_t>& actual, const std::vector<uint
 
 // Three colours and a transparent pixel, as the GIF writer can hold them.
 Picture gifPicture(bool transparent) {
-  Picture p{3, 2,
+  Picture p{3,
+            2,
             {
                 // clang-format off
                 255, 0, 0, 255, 0, 200, 0, 255, 10, 20, 250, 255,  //
@@ -110,9 +111,8 @@ TEST_F(DecodeTest, FileLoadsMakeImagesOfTheFile) {
     ASSERT_NE(id, 0);
 
     const int32_t mode = 3 + (c.hasAlpha ? 0x1000 : 0);
-    std::vector<std::string> expected = {"264", "423", "245",
-                                         "363 start=0 size=" + std::to_string(c.bytes.size()), "137 flags=0",
-                                         "274"};
+    std::vector<std::string> expected = {
+        "264", "423", "245", "363 start=0 size=" + std::to_string(c.bytes.size()), "137 flags=0", "274"};
     for (const std::string& e : registrarLog(mode, id)) expected.push_back(e);
     expected.push_back("286");
     EXPECT_EQ(callLog(), expected);
@@ -220,9 +220,18 @@ TEST_F(DecodeTest, CorruptFilesFailCleanly) {
     EXPECT_FALSE(load.surfaceHasPixels);
     EXPECT_EQ(load.id, 0);
     EXPECT_EQ(ombrix_hsvc2_bank_image_count(bank_), 0);
-    const std::vector<std::string> expected = {
-        "264", "423", "245", "363 start=0 size=" + std::to_string(c.bytes.size()), "137 flags=0", "274",
-        "587", "571 mode=0", "520 hotX=0 hotY=0", "585", "162", "286"};
+    const std::vector<std::string> expected = {"264",
+                                               "423",
+                                               "245",
+                                               "363 start=0 size=" + std::to_string(c.bytes.size()),
+                                               "137 flags=0",
+                                               "274",
+                                               "587",
+                                               "571 mode=0",
+                                               "520 hotX=0 hotY=0",
+                                               "585",
+                                               "162",
+                                               "286"};
     EXPECT_EQ(callLog(), expected);
   }
 }
@@ -345,8 +354,8 @@ TEST_F(DecodeTest, DcValuesClimbingPast32BitsAreSafe) {
   constexpr int kWidth = 8 * kBlocksAcross, kHeight = 8 * kBlocksDown;
   std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
   jpeg.insert(jpeg.end(), 64, uint8_t{255});  // every coefficient multiplied by 255
-  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0, 11, 8, kHeight >> 8, kHeight & 0xFF, kWidth >> 8, kWidth & 0xFF, 1, 1,
-                           0x11, 0});
+  jpeg.insert(jpeg.end(),
+              {0xFF, 0xC0, 0, 11, 8, kHeight >> 8, kHeight & 0xFF, kWidth >> 8, kWidth & 0xFF, 1, 1, 0x11, 0});
   // One DC code of one bit for a 15-bit difference, one AC code of one bit for the end
   // of the block.
   for (const uint8_t table : {uint8_t{0x00}, uint8_t{0x10}}) {
@@ -392,7 +401,8 @@ TEST_F(DecodeTest, EveryTruncationAndByteFlipIsSafe) {
   for (const FileCase& c : fileCases()) {
     SCOPED_TRACE(c.name);
     std::vector<std::vector<uint8_t>> variants;
-    for (size_t n = 0; n < c.bytes.size(); ++n) variants.emplace_back(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    for (size_t n = 0; n < c.bytes.size(); ++n)
+      variants.emplace_back(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n));
     for (size_t i = 0; i < c.bytes.size(); ++i) {
       variants.push_back(c.bytes);
       variants.back()[i] ^= 0xFF;
@@ -422,9 +432,12 @@ TEST_F(DecodeTest, ClaimsPastTheDataOrTheBudgetAreRefusedWithTheirReason) {
   // (big-endian, height first), each cut after its header.
   std::vector<uint8_t> gif = claiming(encodeGif(gifPicture(false), false), {{6, 0}, {7, 0x20}, {8, 0}, {9, 0x20}});
   gif.resize(27);
-  std::vector<uint8_t> png = claiming(encodePicture(pattern, FileFormat::Png, 4), {{18, 0x20}, {19, 0}, {22, 0x20}, {23, 0}});
-  std::vector<uint8_t> bmp = claiming(encodePicture(pattern, FileFormat::Bmp, 3), {{18, 0}, {19, 0x20}, {22, 0}, {23, 0x20}});
-  std::vector<uint8_t> tga = claiming(encodePicture(pattern, FileFormat::Tga, 4), {{12, 0}, {13, 0x20}, {14, 0}, {15, 0x20}});
+  std::vector<uint8_t> png =
+      claiming(encodePicture(pattern, FileFormat::Png, 4), {{18, 0x20}, {19, 0}, {22, 0x20}, {23, 0}});
+  std::vector<uint8_t> bmp =
+      claiming(encodePicture(pattern, FileFormat::Bmp, 3), {{18, 0}, {19, 0x20}, {22, 0}, {23, 0x20}});
+  std::vector<uint8_t> tga =
+      claiming(encodePicture(pattern, FileFormat::Tga, 4), {{12, 0}, {13, 0x20}, {14, 0}, {15, 0x20}});
   std::vector<uint8_t> jpeg = encodePicture(blockPicture(), FileFormat::Jpeg, 3);
   size_t frame = 0;
   while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
@@ -435,7 +448,8 @@ TEST_F(DecodeTest, ClaimsPastTheDataOrTheBudgetAreRefusedWithTheirReason) {
     uint64_t budget;
     const char* reason;
   } cases[] = {
-      {"GIF of 27 bytes claiming 8192 x 8192", gif, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels, more than its 27 bytes"},
+      {"GIF of 27 bytes claiming 8192 x 8192", gif, kDefaultImageBudget,
+       "damaged: its header claims 8192 x 8192 pixels, more than its 27 bytes"},
       {"PNG claiming 8192 x 8192", png, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
       {"BMP claiming 8192 x 8192", bmp, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},
       {"TGA claiming 8192 x 8192", tga, kDefaultImageBudget, "damaged: its header claims 8192 x 8192 pixels"},

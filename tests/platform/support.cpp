@@ -16,7 +16,8 @@
 namespace ombrix::test {
 
 Picture patternPicture() {
-  return Picture{3, 2,
+  return Picture{3,
+                 2,
                  {
                      // clang-format off
                      255, 0,   0,   255, 0,   255, 0,   200, 0,   0,   255, 128,  // top row
@@ -155,8 +156,8 @@ ScratchFolder::~ScratchFolder() {
 
 std::string ScratchFolder::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
   const std::string file = path_ + "/" + name;
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return file;
 }
 
@@ -177,9 +178,8 @@ int32_t loadFile(void* surface, const std::string& path, void* filterManager) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return 0;
   struct stat info;
-  const int32_t decoded = fstat(fd, &info) == 0
-                              ? loadFromHandle(surface, fd, static_cast<uint32_t>(info.st_size), filterManager)
-                              : 0;
+  const int32_t decoded =
+      fstat(fd, &info) == 0 ? loadFromHandle(surface, fd, static_cast<uint32_t>(info.st_size), filterManager) : 0;
   close(fd);
   return decoded;
 }
@@ -221,8 +221,9 @@ std::vector<std::string> callLog() {
 
 std::vector<std::string> registrarLog(int32_t mode, uint16_t id) {
   const std::string image = "image=" + std::to_string(id);
-  return {"587", "571 mode=" + std::to_string(mode), "520 hotX=0 hotY=0", "585", "162", "264",
-          "169 " + image, "342", "170", "286"};
+  return {
+      "587", "571 mode=" + std::to_string(mode), "520 hotX=0 hotY=0", "585", "162", "264", "169 " + image, "342", "170",
+      "286"};
 }
 
 void Hsvc2Test::SetUp() {

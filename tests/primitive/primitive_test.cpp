@@ -46,7 +46,7 @@ TEST_F(Primitive, RegisteredTablesMatchTheListing) {
 TEST_F(Primitive, CreationCopiesEditDataBitForBit) {
   PrimitiveEditData ed = editData();
   ed.shape.cubeSize = std::bit_cast<float>(0x7FC01234u);  // a NaN with a payload
-  setBits(ed.shape.textureRepeatY, 0x7F800001u);  // signalling NaNs
+  setBits(ed.shape.textureRepeatY, 0x7F800001u);          // signalling NaNs
   setBits(ed.node.rotation.y, 0xFF800123u);
   setBits(ed.node.collisionRadius.x, 0x7FA00000u);
   ed.shape.sphereRadius = -0.0f;

@@ -186,12 +186,18 @@ TEST_F(GlRendererTest, AMissingImageDrawsWhiteAndIsNoted) {
   plan.views[0].items.push_back(cube(1, 0, 0x00FFFFFF, [](DrawState& s) { s.slots[0].image = 42; }));
   Notes notes;
   const uint8_t red[4] = {255, 0, 0, 255};
-  Picture p = renderer_->draw(plan, [](uint16_t) { return ImagePixels{}; }, notes);
+  Picture p = renderer_->draw(
+      plan, [](uint16_t) { return ImagePixels{}; }, notes);
   EXPECT_RGB(at(p, kWidth / 2, kHeight / 2), 255, 255, 255);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "image 42 not in the image bank: drawn white");
   notes.clear();
-  p = renderer_->draw(plan, [&](uint16_t id) { return id == 42 ? ImagePixels{1, 1, red} : ImagePixels{}; }, notes);
+  p = renderer_->draw(
+      plan,
+      [&](uint16_t id) {
+        return id == 42 ? ImagePixels{1, 1, red} : ImagePixels{};
+      },
+      notes);
   EXPECT_RGB(at(p, kWidth / 2, kHeight / 2), 255, 0, 0);
   EXPECT_TRUE(notes.empty());
   EXPECT_EQ(renderer_->trianglesDrawn(), 12u);

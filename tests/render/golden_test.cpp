@@ -99,8 +99,8 @@ int play(const GoldenScene& s, const std::string& dir, std::string& output) {
   std::string frames;
   for (int f : s.frames) frames += (frames.empty() ? "" : ",") + std::to_string(f);
   const std::string scene = std::string(OMBRIX_EXAMPLES) + "/" + s.scene + ".scene";
-  const std::vector<std::string> args = {"ombrix-player", "--quiet", "--plugins", OMBRIX_PLUGINS, "--render",
-                                         dir, "--render-frames", frames, scene};
+  const std::vector<std::string> args = {"ombrix-player",   "--quiet", "--plugins", OMBRIX_PLUGINS, "--render", dir,
+                                         "--render-frames", frames,    scene};
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::istringstream in;
@@ -149,7 +149,9 @@ TEST_P(Golden, PicturesMatchTheGoldens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExampleScenes, Golden, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<GoldenScene>& info) { return std::string(info.param.scene); });
+                         [](const ::testing::TestParamInfo<GoldenScene>& info) {
+                           return std::string(info.param.scene);
+                         });
 
 // `golden_tests --regenerate`: draws every golden anew into the source tree and writes
 // the driver that drew them beside them.

@@ -14,7 +14,8 @@ namespace {
 Picture gradient(int width, int height) {
   Picture p{width, height, {}};
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) p.rgba.insert(p.rgba.end(), {uint8_t(x * 9), uint8_t(y * 17), uint8_t(x ^ y), uint8_t(200 + x)});
+    for (int x = 0; x < width; ++x)
+      p.rgba.insert(p.rgba.end(), {uint8_t(x * 9), uint8_t(y * 17), uint8_t(x ^ y), uint8_t(200 + x)});
   return p;
 }
 

@@ -137,9 +137,11 @@ std::string cubeScene(const char* name, const std::string& rest) {
 
 // A camera of the scene 6 before the cube, looking at it.
 std::string cameraLines(const std::string& declaration, bool visible) {
-  return declaration + "\n    Position Z = -6\n    Up Vector Position Y = 1\n    Field of View = 1\n"
-                       "    Aspect Ratio = 1.3333334\n    Near Clipping Plane = 1\n    Far Clipping Plane = 100\n"
-                       "    Visible/Render = " + (visible ? "on" : "off") + "\n    Auto Add to Engine = on\n\n";
+  return declaration +
+         "\n    Position Z = -6\n    Up Vector Position Y = 1\n    Field of View = 1\n"
+         "    Aspect Ratio = 1.3333334\n    Near Clipping Plane = 1\n    Far Clipping Plane = 100\n"
+         "    Visible/Render = " +
+         (visible ? "on" : "off") + "\n    Auto Add to Engine = on\n\n";
 }
 
 // The engine's background, where no camera drew.
@@ -158,17 +160,17 @@ render::Picture picture(const std::string& path) {
 // A camera that is not visible draws nothing: one hidden in the editor leaves the whole
 // picture to the background, and "Hide" takes an inset away at once.
 TEST(PlayerPictures, AHiddenCameraDrawsNothing) {
-  const std::string scene =
-      cubeScene("hidden", "frames 2\nwindow 64 x 48\n\n" + cameraLines("camera whole", false) +
-                              cameraLines("camera inset at 0, 0 size 32 x 24", true) + "on frame 2:\n    inset: Hide\n");
+  const std::string scene = cubeScene("hidden", "frames 2\nwindow 64 x 48\n\n" + cameraLines("camera whole", false) +
+                                                    cameraLines("camera inset at 0, 0 size 32 x 24", true) +
+                                                    "on frame 2:\n    inset: Hide\n");
   const std::string dir = folder("hidden");
   std::string errors;
   ASSERT_EQ(play({"--render", dir}, errors, scene), 0) << errors;
   const render::Picture first = picture(dir + "/scene-0001.png"), second = picture(dir + "/scene-0002.png");
   ASSERT_EQ(first.width, 64);
-  EXPECT_TRUE(background(first, 32, 24));    // the whole picture's centre: not drawn
-  EXPECT_FALSE(background(first, 16, 12));   // the inset's centre: its cube
-  EXPECT_TRUE(background(second, 16, 12));   // hidden
+  EXPECT_TRUE(background(first, 32, 24));   // the whole picture's centre: not drawn
+  EXPECT_FALSE(background(first, 16, 12));  // the inset's centre: its cube
+  EXPECT_TRUE(background(second, 16, 12));  // hidden
   fs::remove_all(dir);
   fs::remove(scene);
 }
@@ -177,11 +179,11 @@ TEST(PlayerPictures, AHiddenCameraDrawsNothing) {
 // size fills the new window, one with a size keeps the rectangle the host's stretching
 // gives it, as "ObjWidth(" tells.
 TEST(PlayerPictures, ThePictureFollowsTheWindow) {
-  const std::string scene = cubeScene(
-      "window", "frames 3\nwindow 64 x 48 stretch\ndisplay 64 x 48\n\n" + cameraLines("camera whole", true) +
-                    cameraLines("camera inset at 0, 0 size 16 x 12", true) +
-                    "on frame 1:\n    window 128 x 96\n\non frame 2:\n    expect inset: ObjWidth() = 32\n\n"
-                    "on frame 3:\n    window 0 x 0\n");
+  const std::string scene =
+      cubeScene("window", "frames 3\nwindow 64 x 48 stretch\ndisplay 64 x 48\n\n" + cameraLines("camera whole", true) +
+                              cameraLines("camera inset at 0, 0 size 16 x 12", true) +
+                              "on frame 1:\n    window 128 x 96\n\non frame 2:\n    expect inset: ObjWidth() = 32\n\n"
+                              "on frame 3:\n    window 0 x 0\n");
   const std::string dir = folder("window");
   std::string errors, trace;
   ASSERT_EQ(play({"--render", dir}, errors, scene, &trace), 0) << errors;
@@ -201,8 +203,8 @@ TEST(PlayerPictures, ThePictureFollowsTheWindow) {
   fs::remove(scene);
 
   // A window that starts without a size is pictured once it has one.
-  const std::string grows =
-      cubeScene("grows", "frames 2\nwindow 0 x 0\n\n" + cameraLines("camera whole", true) + "on frame 1:\n    window 32 x 24\n");
+  const std::string grows = cubeScene(
+      "grows", "frames 2\nwindow 0 x 0\n\n" + cameraLines("camera whole", true) + "on frame 1:\n    window 32 x 24\n");
   ASSERT_EQ(play({"--render", dir}, errors, grows), 0) << errors;
   EXPECT_EQ(files(dir), (std::vector<std::string>{"scene-0001.png", "scene-0002.png"}));
   EXPECT_EQ(picture(dir + "/scene-0001.png").width, 32);

@@ -92,7 +92,7 @@ TEST_F(SceneFrameTest, EachCameraOfTheStackPlansItsDraws) {
   EXPECT_EQ(f.hooks.size(), 6u);
   for (const CameraView& v : f.plan.views) {
     ASSERT_EQ(v.items.size(), 3u);
-    EXPECT_EQ(v.items[0].part.count, 36u);  // the cube's 12 triangles
+    EXPECT_EQ(v.items[0].part.count, 36u);        // the cube's 12 triangles
     EXPECT_EQ(v.items[1].mesh, v.items[2].mesh);  // the arrow's two parts share its mesh
     EXPECT_EQ(v.items[1].part.first + v.items[1].part.count, v.items[2].part.first);
   }
@@ -119,7 +119,8 @@ TEST_F(SceneFrameTest, WhatCannotBeDrawnIsNotedAndStillTold) {
                                              ": sphere radius 0: nothing to draw",
                                              "camera stack entry 1 is no camera of this engine's scene: not drawn"};
   ASSERT_EQ(f.plan.notes.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NE(f.plan.notes[i].find(expected[i]), std::string::npos) << f.plan.notes[i];
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NE(f.plan.notes[i].find(expected[i]), std::string::npos) << f.plan.notes[i];
 
   SceneState empty;
   EXPECT_EQ(planFrame(empty, cache_, 8, 8).plan.notes, Notes{"no camera in the stack: only the background is drawn"});

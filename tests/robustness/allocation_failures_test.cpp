@@ -114,14 +114,12 @@ TEST_F(AllocationFailures, MaterialCacheActionsChangeNothingWhenMemoryRunsOut) {
       {"Load shaders from strings", cache, act(199, {0, "vertex text", "pixel text"}), appendCache, true},
       {"Copy Material (two shader texts)", cache, act(1, {0, 1}), appendCache, true},
       {"Load the first texture from a file", cache, act(22, {0, imageFile, engineValue}), appendCache, true},
-      {"Load it again (the first image is released)", cache, act(22, {1, imageFile, engineValue}), appendCache,
-       false},
-      {"Load the first texture from a Surface object", cache,
-       act(232, {1, host.fixedValue(surface), 0, engineValue}), appendCache, false},
+      {"Load it again (the first image is released)", cache, act(22, {1, imageFile, engineValue}), appendCache, false},
+      {"Load the first texture from a Surface object", cache, act(232, {1, host.fixedValue(surface), 0, engineValue}),
+       appendCache, false},
       {"Remove Material", cache, act(2, {0}), appendCache, true},
       {"Custom vertex constant", cache, act(224, {"v", "1,2,3"}), appendCache, true},
-      {"Matrix vertex constant", cache,
-       act(222, {"m", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"}), appendCache, false},
+      {"Matrix vertex constant", cache, act(222, {"m", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"}), appendCache, false},
   });
   EXPECT_EQ(engine.count(EngineCommand::SetVertexShaderConstant), 1u);  // the matrix, the last one
 }

@@ -181,7 +181,9 @@ class Fuzzer : public Frame {
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   template <class T>
-  const T& pickOf(const std::vector<T>& v) { return v[size_t(pick(int(v.size())))]; }
+  const T& pickOf(const std::vector<T>& v) {
+    return v[size_t(pick(int(v.size())))];
+  }
   void note(std::string line) {
     if (journal.size() == kJournalSize) journal.pop_front();
     journal.push_back(std::move(line));
@@ -303,11 +305,27 @@ class Fuzzer : public Frame {
   }
 
   Param number(std::string& shown) {
-    static const int32_t kIntegers[] = {0, 1, 2, 3, -1, -2, 16, 255, 256, 65535, 65536, INT32_MAX, INT32_MIN,
-                                        INT32_MAX - 1, INT32_MIN + 1, 0x7FFF, -0x8000};
-    static const double kReals[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-                                    HUGE_VAL, -HUGE_VAL, -0.0, 0.5, -0.5, 1.5, FLT_MAX, -FLT_MAX, 1e39, -1e39,
-                                    1e-45, FLT_MIN, 2147483648.0, -2147483649.0, 4294967296.0, 1e300};
+    static const int32_t kIntegers[] = {
+        0,      1,      2, 3, -1, -2, 16, 255, 256, 65535, 65536, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1,
+        0x7FFF, -0x8000};
+    static const double kReals[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    -std::numeric_limits<double>::quiet_NaN(),
+                                    HUGE_VAL,
+                                    -HUGE_VAL,
+                                    -0.0,
+                                    0.5,
+                                    -0.5,
+                                    1.5,
+                                    FLT_MAX,
+                                    -FLT_MAX,
+                                    1e39,
+                                    -1e39,
+                                    1e-45,
+                                    FLT_MIN,
+                                    2147483648.0,
+                                    -2147483649.0,
+                                    4294967296.0,
+                                    1e300};
     switch (pick(6)) {
       case 0: {
         const int32_t v = kIntegers[pick(int(std::size(kIntegers)))];
@@ -442,13 +460,16 @@ class Fuzzer : public Frame {
     std::string shown;
     host::Words words;
     // The two Memory Address constants hand the engine the game's own floats.
-    const bool address = types_[type].name == std::string("cache") && kind == 0 &&
-                         row.text.find("Memory Address") != std::string::npos;
+    const bool address =
+        types_[type].name == std::string("cache") && kind == 0 && row.text.find("Memory Address") != std::string::npos;
     std::vector<Param> p = params(row.params, kind == 2, depth, shown, words, address);
     const long failing = pick(50) == 0 ? pick(4) : -1;
     note(std::string(depth > 0 ? "  in the event: " : "") + describe(o.runData) + " " +
-         (kind == 0 ? "action " : kind == 1 ? "condition " : "expression ") + std::to_string(row.number) + " \"" +
-         row.text + "\" (" + shown + ")" + (failing >= 0 ? " with allocation " + std::to_string(failing) + " failing" : ""));
+         (kind == 0   ? "action "
+          : kind == 1 ? "condition "
+                      : "expression ") +
+         std::to_string(row.number) + " \"" + row.text + "\" (" + shown + ")" +
+         (failing >= 0 ? " with allocation " + std::to_string(failing) + " failing" : ""));
     if (failing >= 0) failPluginAllocation(failing);
     host::Call call = kind == 0   ? host.action(o.runData, row.number, std::move(p), words)
                       : kind == 1 ? host.condition(o.runData, row.number, std::move(p), words)
@@ -480,8 +501,9 @@ TEST(Fuzz, RandomUseOfEveryPluginBreaksNothing) {
     const uint32_t seed = fuzzOptions.firstSeed + uint32_t(i);
     SCOPED_TRACE("seed " + std::to_string(seed));
     journal.clear();
-    replayLine = "seed " + std::to_string(seed) + ": robustness_fuzz_tests --fuzz-calls=" +
-                 std::to_string(fuzzOptions.callsPerPlugin) + " --fuzz-seed=" + std::to_string(seed) + " --fuzz-seeds=1";
+    replayLine = "seed " + std::to_string(seed) +
+                 ": robustness_fuzz_tests --fuzz-calls=" + std::to_string(fuzzOptions.callsPerPlugin) +
+                 " --fuzz-seed=" + std::to_string(seed) + " --fuzz-seeds=1";
     {
       Fuzzer fuzzer(seed);
       fuzzer.run(fuzzOptions.callsPerPlugin);

@@ -78,7 +78,8 @@ TEST_F(SkyFaces, AReloadFreesOnlyThatFacesImage) {
     EXPECT_EQ(log[0], "163 image=" + std::to_string(ids[f]));
     EXPECT_EQ(log[1], "264");
     EXPECT_EQ(log.back(), "286");
-    EXPECT_EQ(seenAt, (std::vector<std::pair<std::string, int32_t>>{{"ReleaseImage", 1}, {"UpdateSky", int32_t(log.size())}}));
+    EXPECT_EQ(seenAt,
+              (std::vector<std::pair<std::string, int32_t>>{{"ReleaseImage", 1}, {"UpdateSky", int32_t(log.size())}}));
     ids[f] = fresh;
     for (int g = 0; g < sky::kFaceCount; ++g) {
       EXPECT_EQ(faceOf(s, kFaces[g]), ids[g]) << kFaces[g].name;
@@ -226,8 +227,10 @@ TEST_F(SkyFaces, DestructionFreesEveryCreatedImage) {
     const int32_t handle = s.nodeHandle;
     if (link == Link::Dead) e.destroy();
     std::vector<int32_t> callsBefore;
-    e.onCommand(EngineCommand::RemoveNode, [&](const EngineMessage&, EngineReply*) { callsBefore.push_back(ombrix_hsvc2_log_size()); });
-    e.onCommand(EngineCommand::ReleaseImage, [&](const EngineMessage&, EngineReply*) { callsBefore.push_back(ombrix_hsvc2_log_size()); });
+    e.onCommand(EngineCommand::RemoveNode,
+                [&](const EngineMessage&, EngineReply*) { callsBefore.push_back(ombrix_hsvc2_log_size()); });
+    e.onCommand(EngineCommand::ReleaseImage,
+                [&](const EngineMessage&, EngineReply*) { callsBefore.push_back(ombrix_hsvc2_log_size()); });
     clearRecords();
     host.destroy(&s);
 

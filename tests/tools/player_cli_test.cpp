@@ -302,7 +302,8 @@ TEST_F(PlayerCommandLine, TheTraceGoesToStandardOutputAndTheDiagnosticsToTheErro
 
 // Whatever was asked, output that could not be written ends the run with status 2.
 TEST_F(PlayerCommandLine, AnOutputThatCannotBeWrittenIsAnError) {
-  const std::vector<std::string> asks[] = {{"--frames=2", scene_}, {"--json", "--frames=2", scene_}, {"--help"}, {"--list"}};
+  const std::vector<std::string> asks[] = {
+      {"--frames=2", scene_}, {"--json", "--frames=2", scene_}, {"--help"}, {"--list"}};
   for (const auto& args : asks) {
     const Outcome out = run(args, "", "out");
     SCOPED_TRACE(describe(args, out));
@@ -325,10 +326,15 @@ TEST_F(PlayerCommandLine, TheJsonDocumentGivesNumbersAsNumbersAndDiagnosticsWith
   const Json doc = Json::parse(r.out);
   EXPECT_EQ(doc["frames"], 1);
   EXPECT_EQ(doc["status"], 1);
-  const Json warning = {{"file", path}, {"line", 6}, {"column", 1},
-                        {"message", "'on frame 9:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)"}};
+  const Json warning = {
+      {"file", path},
+      {"line", 6},
+      {"column", 1},
+      {"message", "'on frame 9:' never runs: the play ends after frame 1 (set 'frames' or --frames to play further)"}};
   EXPECT_EQ(doc["warnings"], Json::array({warning}));
-  const Json failure = {{"file", path}, {"line", 5}, {"column", 5},
+  const Json failure = {{"file", path},
+                        {"line", 5},
+                        {"column", 5},
                         {"message", "expect cube: XPosition() = 2 does not hold: got 1 (frame 1)"}};
   EXPECT_EQ(doc["failures"], Json::array({failure}));
   // "Set X Coordinate to frame" on frame 1: the field goes from 0 to 1, and the
@@ -412,7 +418,8 @@ TEST_F(PlayerCommandLine, CheckNamesTheLikelyMistake) {
       {"materials cache\n    material \"m\"\n        Texture Wrapp = Clamp\n",
        ":3:9: error: unknown setting 'Texture Wrapp' of materials; did you mean '1st Texture / Texture Wrap', "
        "'2nd Texture / Texture Wrap', '3rd Texture / Texture Wrap' or '4th Texture / Texture Wrap'?"},
-      {"sky heavens\n    Front Image = 3\n", ":2:5: error: unknown setting 'Front Image' of sky; did you mean 'Front'?"},
+      {"sky heavens\n    Front Image = 3\n",
+       ":2:5: error: unknown setting 'Front Image' of sky; did you mean 'Front'?"},
       {"primitive cube\nat start:\n    cube: Set Y Rotation to 5\n",
        ":3:11: error: primitive 'cube' has no action, condition or expression that reads 'Set Y Rotation to 5'; closest: "
        "'Set Y Angle to %0' (action 7)"},
@@ -437,15 +444,16 @@ TEST_F(PlayerCommandLine, CheckReportsEveryImageFileItCannotRead) {
     SCOPED_TRACE(order);
     const bool missingFirst = order[0] == 'm';
     const std::string first = missingFirst ? "gone.png" : "words.png", second = missingFirst ? "words.png" : "gone.png";
-    const std::string path = write("files.scene", "materials cache\n    material \"m\"\n        1st Texture = \"" + first +
-                                                      "\"\n        2nd Texture = \"" + second +
-                                                      "\"\nsky heaven\n    Top = \"words.png\"\n");
+    const std::string path =
+        write("files.scene", "materials cache\n    material \"m\"\n        1st Texture = \"" + first +
+                                 "\"\n        2nd Texture = \"" + second + "\"\nsky heaven\n    Top = \"words.png\"\n");
     const Outcome r = run({"--check", path});
     EXPECT_EQ(r.status, 2);
-    const std::string missing = "error: cannot read image file 'gone.png' (looked for '" + (dir_ / "gone.png").string() + "')";
+    const std::string missing =
+        "error: cannot read image file 'gone.png' (looked for '" + (dir_ / "gone.png").string() + "')";
     const std::string text = "error: cannot read 'words.png' as an image: it holds text, not an image";
-    EXPECT_EQ(r.err, path + ":3:23: " + (missingFirst ? missing : text) + "\n" + path + ":4:23: " +
-                         (missingFirst ? text : missing) + "\n" + path + ":6:11: " + text + "\n");
+    EXPECT_EQ(r.err, path + ":3:23: " + (missingFirst ? missing : text) + "\n" + path +
+                         ":4:23: " + (missingFirst ? text : missing) + "\n" + path + ":6:11: " + text + "\n");
   }
 }
 
@@ -455,10 +463,10 @@ TEST_F(PlayerCommandLine, CheckReportsEveryImageFileItCannotRead) {
 TEST_F(PlayerCommandLine, CheckLoadsThePluginsAsThePlayDoes) {
   const std::filesystem::path plugins = dir_ / "plugins";
   std::filesystem::create_directory(plugins);
-  std::filesystem::copy_file(std::filesystem::path(OMBRIX_TEST_PLUGINS) / "ombrix_primitive.so", plugins / "ombrix_primitive.so");
+  std::filesystem::copy_file(std::filesystem::path(OMBRIX_TEST_PLUGINS) / "ombrix_primitive.so",
+                             plugins / "ombrix_primitive.so");
   std::ofstream(plugins / "ombrix_camera.so") << "not a library\n";
-  const std::string scene =
-      write("three.scene", "primitive cube\nprimitive ball\nwater pond\ncamera eye\nframes 1\n");
+  const std::string scene = write("three.scene", "primitive cube\nprimitive ball\nwater pond\ncamera eye\nframes 1\n");
   const std::string folder = plugins.string();
   const struct Case {
     std::string plugins;
@@ -500,15 +508,16 @@ namespace {
 TEST_F(PlayerCommandLine, CheckCompilesTheScenesShaders) {
   write("good.psh", "float4 tint;\nfloat4 main() : COLOR0 { return tint; }\n");
   write("bad.psh", "float4 tint;\nfloat4 main() : COLOR0\n{\n  return tint * colour;\n}\n");
-  const std::string path = write("shaders.scene",
-                                 "materials cache\n"
-                                 "    material \"good\"\n"
-                                 "        Pixel Shader File = \"good.psh\"\n"
-                                 "    material \"bad\"\n"
-                                 "        Pixel Shader File = \"bad.psh\"\n"
-                                 "        Pixel Shader Compile Target = 2.0\n"
-                                 "at start:\n"
-                                 "    cache: Load Material 0's Shader from string (Vertex: \"float4 main() : POSITION { return p; }\", Pixel: \"\")\n");
+  const std::string path = write(
+      "shaders.scene",
+      "materials cache\n"
+      "    material \"good\"\n"
+      "        Pixel Shader File = \"good.psh\"\n"
+      "    material \"bad\"\n"
+      "        Pixel Shader File = \"bad.psh\"\n"
+      "        Pixel Shader Compile Target = 2.0\n"
+      "at start:\n"
+      "    cache: Load Material 0's Shader from string (Vertex: \"float4 main() : POSITION { return p; }\", Pixel: \"\")\n");
   const Outcome r = run({"--check", path});
   SCOPED_TRACE(describe({"--check", path}, r));
   EXPECT_EQ(r.status, 0);

@@ -14,15 +14,15 @@ namespace ombrix::player {
 namespace {
 
 const char* const kSeeds[] = {
-  "frames 4\nwidget w at 1, 2\n  Size = 2.5\n  Mode = Frustum Box\n  Title = \"x\"\nwidget v\n"
-  "at start:\n  w: Set Position to 1, v: Sum(2, 3), -4\n  expect w: XPosition() ~ 1\n"
-  "every 2 frames:\n  move w by frame, 1\n  w: Set X Coordinate to (frame + 1) * 2 / 3\n"
-  "when w : Has collided with node: fixed(v):\n  expect not v : Is visible\n  destroy v\n"
-  "on frames 1 to 3:\n  X position of w >= 3\n  w: action 2 (1, 2, 3)\n  w: Keep text \"a\\\"b\"\n",
-  "gadget g\nat end:\n  g: Show\n  expect w: Echo$(\"a\") = \"a\"\n",
-  "window 640 x 480 stretch\ndisplay 800 x 600\nshelf s at 1, 2 size 20 x 30\n  item \"a\"\n    Kind = Large\n"
-  "    Front / Wrap = Clamp\n    Picture = 3\n  item\nboard b\nat start:\n"
-  "  s: Load picture from \"p.png\"\n  s: Set item 0's colour to 0xFF\n  window 10 x 20\n",
+    "frames 4\nwidget w at 1, 2\n  Size = 2.5\n  Mode = Frustum Box\n  Title = \"x\"\nwidget v\n"
+    "at start:\n  w: Set Position to 1, v: Sum(2, 3), -4\n  expect w: XPosition() ~ 1\n"
+    "every 2 frames:\n  move w by frame, 1\n  w: Set X Coordinate to (frame + 1) * 2 / 3\n"
+    "when w : Has collided with node: fixed(v):\n  expect not v : Is visible\n  destroy v\n"
+    "on frames 1 to 3:\n  X position of w >= 3\n  w: action 2 (1, 2, 3)\n  w: Keep text \"a\\\"b\"\n",
+    "gadget g\nat end:\n  g: Show\n  expect w: Echo$(\"a\") = \"a\"\n",
+    "window 640 x 480 stretch\ndisplay 800 x 600\nshelf s at 1, 2 size 20 x 30\n  item \"a\"\n    Kind = Large\n"
+    "    Front / Wrap = Clamp\n    Picture = 3\n  item\nboard b\nat start:\n"
+    "  s: Load picture from \"p.png\"\n  s: Set item 0's colour to 0xFF\n  window 10 x 20\n",
 };
 
 std::string mutate(std::string s, std::mt19937& rng) {
@@ -45,7 +45,7 @@ std::string mutate(std::string s, std::mt19937& rng) {
       }
       case 4: s.insert(at, std::string(1 + rng() % 60, c)); break;
       default: if (at < s.size()) s.resize(at); break;
-      // clang-format on
+        // clang-format on
     }
   }
   return s;

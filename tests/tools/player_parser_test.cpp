@@ -94,7 +94,7 @@ TEST(PlayerParser, QuotedTextsReadTheSameInSettingsAndParameters) {
     const char* text;
   };
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {R"("hello")",           "hello"},
     {R"("say \"hi\"")",      R"(say "hi")"},
     {R"("a\\b")",            R"(a\b)"},
@@ -103,12 +103,12 @@ TEST(PlayerParser, QuotedTextsReadTheSameInSettingsAndParameters) {
     {R"("\n\t\x")",         R"(\n\t\x)"},
     {R"("a # b")",           "a # b"},
     {"\"gr\xc3\xbcn\"",      "gr\xc3\xbcn"},
-    // clang-format on
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
-    const Result<Scene> r = parse(std::string("widget w\n    Title = ") + c.written + "\nat start:\n  w: Keep text " +
-                                  c.written + "\n");
+    const Result<Scene> r =
+        parse(std::string("widget w\n    Title = ") + c.written + "\nat start:\n  w: Keep text " + c.written + "\n");
     ASSERT_TRUE(r.has_value()) << errorsOf(r);
     EXPECT_STREQ(editOf(r->objects[0]).title, c.text);
     const Call& call = r->events.at(0).body.at(0).call;
@@ -135,7 +135,7 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
       "  item \"first\"\n"
       "  item\n"
       "    Name = \"second\"\n"
-      "    Kind = Large\n"                       // stored from 1
+      "    Kind = Large\n"  // stored from 1
       "    Back / Wrap = Repeat\n"
       "    Picture = \"pic.png\"\n"
       "board b\n"
@@ -161,7 +161,7 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   EXPECT_EQ(head.height, 150);
   EXPECT_EQ(head.count, 2);
   EXPECT_STREQ(itemOf(shelf, 0).name, "first");
-  EXPECT_EQ(itemOf(shelf, 0).kind, 1);     // as the button made it
+  EXPECT_EQ(itemOf(shelf, 0).kind, 1);  // as the button made it
   EXPECT_EQ(itemOf(shelf, 0).wrap[1], 1);
   EXPECT_STREQ(itemOf(shelf, 1).name, "second");
   EXPECT_EQ(itemOf(shelf, 1).kind, 2);
@@ -170,7 +170,8 @@ TEST(PlayerParser, StoredRecordsImageFilesAndScreenSizes) {
   EXPECT_EQ(itemOf(shelf, 1).picture, 0);  // the image's id comes when the play starts
   ASSERT_EQ(shelf.images.size(), 1u);
   EXPECT_EQ(shelf.images[0].path, dir + "/pic.png");
-  EXPECT_EQ(shelf.images[0].offset, int32_t(offsetof(ShelfEdit, items) + sizeof(ShelfItem) + offsetof(ShelfItem, picture)));
+  EXPECT_EQ(shelf.images[0].offset,
+            int32_t(offsetof(ShelfEdit, items) + sizeof(ShelfItem) + offsetof(ShelfItem, picture)));
   EXPECT_EQ(shelf.images[0].label, "item 1: Picture");
   ASSERT_EQ(r->objects[1].images.size(), 1u);
   EXPECT_EQ(r->objects[1].images[0].offset, -1);
@@ -192,7 +193,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {"w: Set X Coordinate to 5.5",                 0, AceKind::Action,     1, {"5.5"}},
     {"w: set x coordinate to frame * 2",           0, AceKind::Action,     1, {"frame * 2"}},
     {"w: Set Position to 1, v: Sum(2, 3), -4",     0, AceKind::Action,     2, {"1", "v: Sum(2, 3)", "-4"}},
@@ -213,7 +214,7 @@ TEST(PlayerParser, CallsResolveToNumberedRowsWithTheirParameters) {
     {"w: condition 0",                             0, AceKind::Condition,  0, {}},
     {"w: expression 4",                            0, AceKind::Expression, 4, {}},
     {"g: Show",                                    2, AceKind::Action,     0, {}},
-    // clang-format on
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -287,7 +288,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
   };
   const std::string objects = "widget w\nwidget v\n";
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     // objects and settings
     {"widgte w\n",                               "t.scene:1:1: error: unknown object type 'widgte' (did you mean 'widget'?)"},
     {"Widget w\n",                               "t.scene:1:1: error: unknown object type 'Widget' (did you mean 'widget'?)"},
@@ -425,7 +426,7 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     {"at start:\n  expect w : Is visible now\n", "t.scene:2:14: error: widget 'w' has no condition or expression that reads 'Is visible now'"},
     {"at start:\n  w: Set X Coordinate to ((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))\n",
                                                  "error: the value is nested too deeply"},
-    // clang-format on
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -435,10 +436,8 @@ TEST(PlayerParser, MalformedScenesGiveTheLineColumnAndWhatWasExpected) {
     ASSERT_FALSE(r.has_value()) << "no error";
     const std::string first = formatDiagnostic("t.scene", r.error().errors[0]);
     const std::string expected = c.error;
-    if (expected.rfind("t.scene:", 0) == 0)
-      EXPECT_EQ(first.substr(0, expected.size()), expected) << errorsOf(r);
-    else
-      EXPECT_NE(first.find(expected), std::string::npos) << errorsOf(r);
+    if (expected.rfind("t.scene:", 0) == 0) EXPECT_EQ(first.substr(0, expected.size()), expected) << errorsOf(r);
+    else EXPECT_NE(first.find(expected), std::string::npos) << errorsOf(r);
   }
 }
 
@@ -452,14 +451,14 @@ TEST(PlayerParser, WarningsNameEventsPastTheLastFrameAndAnEmptyScene) {
   };
   const std::string never = " never runs: the play ends after frame 2 (set 'frames' or --frames to play further)";
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {"widget w\nframes 2\non frame 3:\n  w: Show\non frames 2 to 5:\n  w: Show\nevery 4 frames:\n  w: Show\n", 0,
      {"t.scene:3:1: warning: 'on frame 3:'" + never, "t.scene:7:1: warning: 'every 4 frames:'" + never}},
     {"widget w\non frame 3:\n  w: Show\nevery frame:\n  w: Show\nat end:\n  w: Show\n", 0, {}},
     {"widget w\non frame 3:\n  w: Show\n", 2, {"t.scene:2:1: warning: 'on frame 3:'" + never}},
     {"", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
     {"# a comment\nframes 3\n", 0, {"t.scene:1:1: warning: the scene declares no objects: nothing to play"}},
-    // clang-format on
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

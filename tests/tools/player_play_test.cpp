@@ -191,7 +191,7 @@ void expectEffect(const std::string& objects, const EffectCase& c) {
 
 TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
   const EffectCase cases[] = {
-    // clang-format off
+      // clang-format off
     {"cube: Set Automatic Culling mode to 7",   "culling 0 -> 3\n",         "UpdatePrimitive cube#1 culling=3\n",      false},
     {"cube: Set Cube Size: 2",                  "shapeChanged 0 -> 1\n",    "UpdatePrimitive cube#1 shapeChanged=1\n", false},
     {"cube: Set Primitive Type: 0",             "",                         "",                                        true},
@@ -208,7 +208,7 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
     {"lake: Set Wave Height: 0.5",              "waveHeight 0 -> 0.5\n",    "UpdateWater lake#3 waveHeight=0.5\n",     false},
     {"cube: Set Parent Node to fixed(lake)",    "parent none -> lake\n",     "SetParentNode cube#1 parent=lake#3 -> yes\n", false},
     {"cube: Set Parent Node to fixed(loose)",   "",                         "SetParentNode cube#1 parent=loose#2 -> no\n", false},
-    // clang-format on
+      // clang-format on
   };
   for (const EffectCase& c : cases) expectEffect(kObjects, c);
 }
@@ -217,7 +217,7 @@ TEST(PlayerPlay, EachActionShowsItsChangedFieldsItsCommandsOrNoEffect) {
 // material records the cache keeps for the engine, named through their tables.
 TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
   const EffectCase cases[] = {
-    // clang-format off
+      // clang-format off
     {"cache: Set Material 0's Type to 3",            "material 0: materialType 0 -> 3\n",           "",            false},
     {"cache: Set Material 1's Type to 3",            "",                                             "",            true},
     {"cache: Set Material 0's Diffuse Colour to 0xFF", "material 0: diffuseColour #FFFFFF -> #FF0000\n", "",           false},
@@ -230,7 +230,7 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
     {"heaven: Set Y Angle to 45",                    "rotation.y 0 -> 45\n",                        "UpdateSky heaven#3 rotation.y=45\n", false},
     {"heaven: Load Top Image from \"missing.png\"",  "",                                             "UpdateSky heaven#3\n", false},
     {"heaven: (Deprecated) Load Top Image from Overlay 1", "",                                       "",            true},
-    // clang-format on
+      // clang-format on
   };
   const std::string objects =
       "engine scene\n"
@@ -246,14 +246,16 @@ TEST(PlayerPlay, CamerasSkiesAndMaterialCachesShowTheirChanges) {
 // The engine keeps its camera stack and writes a camera's positions into the camera's
 // text record: inline while short, on the heap (freed by the camera) once long.
 TEST(PlayerPlay, TheEngineAnswersCameraStackQueriesFromTheStackItKeeps) {
-  std::string scene = "engine scene\ncamera cam\ncamera other\nat start:\n    other: Add to Ombrix Engine (scene) stack\n";
+  std::string scene =
+      "engine scene\ncamera cam\ncamera other\nat start:\n    other: Add to Ombrix Engine (scene) stack\n";
   for (int i = 0; i < 9; ++i) scene += "    cam: Add to Ombrix Engine (scene) stack\n";
-  scene += "    other: Remove from Ombrix Engine (scene) stack at 0\n"
-           "    cam: Insert in Ombrix Engine (scene) stack at 4\n"
-           "    expect cam: CameraEngineStackIndicies$(fixed(scene)) = \"0,1,2,3,4,5,6,7,8,9\"\n"
-           "    expect not other : Added to Ombrix Engine (fixed(scene)) stack\n"
-           "    cam: Remove all from Ombrix Engine (scene) stack\n"
-           "    expect not cam : Added to Ombrix Engine (fixed(scene)) stack\n";
+  scene +=
+      "    other: Remove from Ombrix Engine (scene) stack at 0\n"
+      "    cam: Insert in Ombrix Engine (scene) stack at 4\n"
+      "    expect cam: CameraEngineStackIndicies$(fixed(scene)) = \"0,1,2,3,4,5,6,7,8,9\"\n"
+      "    expect not other : Added to Ombrix Engine (fixed(scene)) stack\n"
+      "    cam: Remove all from Ombrix Engine (scene) stack\n"
+      "    expect not cam : Added to Ombrix Engine (fixed(scene)) stack\n";
   Played p;
   play(scene, p);
   EXPECT_EQ(p.status, 0) << p.errors << p.trace.text();
@@ -268,13 +270,14 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   std::filesystem::copy_file(std::string(OMBRIX_TEST_EXAMPLES) + "/images/sky_side.bmp", dir + "/side.bmp");
   std::ofstream(dir + "/bad.png") << "no image";
   Played good;
-  play("sky heaven\n"
-       "    Front = \"side.bmp\"\n"
-       "surface pictures\n"
-       "    image \"side.bmp\"\n"
-       "at start:\n"
-       "    heaven: Load Back Image from Surface object fixed(pictures) (image: 0)\n",
-       good, dir + "/t.scene");
+  play(
+      "sky heaven\n"
+      "    Front = \"side.bmp\"\n"
+      "surface pictures\n"
+      "    image \"side.bmp\"\n"
+      "at start:\n"
+      "    heaven: Load Back Image from Surface object fixed(pictures) (image: 0)\n",
+      good, dir + "/t.scene");
   EXPECT_EQ(good.status, 0) << good.errors;
   const Step* load = good.trace.find("heaven: Load Back Image from Surface object fixed(pictures) (image: 0)");
   ASSERT_NE(load, nullptr) << good.trace.text();
@@ -288,17 +291,18 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   // Every file the play cannot read, not only the first; --check finds the same ones, and
   // the files given to actions that a load cannot read.
   std::ofstream(dir + "/noise.png") << std::string("\x89\x01\x02\xff\x00\x10", 6);
-  const Result<Scene> parsed = parseScene("sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n"
-                                        "    Right = \"noise.png\"\n"
-                                        "materials cache\n    material \"m\"\n"
-                                        "at start:\n    heaven: Load Top Image from \"bad.png\"\n    heaven: Load Left Image from \"gone.png\"\n"
-                                        "    cache: Load Material 0's Vertex Shader from file: \"gone.vs\"\n"
-                                        "    cache: Set Material 0's Vertex Shader Entry Point to \"vsmain\"\n",
-                                        dir + "/t.scene", knownTypes());
+  const Result<Scene> parsed = parseScene(
+      "sky heaven\n    Top = \"side.bmp\"\n    Back = \"bad.png\"\n"
+      "    Right = \"noise.png\"\n"
+      "materials cache\n    material \"m\"\n"
+      "at start:\n    heaven: Load Top Image from \"bad.png\"\n    heaven: Load Left Image from \"gone.png\"\n"
+      "    cache: Load Material 0's Vertex Shader from file: \"gone.vs\"\n"
+      "    cache: Set Material 0's Vertex Shader Entry Point to \"vsmain\"\n",
+      dir + "/t.scene", knownTypes());
   ASSERT_TRUE(parsed) << errorsOf(parsed);
   const std::string unreadable =
-      dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image: it holds text, not an image\n" +
-      dir + "/t.scene:4:13: error: cannot read 'noise.png' as an image: it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)\n";
+      dir + "/t.scene:3:12: error: cannot read 'bad.png' as an image: it holds text, not an image\n" + dir +
+      "/t.scene:4:13: error: cannot read 'noise.png' as an image: it is no image the host's image filters read (PNG, JPEG, BMP, TGA or GIF)\n";
   std::ostringstream out;
   PlayOptions options;
   options.pluginsDir = OMBRIX_TEST_PLUGINS;
@@ -315,9 +319,11 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   std::vector<std::string> warnings;
   for (const Diagnostic& d : report.warnings) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
   const std::vector<std::string> expected = {
-    "t.scene:8:33: warning: cannot load \"bad.png\" (an image): it holds text, not an image; the action will do nothing with it",
-    "t.scene:9:34: warning: cannot load \"gone.png\" (looked for '" + dir + "/gone.png') (an image): there is no such file; the action will do nothing with it",
-    "t.scene:10:55: warning: cannot load \"gone.vs\" (looked for '" + dir + "/gone.vs') (a shader): there is no such file; the action will do nothing with it",
+      "t.scene:8:33: warning: cannot load \"bad.png\" (an image): it holds text, not an image; the action will do nothing with it",
+      "t.scene:9:34: warning: cannot load \"gone.png\" (looked for '" + dir +
+          "/gone.png') (an image): there is no such file; the action will do nothing with it",
+      "t.scene:10:55: warning: cannot load \"gone.vs\" (looked for '" + dir +
+          "/gone.vs') (a shader): there is no such file; the action will do nothing with it",
   };
   EXPECT_EQ(warnings, expected);
 
@@ -331,14 +337,17 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   Played fifo;
   play("sky heaven\nat start:\n    heaven: Load Top Image from \"fifo.png\"\n", fifo, dir + "/t.scene");
   EXPECT_EQ(fifo.status, 0) << fifo.errors;
-  EXPECT_NE(fifo.trace.text().find("cannot load \"fifo.png\": it is not a regular file"), std::string::npos) << fifo.trace.text();
+  EXPECT_NE(fifo.trace.text().find("cannot load \"fifo.png\": it is not a regular file"), std::string::npos)
+      << fifo.trace.text();
 
   // Past the play's image budget ('image budget 1', in MiB), an editor's image stops the
   // play and an action's load gets a note, each with the size and the budget. A BMP of
   // 640 x 480 takes 1.2 MiB decoded.
   {
     std::string bmp(54, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = char(v >> (8 * i)); };
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = char(v >> (8 * i));
+    };
     bmp[0] = 'B', bmp[1] = 'M';
     put32(2, 54 + 640 * 480 * 3), put32(10, 54), put32(14, 40), put32(18, 640), put32(22, 480);
     bmp[26] = 1, bmp[28] = 24;
@@ -353,18 +362,22 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
   EXPECT_EQ(overBudget.status, 2);
   EXPECT_EQ(overBudget.errors, dir + "/t.scene:3:11" + budgetError);
   Played loadOverBudget;
-  play("image budget 1\nsky heaven\nat start:\n    heaven: Load Top Image from \"wide.bmp\"\n", loadOverBudget, dir + "/t.scene");
+  play("image budget 1\nsky heaven\nat start:\n    heaven: Load Top Image from \"wide.bmp\"\n", loadOverBudget,
+       dir + "/t.scene");
   EXPECT_EQ(loadOverBudget.status, 0) << loadOverBudget.errors;
-  EXPECT_NE(loadOverBudget.trace.text().find("note: cannot load \"wide.bmp\": decoded, its 640 x 480 pixels would take 1.2 MiB, "
-                                             "past the play's image budget of 1 MiB"),
+  EXPECT_NE(loadOverBudget.trace.text().find(
+                "note: cannot load \"wide.bmp\": decoded, its 640 x 480 pixels would take 1.2 MiB, "
+                "past the play's image budget of 1 MiB"),
             std::string::npos)
       << loadOverBudget.trace.text();
   // An editor's image counts once, in the image bank, not again in the player's copy.
   Played settingThenLoad;
-  play("image budget 2\nsky heaven\n    Top = \"wide.bmp\"\nat start:\n    heaven: Load Bottom Image from \"wide.bmp\"\n",
-       settingThenLoad, dir + "/t.scene");
+  play(
+      "image budget 2\nsky heaven\n    Top = \"wide.bmp\"\nat start:\n    heaven: Load Bottom Image from \"wide.bmp\"\n",
+      settingThenLoad, dir + "/t.scene");
   EXPECT_EQ(settingThenLoad.status, 0) << settingThenLoad.errors;
-  EXPECT_NE(settingThenLoad.trace.text().find("past the play's image budget of 2 MiB (1.2 MiB held)"), std::string::npos)
+  EXPECT_NE(settingThenLoad.trace.text().find("past the play's image budget of 2 MiB (1.2 MiB held)"),
+            std::string::npos)
       << settingThenLoad.trace.text();
   std::filesystem::remove_all(dir);
 }
@@ -374,25 +387,27 @@ TEST(PlayerPlay, ImageFilesBecomeEditorImagesOrStopThePlay) {
 // play stops with status 2 and names the object, the condition and the event's line.
 TEST(PlayerPlay, AnEventThatRaisesItselfWithoutEndStopsThePlay) {
   Played p;
-  play("engine scene\n"
-       "primitive probe\n"
-       "    Use Collisions = on\n"
-       "    Auto Add to Engine = on\n"
-       "primitive left\n"
-       "    Auto Add to Engine = on\n"
-       "at start:\n"
-       "    collisions probe = left\n"
-       "on frame 1:\n"
-       "    probe: Set Collision X Radius to 2\n"
-       "on frame 2:\n"
-       "    probe: Set Y Coordinate to 1\n"
-       "when probe : Has collided with a node:\n"
-       "    probe: Set Collision X Radius to probe: CollisionXRadius() + 1\n",
-       p);
+  play(
+      "engine scene\n"
+      "primitive probe\n"
+      "    Use Collisions = on\n"
+      "    Auto Add to Engine = on\n"
+      "primitive left\n"
+      "    Auto Add to Engine = on\n"
+      "at start:\n"
+      "    collisions probe = left\n"
+      "on frame 1:\n"
+      "    probe: Set Collision X Radius to 2\n"
+      "on frame 2:\n"
+      "    probe: Set Y Coordinate to 1\n"
+      "when probe : Has collided with a node:\n"
+      "    probe: Set Collision X Radius to probe: CollisionXRadius() + 1\n",
+      p);
   EXPECT_EQ(p.status, 2);
-  EXPECT_NE(p.errors.find("t.scene:13:1: error: \"probe : Has collided with a node\" (condition 10 of probe) is raised again "
-                          "inside its own events without end"),
-            std::string::npos)
+  EXPECT_NE(
+      p.errors.find("t.scene:13:1: error: \"probe : Has collided with a node\" (condition 10 of probe) is raised again "
+                    "inside its own events without end"),
+      std::string::npos)
       << p.errors;
   EXPECT_EQ(p.trace.text().find("frame 2"), std::string::npos) << "the play went on";
 }
@@ -402,7 +417,7 @@ TEST(PlayerPlay, ParametersShowHowTheRoutineFetchedThem) {
   play(std::string(kObjects) +
            "on frame 1:\n"
            "    cube: Set X Coordinate to 2.75\n"
-           "    cube: Set visibility to 0.9\n"           // fetched as an integer: truncated to 0
+           "    cube: Set visibility to 0.9\n"  // fetched as an integer: truncated to 0
            "    cube: Set Y Coordinate to lake: WaveHeight()\n"
            "    cube: Show\n",
        p);
@@ -463,7 +478,7 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
   std::ofstream(std::string(folder) + "/claims.gif", std::ios::binary)
       << std::string("GIF89a\x00\x20\x00\x20\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01", 27);
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {"at start:",   "cube: Set X Coordinate to 1",
      {"nothing sent to an engine: cube is in no engine yet (Auto Add to Engine adds it on the first frame)"}},
     {"on frame 1:", "loose: Set X Coordinate to 1",          {"nothing sent to an engine: loose is in no engine"}},
@@ -503,12 +518,14 @@ TEST(PlayerPlay, TheTraceSaysWhyAnActionSentNothingOrChangedNothing) {
      {"4294967296 does not fit in a 32-bit integer: the routine gets 2147483647"}, "cube: Set Automatic Culling mode to 2147483647"},
     {"on frame 1:", "cube: Set X Coordinate to 1e38 * 10",   {"1e+39 is past the largest float: the routine gets inf"},
      "cube: Set X Coordinate to inf"},
-    // clang-format on
+      // clang-format on
   };
   const std::string objects = std::string(kObjects) +
                               "materials cache\n    material \"m\"\n"
                               "sky heaven\n    Auto Add to Engine = on\n"
-                              "surface pictures\n    image \"" + examples + "/images/dome.png\"\n"
+                              "surface pictures\n    image \"" +
+                              examples +
+                              "/images/dome.png\"\n"
                               "object thing\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -545,9 +562,10 @@ TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
     std::string after;  // expects of the stack the engine keeps
   };
   const std::string stack = "(fixed(scene)) stack\n";
-  const std::string blank = "a's place at 0 is not drawn: a has no node since it was removed (any setter brings it back)";
+  const std::string blank =
+      "a's place at 0 is not drawn: a has no node since it was removed (any setter brings it back)";
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {"a b", "a: Remove from Ombrix Engine (scene) stack at 1", {"index 1 is b's place, not a's: b leaves the stack", blank},
      "expect not b : Added to Ombrix Engine " + stack + "expect a : Added to Ombrix Engine " + stack +
          "expect a: CameraEngineStackIndicies$(fixed(scene)) = \"\"\n"
@@ -562,7 +580,7 @@ TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
      "expect a : Added to Ombrix Engine " + stack},
     {"a b", "a: Remove from Ombrix Engine (scene) stack at 0", {},
      "expect not a : Added to Ombrix Engine " + stack + "expect b: CameraEngineStackIndicies$(fixed(scene)) = \"0\"\n"},
-    // clang-format on
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + ": " + c.line);
@@ -579,14 +597,15 @@ TEST(PlayerPlay, TheTraceSaysWhoseCameraStackPlaceARemovalTook) {
 // Auto-add puts a node into every engine, and the node follows the last: said once.
 TEST(PlayerPlay, ANodeInTwoEnginesIsNotedOnceWithTheEngineItFollows) {
   Played p;
-  play("engine north\nengine south\nprimitive cube\n    Auto Add to Engine = on\n"
-       "on frame 1:\n"
-       "    cube: Set X Coordinate to 3\n"
-       "    expect not cube : Added to Ombrix Engine (fixed(north))\n"
-       "    expect cube : Added to Ombrix Engine (fixed(south))\n"
-       "on frame 2:\n"
-       "    cube: Set X Coordinate to 4\n",
-       p);
+  play(
+      "engine north\nengine south\nprimitive cube\n    Auto Add to Engine = on\n"
+      "on frame 1:\n"
+      "    cube: Set X Coordinate to 3\n"
+      "    expect not cube : Added to Ombrix Engine (fixed(north))\n"
+      "    expect cube : Added to Ombrix Engine (fixed(south))\n"
+      "on frame 2:\n"
+      "    cube: Set X Coordinate to 4\n",
+      p);
   EXPECT_EQ(p.status, 0) << p.errors << p.trace.text();
   std::vector<std::string> notes;
   for (const Capture::Seen& s : p.trace.steps)
@@ -608,7 +627,7 @@ TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
     const char* expect;
   };
   const Case cases[] = {
-    // clang-format off
+      // clang-format off
     {"cube: Set Parent Node to 12345", {"12345 is the fixed value of no node: the engine takes no parent"},
      "expect not cube : Has Parent Node"},
     {"cube: Set Parent Node to fixed(heavens)",
@@ -632,15 +651,16 @@ TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
      "expect cache: SecondTWidth(0) = 0"},
     {"cache: Load Material 0's First Texture from \"images/checker.png\" (using fixed(scene))", {},
      "expect cache: FirstTWidth(0) > 0"},
-    // clang-format on
+      // clang-format on
   };
-  const std::string objects = "engine scene\n"
-                              "materials cache\n    material \"m\"\n        2nd Texture / Render Target = on\n"
-                              "sky heavens\n    Auto Add to Engine = on\n"
-                              "primitive cube\n    Auto Add to Engine = on\n"
-                              "primitive ball\n    Auto Add to Engine = on\n"
-                              "camera cam\n    Auto Add to Engine = on\n"
-                              "camera wide\n    Auto Add to Engine = on\n";
+  const std::string objects =
+      "engine scene\n"
+      "materials cache\n    material \"m\"\n        2nd Texture / Render Target = on\n"
+      "sky heavens\n    Auto Add to Engine = on\n"
+      "primitive cube\n    Auto Add to Engine = on\n"
+      "primitive ball\n    Auto Add to Engine = on\n"
+      "camera cam\n    Auto Add to Engine = on\n"
+      "camera wide\n    Auto Add to Engine = on\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     expectNotes(objects + "on frame 1:\n    " + c.line + "\n    " + c.expect + "\n", c.line, c.notes,
@@ -650,20 +670,21 @@ TEST(PlayerPlay, TheTraceSaysWhatAnActionDidThatItsChangesDoNotTell) {
 
 TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
   Played p;
-  play("engine scene\n"
-       "primitive cube\n"
-       "    Auto Add to Engine = on\n"
-       "    Use Collisions = on\n"
-       "primitive a\n"
-       "    Auto Add to Engine = on\n"
-       "primitive b\n"
-       "    Auto Add to Engine = on\n"
-       "on frame 1:\n"
-       "    collisions cube = a, b\n"
-       "    cube: Set Collision X Radius to 2\n"
-       "when cube : Has collided with a node:\n"
-       "    cube: Set Y Coordinate to cube: FVLastCollision()\n",
-       p);
+  play(
+      "engine scene\n"
+      "primitive cube\n"
+      "    Auto Add to Engine = on\n"
+      "    Use Collisions = on\n"
+      "primitive a\n"
+      "    Auto Add to Engine = on\n"
+      "primitive b\n"
+      "    Auto Add to Engine = on\n"
+      "on frame 1:\n"
+      "    collisions cube = a, b\n"
+      "    cube: Set Collision X Radius to 2\n"
+      "when cube : Has collided with a node:\n"
+      "    cube: Set Y Coordinate to cube: FVLastCollision()\n",
+      p);
   ASSERT_EQ(p.status, 0) << p.errors;
   const Step* radius = p.trace.find("cube: Set Collision X Radius to 2");
   ASSERT_NE(radius, nullptr) << p.trace.text();
@@ -678,9 +699,14 @@ TEST(PlayerPlay, RaisedConditionsRunTheirEventsInsideTheActionThatRaisedThem) {
   }
   // One pair of conditions per collision, each event naming the partner of its collision.
   const std::vector<std::string> expected = {
-    "GetAbsolutePosition", "CheckCollisions",
-    "raised 10", "cube: FVLastCollision() = 196610 as float", "raised 12",
-    "raised 10", "cube: FVLastCollision() = 262147 as float", "raised 12",
+      "GetAbsolutePosition",
+      "CheckCollisions",
+      "raised 10",
+      "cube: FVLastCollision() = 196610 as float",
+      "raised 12",
+      "raised 10",
+      "cube: FVLastCollision() = 262147 as float",
+      "raised 12",
   };
   EXPECT_EQ(order, expected) << p.trace.text();
 }
@@ -757,11 +783,12 @@ TEST(PlayerPlay, FailedExpectsEndThePlayWithStatusOneAndSayWhereAndWhat) {
   EXPECT_EQ(p.status, 1);
   ASSERT_EQ(p.trace.failures_.size(), 2u);
   EXPECT_EQ(p.trace.failures_[0], "t.scene:11:5: error: expect cube: XPosition() = 2 does not hold: got 1 (frame 2)");
-  EXPECT_EQ(p.trace.failures_[1], "t.scene:12:5: error: expect not cube : Is visible does not hold: the condition is true (frame 2)");
-  EXPECT_NE(p.trace.diagnostics().find("t.scene:11:5: error: expect cube: XPosition() = 2 does not hold"), std::string::npos)
+  EXPECT_EQ(p.trace.failures_[1],
+            "t.scene:12:5: error: expect not cube : Is visible does not hold: the condition is true (frame 2)");
+  EXPECT_NE(p.trace.diagnostics().find("t.scene:11:5: error: expect cube: XPosition() = 2 does not hold"),
+            std::string::npos)
       << p.trace.diagnostics();
-  EXPECT_NE(p.trace.diagnostics().find("1 of 3 expects held, 2 failed"), std::string::npos)
-      << p.trace.diagnostics();
+  EXPECT_NE(p.trace.diagnostics().find("1 of 3 expects held, 2 failed"), std::string::npos) << p.trace.diagnostics();
 }
 
 TEST(PlayerPlay, TheFinalStateNamesEveryFieldOfTheRunDataTable) {
@@ -810,7 +837,8 @@ std::string jsonOf(const std::string& scene, int& status) {
 
 TEST(PlayerPlay, TheJsonTraceKeepsTextsAsWritten) {
   int status = -1;
-  const std::string json = jsonOf("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", status);
+  const std::string json =
+      jsonOf("materials cache\nat start:\n    cache: Add New Material (\"gr\xc3\xbcn \xff\")\n", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(json.find("\"cache: Add New Material (\\\"gr\xc3\xbcn \xef\xbf\xbd\\\")\""), std::string::npos) << json;
 }
@@ -832,10 +860,10 @@ TEST(PlayerPlay, TextsShowAsTheSceneWritesThemAndAFailedExpectSaysWhereTheyDiffe
   play(scene, p);
   EXPECT_EQ(p.status, 1) << p.errors << p.trace.text();
   const std::vector<std::string> failures = {
-    "t.scene:7:5: error: expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \" does not hold: got \"say \\\"hi\\\"\"; "
-    "they differ at character 9: the text ends where ' ' (U+0020) is expected",
-    "t.scene:8:5: error: expect cache: MaterialsName$(1) = \"gru\xcc\x88n\" does not hold: got \"gr\xc3\xbcn\"; "
-    "they differ at character 3: '\xc3\xbc' (U+00FC) where 'u' (U+0075) is expected",
+      "t.scene:7:5: error: expect cache: MaterialsName$(0) = \"say \\\"hi\\\" \" does not hold: got \"say \\\"hi\\\"\"; "
+      "they differ at character 9: the text ends where ' ' (U+0020) is expected",
+      "t.scene:8:5: error: expect cache: MaterialsName$(1) = \"gru\xcc\x88n\" does not hold: got \"gr\xc3\xbcn\"; "
+      "they differ at character 3: '\xc3\xbc' (U+00FC) where 'u' (U+0075) is expected",
   };
   EXPECT_EQ(p.trace.failures_, failures);
   const Step* rename = p.trace.find("cache: Set Material 1's Name to \"gr\xc3\xbcn\"");
@@ -849,13 +877,15 @@ TEST(PlayerPlay, TextsShowAsTheSceneWritesThemAndAFailedExpectSaysWhereTheyDiffe
   const std::string json = jsonOf(scene, status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(json.find(R"("material 0: name":"say \"hi\"")"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"field\":\"material 1: name\",\"before\":\"b\",\"after\":\"gr\xc3\xbcn\"}"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"field\":\"material 1: name\",\"before\":\"b\",\"after\":\"gr\xc3\xbcn\"}"), std::string::npos)
+      << json;
   // A file an action cannot load is named as the scene writes it and as it was looked for.
   char folder[] = "/tmp/ombrix-player-texts-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string file = std::string(folder) + "/t.scene";
-  const std::string load = "engine scene\nsky heaven\n    Auto Add to Engine = on\non frame 1:\n"
-                           "    heaven: Load Top Image from \"images\\top.png\"\n";
+  const std::string load =
+      "engine scene\nsky heaven\n    Auto Add to Engine = on\non frame 1:\n"
+      "    heaven: Load Top Image from \"images\\top.png\"\n";
   const Result<Scene> loading = parseScene(load, file, knownTypes());
   ASSERT_TRUE(loading) << errorsOf(loading);
   Played l;
@@ -865,15 +895,16 @@ TEST(PlayerPlay, TextsShowAsTheSceneWritesThemAndAFailedExpectSaysWhereTheyDiffe
   ASSERT_NE(step, nullptr) << l.trace.text();
   const std::string lookedFor = loading->events.at(0).body.at(0).call.args.at(0).value->text;
   EXPECT_NE(lookedFor.find("images\\top.png"), std::string::npos) << lookedFor;  // the backslash is no escape
-  EXPECT_EQ(step->notes, std::vector<std::string>{"cannot load \"images\\top.png\" (looked for " + player::quoted(lookedFor) +
-                                                  "): there is no such file"});
+  EXPECT_EQ(step->notes, std::vector<std::string>{"cannot load \"images\\top.png\" (looked for " +
+                                                  player::quoted(lookedFor) + "): there is no such file"});
 }
 
 // No object goes missing: a scene of 200 objects has 200 in its play, each created,
 // each attached by the first frame and each in the final state.
 TEST(PlayerPlay, EveryObjectOfALargeScenePlays) {
   std::string scene = "engine scene\n";
-  for (int i = 1; i < 200; ++i) scene += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Visible = on\n";
+  for (int i = 1; i < 200; ++i)
+    scene += "primitive p" + std::to_string(i) + "\n    Auto Add to Engine = on\n    Visible = on\n";
   scene += "on frame 1:\n    expect p199 : Is visible\n";
   Played p;
   play(scene, p);
@@ -895,14 +926,14 @@ TEST(PlayerPlay, ObjectsStartFromTheEditorsInitialValues) {
     const char* field;
     const char* value;
   } cases[] = {
-    // clang-format off
+      // clang-format off
     {0, "scale", "(1, 1, 1)"},       {0, "visible", "1"},           {0, "sphereRadius", "0"},
     {1, "scale", "(1, 1, 1)"},       {1, "visible", "1"},
     {2, "fieldOfView", "1.2566371"}, {2, "aspectRatio", "1.3333334"}, {2, "nearPlane", "1"}, {2, "farPlane", "2000"},
     {2, "visible", "1"},             {2, "scale", "(1, 1, 1)"},
     {3, "horizontalResolution", "16"}, {3, "verticalResolution", "8"}, {3, "textureHeight", "0.9"},
     {3, "spherePart", "1"},          {3, "visible", "1"},           {3, "scale", "(1, 1, 1)"}, {3, "radius", "0"},
-    // clang-format on
+      // clang-format on
   };
   ASSERT_EQ(p.trace.final_.size(), 4u);
   for (const Case& c : cases) {
@@ -929,94 +960,100 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
     std::vector<std::string> warnings;
     std::vector<std::string> silenced = {};
   } cases[] = {
-    {"primitive ball\n    Visible = off\n", {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
-    {"water lake\n    Scale Y = 0\n    Tile Count X = 2\n    Tile Count Y = 2\n",
-     {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
-    {"primitive ball\n    Primitive Type = Sphere\n",
-     {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0 world units): it has no size to draw"}},
-    {std::string("camera eye\n    Near Clipping Plane = 2000\n") + kUp,
-     {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 world units and Far Clipping Plane 2000 world units: nothing lies between them to draw"}},
-    // The unit after 1 is the singular one.
-    {std::string("camera eye\n    Far Clipping Plane = 0.5\n") + kUp,
-     {"t.scene:1:1: warning: 'eye' has Near Clipping Plane 1 world unit and Far Clipping Plane 0.5 world units: nothing lies between them to draw"}},
-    {std::string("camera eye\n    Visible/Render = off\n") + kUp + "sky s\n    Visible = off\n",
-     {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
-      "t.scene:5:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
-    // degrees typed into the radians field, and a view of nothing
-    {std::string("camera eye\n") + kUp + "    Field of View = 60\n",
-     {"t.scene:3:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
-      "camera sees: did you mean 60 degrees = 1.0471976?"}},
-    {std::string("camera eye\n") + kUp + "    Field of View = -1\n",
-     {"t.scene:3:5: warning: 'eye' has a Field of View of -1 radians (Field of View = -1): a camera sees nothing through a "
-      "view of 0 or less; did you mean 72 degrees = 1.2566371, the editor's?"}},
-    // an up vector the camera cannot use: none (the player starts it at 0, 0, 0), or along the view
-    {"camera eye\n",
-     {"t.scene:1:1: warning: 'eye' has the up vector 0, 0, 0 (Up Vector Position X, Y, Z): a camera needs a direction that "
-      "is up in its picture; did you mean 0, 1, 0?"}},
-    {"camera eye\n    Target Z = 5\n    Up Vector Position Z = -2\n",
-     {"t.scene:3:5: warning: 'eye' has the up vector 0, 0, -2, which lies along its view (from 0, 0, 0 to its target 0, 0, 5): "
-      "its picture has no up; did you mean 0, 1, 0?"}},
-    {std::string("camera eye size 320 x 320\n") + kUp,
-     {"t.scene:1:1: warning: 'eye' has Aspect Ratio = 1.3333334, which differs from its 320 x 320 rectangle's 1: its picture "
-      "is stretched; did you mean 1?"}},
-    {std::string("camera eye size 320 x 240\n") + kUp, {}},
-    {std::string("camera eye\n") + kUp + "    Near Clipping Plane = 0\n",
-     {"t.scene:3:5: warning: 'eye' has Near Clipping Plane = 0 world units: the near plane must lie before the camera; did "
-      "you mean 1 world unit, the editor's?"}},
-    // a colour the vertex colours replace
-    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n",
-     {"t.scene:3:9: warning: 'cache' material 0 has a Diffuse Colour, but its vertex colours replace the diffuse colour "
-      "(Vertex Colour Material = Diffuse), so the colour never shows; did you mean Vertex Colour Material = None?"}},
-    {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n        Vertex Colour Material = None\n", {}},
-    // objects that can never show
-    {"water lake\n    Tile Count X = 4\n",
-     {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
-      "Tile Count Y = 1 or more?"}},
-    // a dome of no radius (only the editor sets it, and a new sky's is 0)
-    {"sky s\n    Type = Skydome\n",
-     {"t.scene:1:1: warning: 's' is a sky dome of radius 0 (Radius = 0 world units): the engine draws no dome of no size; "
-      "did you mean Radius = 1000? (the engine draws the dome around the camera whatever its radius)"}},
-    {"sky s\n    Type = Skydome\n    Radius = 500\n", {}},
-    // a texture repeated 0 times, on a grid the scene gives a material that may carry one
-    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
-     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
-      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
-      "and Y = 1?"}},
-    // a handle the player cannot follow; a plane, with one axis given
-    {std::string(kLake) + "    Texture Repeat Count Y = 3\n" + kTextured + "on frame 1:\n    lake: Load Material frame\n",
-     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X = 0 times and the scene gives it a material that may have a "
-      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1?"}},
-    {"primitive floor\n    Primitive Type = Plane\n    Tile Size X = 1\n    Tile Size Y = 1\n    Texture Repeat Count X = 2\n" +
-         kTextured + "on frame 1:\n    floor: Load Material cache: GetMaterial(0) into index 0\n",
-     {"t.scene:1:1: warning: 'floor' has Texture Repeat Count Y = 0 times and the scene gives it a material that may have a "
-      "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count Y = 1?"}},
-    // no material, one without a texture, one the cache does not hold, or the repeat given
-    {std::string(kLake) + kTextured, {}},
-    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n", {}},
-    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(7)\n", {}},
-    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
-         "    cache: Copy Material from 1 to 0\n",
-     {}},
-    // a textured material copied at run time onto the one the water takes
-    {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
-         "    cache: Copy Material from 0 to 1\n",
-     {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
-      "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
-      "and Y = 1?"}},
-    {std::string(kLake) + "    Texture Repeat Count X = 2\n    Texture Repeat Count Y = 2\n" + kTextured +
-         "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
-     {}},
-    {"engine scene\nprimitive ball\n",
-     {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
-      "adds it; did you mean Auto Add to Engine = on?"}},
-    {"engine scene\nprimitive ball\non frame 1:\n    ball: Add to Ombrix Engine (scene)\n", {}},
-    // silenced, and told apart
-    {std::string("quiet fov\ncamera eye\n") + kUp + "    Field of View = 60\n", {},
-     {"t.scene:4:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
-      "camera sees: did you mean 60 degrees = 1.0471976?"}},
-    {std::string("primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\n") + kUp +
-         "sky s\nwater lake\n    Tile Count X = 1\n    Tile Count Y = 1\n",
-     {}},
+      {"primitive ball\n    Visible = off\n",
+       {"t.scene:2:5: warning: 'ball' is not visible (Visible = off): nothing of it is drawn"}},
+      {"water lake\n    Scale Y = 0\n    Tile Count X = 2\n    Tile Count Y = 2\n",
+       {"t.scene:2:5: warning: 'lake' has scale 0 (Scale Y = 0): it has no size to draw"}},
+      {"primitive ball\n    Primitive Type = Sphere\n",
+       {"t.scene:1:1: warning: 'ball' is a sphere of radius 0 (Radius = 0 world units): it has no size to draw"}},
+      {std::string("camera eye\n    Near Clipping Plane = 2000\n") + kUp,
+       {"t.scene:2:5: warning: 'eye' has Near Clipping Plane 2000 world units and Far Clipping Plane 2000 world units: nothing lies between them to draw"}},
+      // The unit after 1 is the singular one.
+      {std::string("camera eye\n    Far Clipping Plane = 0.5\n") + kUp,
+       {"t.scene:1:1: warning: 'eye' has Near Clipping Plane 1 world unit and Far Clipping Plane 0.5 world units: nothing lies between them to draw"}},
+      {std::string("camera eye\n    Visible/Render = off\n") + kUp + "sky s\n    Visible = off\n",
+       {"t.scene:2:5: warning: 'eye' is not visible (Visible/Render = off): nothing of it is drawn",
+        "t.scene:5:5: warning: 's' is not visible (Visible = off): nothing of it is drawn"}},
+      // degrees typed into the radians field, and a view of nothing
+      {std::string("camera eye\n") + kUp + "    Field of View = 60\n",
+       {"t.scene:3:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+        "camera sees: did you mean 60 degrees = 1.0471976?"}},
+      {std::string("camera eye\n") + kUp + "    Field of View = -1\n",
+       {"t.scene:3:5: warning: 'eye' has a Field of View of -1 radians (Field of View = -1): a camera sees nothing through a "
+        "view of 0 or less; did you mean 72 degrees = 1.2566371, the editor's?"}},
+      // an up vector the camera cannot use: none (the player starts it at 0, 0, 0), or along the view
+      {"camera eye\n",
+       {"t.scene:1:1: warning: 'eye' has the up vector 0, 0, 0 (Up Vector Position X, Y, Z): a camera needs a direction that "
+        "is up in its picture; did you mean 0, 1, 0?"}},
+      {"camera eye\n    Target Z = 5\n    Up Vector Position Z = -2\n",
+       {"t.scene:3:5: warning: 'eye' has the up vector 0, 0, -2, which lies along its view (from 0, 0, 0 to its target 0, 0, 5): "
+        "its picture has no up; did you mean 0, 1, 0?"}},
+      {std::string("camera eye size 320 x 320\n") + kUp,
+       {"t.scene:1:1: warning: 'eye' has Aspect Ratio = 1.3333334, which differs from its 320 x 320 rectangle's 1: its picture "
+        "is stretched; did you mean 1?"}},
+      {std::string("camera eye size 320 x 240\n") + kUp, {}},
+      {std::string("camera eye\n") + kUp + "    Near Clipping Plane = 0\n",
+       {"t.scene:3:5: warning: 'eye' has Near Clipping Plane = 0 world units: the near plane must lie before the camera; did "
+        "you mean 1 world unit, the editor's?"}},
+      // a colour the vertex colours replace
+      {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n",
+       {"t.scene:3:9: warning: 'cache' material 0 has a Diffuse Colour, but its vertex colours replace the diffuse colour "
+        "(Vertex Colour Material = Diffuse), so the colour never shows; did you mean Vertex Colour Material = None?"}},
+      {"materials cache\n    material \"m\"\n        Diffuse Colour = 0x808080\n        Vertex Colour Material = None\n",
+       {}},
+      // objects that can never show
+      {"water lake\n    Tile Count X = 4\n",
+       {"t.scene:1:1: warning: 'lake' has Tile Count Y = 0 tiles: a water surface of no tiles has nothing to draw; did you mean "
+        "Tile Count Y = 1 or more?"}},
+      // a dome of no radius (only the editor sets it, and a new sky's is 0)
+      {"sky s\n    Type = Skydome\n",
+       {"t.scene:1:1: warning: 's' is a sky dome of radius 0 (Radius = 0 world units): the engine draws no dome of no size; "
+        "did you mean Radius = 1000? (the engine draws the dome around the camera whatever its radius)"}},
+      {"sky s\n    Type = Skydome\n    Radius = 500\n", {}},
+      // a texture repeated 0 times, on a grid the scene gives a material that may carry one
+      {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+       {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+        "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+        "and Y = 1?"}},
+      // a handle the player cannot follow; a plane, with one axis given
+      {std::string(kLake) + "    Texture Repeat Count Y = 3\n" + kTextured +
+           "on frame 1:\n    lake: Load Material frame\n",
+       {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X = 0 times and the scene gives it a material that may have a "
+        "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1?"}},
+      {"primitive floor\n    Primitive Type = Plane\n    Tile Size X = 1\n    Tile Size Y = 1\n    Texture Repeat Count X = 2\n" +
+           kTextured + "on frame 1:\n    floor: Load Material cache: GetMaterial(0) into index 0\n",
+       {"t.scene:1:1: warning: 'floor' has Texture Repeat Count Y = 0 times and the scene gives it a material that may have a "
+        "texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count Y = 1?"}},
+      // no material, one without a texture, one the cache does not hold, or the repeat given
+      {std::string(kLake) + kTextured, {}},
+      {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n", {}},
+      {std::string(kLake) + kTextured + "on frame 1:\n    lake: Load Material cache: GetMaterial(7)\n", {}},
+      {std::string(kLake) + kTextured +
+           "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+           "    cache: Copy Material from 1 to 0\n",
+       {}},
+      // a textured material copied at run time onto the one the water takes
+      {std::string(kLake) + kTextured +
+           "on frame 1:\n    lake: Load Material cache: GetMaterial(1)\n"
+           "    cache: Copy Material from 0 to 1\n",
+       {"t.scene:1:1: warning: 'lake' has Texture Repeat Count X and Y = 0 times and the scene gives it a material that may "
+        "have a texture: a texture repeated 0 times shows one texel's colour all over; did you mean Texture Repeat Count X = 1 "
+        "and Y = 1?"}},
+      {std::string(kLake) + "    Texture Repeat Count X = 2\n    Texture Repeat Count Y = 2\n" + kTextured +
+           "on frame 1:\n    lake: Load Material cache: GetMaterial(0)\n",
+       {}},
+      {"engine scene\nprimitive ball\n",
+       {"t.scene:2:1: warning: 'ball' is visible but never joins an engine: its Auto Add to Engine is off and no event line "
+        "adds it; did you mean Auto Add to Engine = on?"}},
+      {"engine scene\nprimitive ball\non frame 1:\n    ball: Add to Ombrix Engine (scene)\n", {}},
+      // silenced, and told apart
+      {std::string("quiet fov\ncamera eye\n") + kUp + "    Field of View = 60\n",
+       {},
+       {"t.scene:4:5: warning: 'eye' has a Field of View of 60 radians (Field of View = 60), half a turn or more, which no "
+        "camera sees: did you mean 60 degrees = 1.0471976?"}},
+      {std::string("primitive ball\n    Primitive Type = Sphere\n    Radius = 1\ncamera eye\n") + kUp +
+           "sky s\nwater lake\n    Tile Count X = 1\n    Tile Count Y = 1\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -1024,25 +1061,29 @@ TEST(PlayerPlay, SettingsThatMakeAnObjectUndrawableOrAreMistypedAreWarnedOf) {
     ASSERT_TRUE(parsed) << errorsOf(parsed);
     std::vector<std::string> warnings, silenced;
     std::vector<Diagnostic> quiet;
-    for (const Diagnostic& d : sceneWarnings(*parsed, 1, false, &quiet)) warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
+    for (const Diagnostic& d : sceneWarnings(*parsed, 1, false, &quiet))
+      warnings.push_back(formatDiagnostic("t.scene", d, "warning"));
     for (const Diagnostic& d : quiet) silenced.push_back(formatDiagnostic("t.scene", d, "warning"));
     EXPECT_EQ(warnings, c.warnings);
     EXPECT_EQ(silenced, c.silenced);
   }
   // Pictures asked of an engine when the scene has no camera.
-  const Result<Scene> blind = parseScene("engine scene\nprimitive ball\n    Auto Add to Engine = on\n", "t.scene", knownTypes());
+  const Result<Scene> blind =
+      parseScene("engine scene\nprimitive ball\n    Auto Add to Engine = on\n", "t.scene", knownTypes());
   ASSERT_TRUE(blind) << errorsOf(blind);
   EXPECT_TRUE(sceneWarnings(*blind, 1).empty());
   const std::vector<Diagnostic> drawn = sceneWarnings(*blind, 1, true);
   ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(formatDiagnostic("t.scene", drawn[0], "warning"),
-            "t.scene:1:1: warning: 'scene' is asked for pictures, but the scene has no camera: an engine draws only through "
-            "the cameras of its stack; did you mean to add a camera with Auto Add to Engine = on?");
+  EXPECT_EQ(
+      formatDiagnostic("t.scene", drawn[0], "warning"),
+      "t.scene:1:1: warning: 'scene' is asked for pictures, but the scene has no camera: an engine draws only through "
+      "the cameras of its stack; did you mean to add a camera with Auto Add to Engine = on?");
   // A kind no warning has is an error that lists them.
   const Result<Scene> unknown = parseScene("quiet loud\n", "t.scene", knownTypes());
   ASSERT_FALSE(unknown);
   ASSERT_EQ(unknown.error().errors.size(), 1u);
-  EXPECT_NE(unknown.error().errors[0].message.find("unknown kind of warning 'loud'; 'quiet' takes one of 'visible', "), std::string::npos);
+  EXPECT_NE(unknown.error().errors[0].message.find("unknown kind of warning 'loud'; 'quiet' takes one of 'visible', "),
+            std::string::npos);
 }
 
 // An event of a triggered condition that nothing in the scene can raise is warned of, as
@@ -1054,14 +1095,14 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
     std::string scene;
     std::vector<std::string> warnings;
   } cases[] = {
-    {"primitive cube\n" + when,
-     {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
-    {"engine scene\nprimitive cube\n" + when + "quiet engine\n",
-     {"t.scene:3:1: warning: 'when cube : Has collided with a node:' never runs: cube's \"Use Collisions\" is never on, and only a node with collisions on raises it"}},
-    {"materials cache\nwhen cache : On Set Shader Constants for Material 0:\n    cache: Remove Material 0\n",
-     {"t.scene:2:1: warning: 'when cache : On Set Shader Constants for Material 0:' never runs: the scene has no engine, and only an engine makes cache raise it"}},
-    {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when + "quiet engine\n", {}},
-    {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when + "quiet engine\n", {}},
+      {"primitive cube\n" + when,
+       {"t.scene:2:1: warning: 'when cube : Has collided with a node:' never runs: the scene has no engine, and only an engine makes cube raise it"}},
+      {"engine scene\nprimitive cube\n" + when + "quiet engine\n",
+       {"t.scene:3:1: warning: 'when cube : Has collided with a node:' never runs: cube's \"Use Collisions\" is never on, and only a node with collisions on raises it"}},
+      {"materials cache\nwhen cache : On Set Shader Constants for Material 0:\n    cache: Remove Material 0\n",
+       {"t.scene:2:1: warning: 'when cache : On Set Shader Constants for Material 0:' never runs: the scene has no engine, and only an engine makes cache raise it"}},
+      {"engine scene\nprimitive cube\n    Use Collisions = on\n" + when + "quiet engine\n", {}},
+      {"engine scene\nprimitive cube\non frame 2:\n    cube: Use Collisions: On\n" + when + "quiet engine\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -1079,41 +1120,42 @@ TEST(PlayerPlay, EventsOfConditionsNothingRaisesAreWarnedOf) {
 // the event's step, after the commands of the call that raised it.
 TEST(PlayerPlay, TheTraceNamesValuesInTheAuthorsTerms) {
   Played p;
-  play("engine scene\n"
-       "materials cache\n    material \"checker\"\n"
-       "primitive cube\n    Auto Add to Engine = on\n    Use Collisions = on\n"
-       "primitive other\n    Auto Add to Engine = on\n"
-       "water lake\n    Auto Add to Engine = on\n"
-       "on frame 1:\n"
-       "    cube: Load Material cache: GetMaterial(0) into index 0\n"
-       "    lake: Load Material cache: GetMaterial(0)\n"
-       "    cube: Set Parent Node to fixed(lake)\n"
-       "    cache: Set Material 0's Diffuse Colour to 0x0000FF\n"
-       "    cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")\n"
-       "    collisions cube = other\n"
-       "    cube: Set Collision X Radius to 2\n"
-       "when cube : Has collided with a node:\n"
-       "    cube: Set Y Coordinate to 7\n",
-       p);
+  play(
+      "engine scene\n"
+      "materials cache\n    material \"checker\"\n"
+      "primitive cube\n    Auto Add to Engine = on\n    Use Collisions = on\n"
+      "primitive other\n    Auto Add to Engine = on\n"
+      "water lake\n    Auto Add to Engine = on\n"
+      "on frame 1:\n"
+      "    cube: Load Material cache: GetMaterial(0) into index 0\n"
+      "    lake: Load Material cache: GetMaterial(0)\n"
+      "    cube: Set Parent Node to fixed(lake)\n"
+      "    cache: Set Material 0's Diffuse Colour to 0x0000FF\n"
+      "    cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")\n"
+      "    collisions cube = other\n"
+      "    cube: Set Collision X Radius to 2\n"
+      "when cube : Has collided with a node:\n"
+      "    cube: Set Y Coordinate to 7\n",
+      p);
   ASSERT_EQ(p.status, 0) << p.errors;
   const std::string material = "material 0 \"checker\" of cache";
   struct Case {
     std::string step;
     std::string params, changes, commands;
   } cases[] = {
-    {"cube: Load Material " + material + " into index 0", "cache: GetMaterial(0) = " + material + " as integer", "",
-     "SetNodeMaterial cube#2 slot=0 material=" + material + "\n"},
-    {"lake: Load Material " + material, "", "loadedMaterial none -> " + material + "\n", ""},
-    {"cube: Set Parent Node to fixed(lake)", "fixed(lake) = 327684 as integer", "parent none -> lake\n",
-     "SetParentNode cube#2 parent=lake#4 -> yes\n"},
-    {"cache: Set Material 0's Diffuse Colour to #FF0000", "0x0000FF = #FF0000 as the colour word",
-     "material 0: diffuseColour #FFFFFF -> #FF0000\n", ""},
-    {"cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")", "",
-     "material 0: vertexShaderText none -> \"float4 vs()\"\nmaterial 0: pixelShaderText none -> \"ps\"\n", ""},
-    {"cube: Set Collision X Radius to 2", "",
-     "chainEngine 0 -> 1\ncollisionRadius.x 0 -> 2\notherNode 0 -> the node of other#3\n",
-     "GetAbsolutePosition cube#2 -> (0, 0, 0)\nCheckCollisions cube#2 centre=(0, 0, 0) radii=(2, 0, 0) -> 1\n"},
-    {"cube: Set Y Coordinate to 7", "", "position.y 0 -> 7\n", ""},
+      {"cube: Load Material " + material + " into index 0", "cache: GetMaterial(0) = " + material + " as integer", "",
+       "SetNodeMaterial cube#2 slot=0 material=" + material + "\n"},
+      {"lake: Load Material " + material, "", "loadedMaterial none -> " + material + "\n", ""},
+      {"cube: Set Parent Node to fixed(lake)", "fixed(lake) = 327684 as integer", "parent none -> lake\n",
+       "SetParentNode cube#2 parent=lake#4 -> yes\n"},
+      {"cache: Set Material 0's Diffuse Colour to #FF0000", "0x0000FF = #FF0000 as the colour word",
+       "material 0: diffuseColour #FFFFFF -> #FF0000\n", ""},
+      {"cache: Load Material 0's Shader from string (Vertex: \"float4 vs()\", Pixel: \"ps\")", "",
+       "material 0: vertexShaderText none -> \"float4 vs()\"\nmaterial 0: pixelShaderText none -> \"ps\"\n", ""},
+      {"cube: Set Collision X Radius to 2", "",
+       "chainEngine 0 -> 1\ncollisionRadius.x 0 -> 2\notherNode 0 -> the node of other#3\n",
+       "GetAbsolutePosition cube#2 -> (0, 0, 0)\nCheckCollisions cube#2 centre=(0, 0, 0) radii=(2, 0, 0) -> 1\n"},
+      {"cube: Set Y Coordinate to 7", "", "position.y 0 -> 7\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -1178,7 +1220,8 @@ TEST(PlayerPlay, MutatedScenesThatReadPlayWithoutCrashing) {
     options.pluginsDir = OMBRIX_TEST_PLUGINS;
     options.frames = 3;
     std::unique_ptr<TraceSink> sink =
-        round % 2 ? std::unique_ptr<TraceSink>(std::make_unique<JsonTrace>(out, file, std::vector<Diagnostic>{})) : textTrace(out);
+        round % 2 ? std::unique_ptr<TraceSink>(std::make_unique<JsonTrace>(out, file, std::vector<Diagnostic>{}))
+                  : textTrace(out);
     const Result<bool> held = playScene(*parsed, options, *sink);
     ASSERT_TRUE(held) << text << errorsOf(held);
   }

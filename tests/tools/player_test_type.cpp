@@ -12,27 +12,27 @@ namespace {
 constexpr const char* kModes[] = {"Off", "Transpose 2dx -> 3dx, 2dy -> 3dy ", "Frustum Box"};
 
 constexpr PropertyRow kWidgetRows[] = {
-  OMBRIX_GROUP(0x80001, "Widget Settings"),
-  OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
-  OMBRIX_PROPERTY(0x80003, "Tile Count X", Whole, WidgetEdit, count),
-  OMBRIX_PROPERTY(0x80004, "Auto Add to Engine", CheckBox, WidgetEdit, autoAdd),
-  OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kModes),
-  OMBRIX_PROPERTY(0x80006, "Title", Text, WidgetEdit, title),
-  OMBRIX_PROPERTY(0x80007, "Position X", Decimal, WidgetEdit, position.x),
-  OMBRIX_PROPERTY(0x80008, "Position Y", Decimal, WidgetEdit, position.y),
+    OMBRIX_GROUP(0x80001, "Widget Settings"),
+    OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
+    OMBRIX_PROPERTY(0x80003, "Tile Count X", Whole, WidgetEdit, count),
+    OMBRIX_PROPERTY(0x80004, "Auto Add to Engine", CheckBox, WidgetEdit, autoAdd),
+    OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kModes),
+    OMBRIX_PROPERTY(0x80006, "Title", Text, WidgetEdit, title),
+    OMBRIX_PROPERTY(0x80007, "Position X", Decimal, WidgetEdit, position.x),
+    OMBRIX_PROPERTY(0x80008, "Position Y", Decimal, WidgetEdit, position.y),
 };
 
 constexpr const char* kKinds[] = {"Small", "Large"};
 constexpr const char* kWraps[] = {"Repeat", "Clamp"};
 constexpr PropertyRow kShelfRows[] = {
-  OMBRIX_GROUP(0x80001, "Item"),
-  OMBRIX_PROPERTY(0x80002, "Name", Text, ShelfItem, name),
-  OMBRIX_LIST_PROPERTY(0x80003, "Kind", ShelfItem, kind, kKinds),
-  OMBRIX_PROPERTY(0x80004, "Picture", Image, ShelfItem, picture),
-  OMBRIX_GROUP(0x80005, "Front"),
-  OMBRIX_LIST_PROPERTY(0x80006, "Wrap", ShelfItem, wrap[0], kWraps),
-  OMBRIX_GROUP(0x80007, "Back"),
-  OMBRIX_LIST_PROPERTY(0x80008, "Wrap", ShelfItem, wrap[1], kWraps),
+    OMBRIX_GROUP(0x80001, "Item"),
+    OMBRIX_PROPERTY(0x80002, "Name", Text, ShelfItem, name),
+    OMBRIX_LIST_PROPERTY(0x80003, "Kind", ShelfItem, kind, kKinds),
+    OMBRIX_PROPERTY(0x80004, "Picture", Image, ShelfItem, picture),
+    OMBRIX_GROUP(0x80005, "Front"),
+    OMBRIX_LIST_PROPERTY(0x80006, "Wrap", ShelfItem, wrap[0], kWraps),
+    OMBRIX_GROUP(0x80007, "Back"),
+    OMBRIX_LIST_PROPERTY(0x80008, "Wrap", ShelfItem, wrap[1], kWraps),
 };
 constexpr ListBase kShelfListBases[] = {{kKinds, 1}};
 
@@ -42,8 +42,8 @@ void newItem(uint8_t* record, int32_t) {
   item.wrap[1] = 1;
   std::memcpy(record, &item, sizeof item);
 }
-const StoredRecords kShelfItems{"item", offsetof(ShelfEdit, count), offsetof(ShelfEdit, items), sizeof(ShelfItem), newItem,
-                                offsetof(ShelfItem, name)};
+const StoredRecords kShelfItems{"item",  offsetof(ShelfEdit, count), offsetof(ShelfEdit, items), sizeof(ShelfItem),
+                                newItem, offsetof(ShelfItem, name)};
 
 constexpr auto E = ConditionFlags::Evaluated;
 constexpr auto T = ConditionFlags::Triggered;
@@ -97,7 +97,10 @@ AceRegistry& gadgetAces() {
 }  // namespace
 
 const ObjectType& widgetType() {
-  static const ObjectType type{.name = "widget", .pluginFile = "widget.so", .editDataSize = sizeof(WidgetEdit), .properties = kWidgetRows,
+  static const ObjectType type{.name = "widget",
+                               .pluginFile = "widget.so",
+                               .editDataSize = sizeof(WidgetEdit),
+                               .properties = kWidgetRows,
                                .aces = &widgetAces()};
   return type;
 }
@@ -108,9 +111,14 @@ const ObjectType& gadgetType() {
 }
 
 const ObjectType& shelfType() {
-  static const ObjectType type{.name = "shelf", .pluginFile = "shelf.so", .editDataSize = sizeof(ShelfEdit), .properties = kShelfRows,
-                               .aces = &shelfAces(), .editWidthOffset = offsetof(ShelfEdit, width),
-                               .editHeightOffset = offsetof(ShelfEdit, height), .listBases = kShelfListBases,
+  static const ObjectType type{.name = "shelf",
+                               .pluginFile = "shelf.so",
+                               .editDataSize = sizeof(ShelfEdit),
+                               .properties = kShelfRows,
+                               .aces = &shelfAces(),
+                               .editWidthOffset = offsetof(ShelfEdit, width),
+                               .editHeightOffset = offsetof(ShelfEdit, height),
+                               .listBases = kShelfListBases,
                                .stored = &kShelfItems};
   return type;
 }

@@ -19,11 +19,11 @@ using player::testing::WidgetEdit;
 
 constexpr const char* kChoices[] = {"Off", "On | Bright"};
 constexpr PropertyRow kRows[] = {
-  OMBRIX_GROUP(0x80001, "Gizmo Settings"),
-  OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
-  OMBRIX_PROPERTY(0x80003, "Count", Whole, WidgetEdit, count),
-  OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kChoices),
-  OMBRIX_PROPERTY(0x80007, "Angle", Decimal, WidgetEdit, position.x),
+    OMBRIX_GROUP(0x80001, "Gizmo Settings"),
+    OMBRIX_PROPERTY(0x80002, "Size", Decimal, WidgetEdit, size),
+    OMBRIX_PROPERTY(0x80003, "Count", Whole, WidgetEdit, count),
+    OMBRIX_LIST_PROPERTY(0x80005, "Mode", WidgetEdit, mode, kChoices),
+    OMBRIX_PROPERTY(0x80007, "Angle", Decimal, WidgetEdit, position.x),
 };
 constexpr player::SettingNote kNotes[] = {{0x80003, "How many.", 0, 16}};
 constexpr player::Unit kSpans{"spans", "span", "spans"};
@@ -55,12 +55,21 @@ constexpr ExpressionRow kExpressions[] = {
 // clang-format on
 AceRegistry gRegistry(kConditions, kActions, kExpressions);
 
-const ObjectType kGizmo{.name = "gizmo", .pluginFile = "ombrix_gizmo.so", .editDataSize = sizeof(WidgetEdit),
-                        .properties = kRows, .aces = &gRegistry, .notes = kNotes, .initial = kInitial, .about = kAbout};
+const ObjectType kGizmo{.name = "gizmo",
+                        .pluginFile = "ombrix_gizmo.so",
+                        .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows,
+                        .aces = &gRegistry,
+                        .notes = kNotes,
+                        .initial = kInitial,
+                        .about = kAbout};
 // A setting without a meaning, and a meaning for a label no setting has.
 constexpr player::SettingAbout kStaleAbout[] = {{"Sise", "How big."}};
-const ObjectType kBlank{.name = "blank", .pluginFile = "ombrix_blank.so", .editDataSize = sizeof(WidgetEdit),
-                        .properties = kRows, .about = kStaleAbout};
+const ObjectType kBlank{.name = "blank",
+                        .pluginFile = "ombrix_blank.so",
+                        .editDataSize = sizeof(WidgetEdit),
+                        .properties = kRows,
+                        .about = kStaleAbout};
 // Types that are no plug-in get no page.
 const ObjectType kEngineLike{.name = "engine", .origin = player::TypeOrigin::Engine};
 const ObjectType* const kTypes[] = {&kEngineLike, &kGizmo};
@@ -81,18 +90,18 @@ TEST(Reference, PagesForPluginsOnlyWithIndexAndHtml) {
 TEST(Reference, MarkdownRowsCarryEverythingEscaped) {
   const std::string md = pageText("gizmo.md");
   const char* const lines[] = {
-    "| setting | kind | unit | choices or range | starts at | what it means | the editor's note |",
-    "| **Gizmo Settings** | heading |  |  |  |  |  |",
-    // A start value the editor documents, one of the player's, and the 0 of every other.
-    "| Size | decimal | spans | more than 0 | 2.5 spans (the editor's) | How big \\| wide. |  |",
-    "| Angle | decimal | radians |  | 1 radian (the player's) | Its turn. |  |",
-    "| Count | whole number |  | from 0 to 16 (the engine takes 1 to 8) | 0 (the player's) | How many there are. | How many. |",
-    "| Mode | list |  | Off; On \\| Bright | Off (the player's) | How it shines. |  |",
-    "| 0 | `%o : Has collided with a node` |  | raised by the object | Raised on a collision. |",
-    "| 1 | `%o : Is visible` |  | tested | True when visible. |",
-    "| 0 | `Set Size to %0 (a|b)` | %0 number: Enter \\<size><br>%1 object: Select engine | Stores the size; a \\< b \\| c. |",
-    "| 0 | `Name$(` | %0 number: Index | text | The name; empty for a bad index. |",
-    "| 1 | `Size(` |  | decimal | The size as stored. |",
+      "| setting | kind | unit | choices or range | starts at | what it means | the editor's note |",
+      "| **Gizmo Settings** | heading |  |  |  |  |  |",
+      // A start value the editor documents, one of the player's, and the 0 of every other.
+      "| Size | decimal | spans | more than 0 | 2.5 spans (the editor's) | How big \\| wide. |  |",
+      "| Angle | decimal | radians |  | 1 radian (the player's) | Its turn. |  |",
+      "| Count | whole number |  | from 0 to 16 (the engine takes 1 to 8) | 0 (the player's) | How many there are. | How many. |",
+      "| Mode | list |  | Off; On \\| Bright | Off (the player's) | How it shines. |  |",
+      "| 0 | `%o : Has collided with a node` |  | raised by the object | Raised on a collision. |",
+      "| 1 | `%o : Is visible` |  | tested | True when visible. |",
+      "| 0 | `Set Size to %0 (a|b)` | %0 number: Enter \\<size><br>%1 object: Select engine | Stores the size; a \\< b \\| c. |",
+      "| 0 | `Name$(` | %0 number: Index | text | The name; empty for a bad index. |",
+      "| 1 | `Size(` |  | decimal | The size as stored. |",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -141,11 +150,12 @@ TEST(Reference, AConditionsSentenceTellsHowItRuns) {
   static AceRegistry registry(kConditions, {}, {});
   const ObjectType kinds{.name = "kinds", .pluginFile = "ombrix_kinds.so", .aces = &registry};
   const ObjectType* const types[] = {&kinds};
-  EXPECT_EQ(missingSentences(types),
-            (std::vector<std::string>{
-                "kinds condition 0 '%o : Has collided with node: %0' is raised by the object, but its sentence does not open \"Raised \"",
-                "kinds condition 1 '%o : Has collided with node: %0' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\"",
-                "kinds condition 5 '%o : Is big' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\""}));
+  EXPECT_EQ(
+      missingSentences(types),
+      (std::vector<std::string>{
+          "kinds condition 0 '%o : Has collided with node: %0' is raised by the object, but its sentence does not open \"Raised \"",
+          "kinds condition 1 '%o : Has collided with node: %0' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\"",
+          "kinds condition 5 '%o : Is big' is tested, but its sentence does not open \"True when\", \"True while\" or \"Compares\""}));
   EXPECT_EQ(missingSentences(player::knownTypes()), std::vector<std::string>{});
 }
 

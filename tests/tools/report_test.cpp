@@ -47,7 +47,9 @@ nlohmann::json expandBlock(const std::string& text) {
   }
   std::string json(size_t(1) << 20, '\0');
   uLongf size = json.size();
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(json.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()), Z_OK);
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(json.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                       bytes.size()),
+            Z_OK);
   json.resize(size);
   return nlohmann::json::parse(json);
 }
@@ -131,7 +133,8 @@ TEST(ReportTrace, TheCompressedBlocksGiveBackEveryPhaseOfTheJsonDocument) {
     if (!blocks.count(k)) blocks[k] = expandBlock(dataBlock(html, "trace-" + std::to_string(k), "text/plain"));
     const nlohmann::json& block = blocks[k];
     ASSERT_LE(block["first"].get<size_t>(), i);
-    EXPECT_EQ(block["phases"][i - block["first"].get<size_t>()], nlohmann::json::parse(phaseJson(scene.file, phases[i])));
+    EXPECT_EQ(block["phases"][i - block["first"].get<size_t>()],
+              nlohmann::json::parse(phaseJson(scene.file, phases[i])));
     // The phase's own calls; the commands of the events it raised too.
     EXPECT_EQ(summary["calls"], i == 0 ? 0 : 2);
     EXPECT_EQ(summary["commands"], i == 0 ? 0 : i == 3 ? 3 : 1);
@@ -160,18 +163,22 @@ TEST(ReportTrace, EachObjectsChartDrawsTheNumbersThatChanged) {
   using K = Step::Kind;
   std::vector<Phase> phases(4);
   // Creation sets where a setting starts; a text and an address are no numbers.
-  phases[0].steps.push_back(step(K::Create, "cube#1", {{"position.x", "0", "0"}, {"visible", "0", "1"}, {"name", "\"\"", "\"cube\""}}));
+  phases[0].steps.push_back(
+      step(K::Create, "cube#1", {{"position.x", "0", "0"}, {"visible", "0", "1"}, {"name", "\"\"", "\"cube\""}}));
   phases[1].steps.push_back(step(K::Call, "cube#1", {{"position.x", "0", "5"}, {"name", "\"cube\"", "\"box\""}}));
   // The frame handlers name each change's object; one change on one phase is no chart.
-  phases[1].steps.push_back(step(K::Handlers, "", {{"ball#2: position.y", "0", "1"}, {"ball#2: flag", "false", "true"}}));
-  phases[2].steps.push_back(step(K::Handlers, "", {{"ball#2: position.y", "1", "(2)"}, {"ball#2: parent", "0x10", "0x20"}}));
+  phases[1].steps.push_back(
+      step(K::Handlers, "", {{"ball#2: position.y", "0", "1"}, {"ball#2: flag", "false", "true"}}));
+  phases[2].steps.push_back(
+      step(K::Handlers, "", {{"ball#2: position.y", "1", "(2)"}, {"ball#2: parent", "0x10", "0x20"}}));
   phases[2].steps.push_back(step(K::Call, "cube#1", {{"position.x", "5", "6"}}));
   phases[2].steps.push_back(step(K::Call, "cube#1", {{"position.x", "6", "7"}}));
   phases[3].steps.push_back(step(K::Handlers, "", {{"ball#2: parent", "0x20", "0x30"}, {"no owner: x", "1", "2"}}));
   // Eleven settings changed by calls, field k k+1 times: the least changed is counted.
   for (int k = 0; k < 11; ++k)
     for (int n = 0; n <= k; ++n)
-      phases[3].steps.push_back(step(K::Call, "many#3", {{"f" + std::to_string(k), std::to_string(n), std::to_string(n + 1)}}));
+      phases[3].steps.push_back(
+          step(K::Call, "many#3", {{"f" + std::to_string(k), std::to_string(n), std::to_string(n + 1)}}));
   PlayIndex index;
   for (const Phase& p : phases) index.add(p);
   const nlohmann::json charts = index.charts();
@@ -235,7 +242,8 @@ TEST(ReportPictures, EachEnginesPictureOfEachFrameOnceWithinTheBudget) {
     const auto pictures = nlohmann::json::parse(dataBlock(out.str(), "picture-data"));
     EXPECT_EQ(pictures["frames"].dump(), nlohmann::json::parse(c.frames).dump());
     const nlohmann::json both = {"data:image/png;base64,QUFBQQ==", "data:image/png;base64,QkJCQkJCQkI="};
-    EXPECT_EQ(pictures["pictures"], nlohmann::json(std::vector<nlohmann::json>(both.begin(), both.begin() + long(c.kept))));
+    EXPECT_EQ(pictures["pictures"],
+              nlohmann::json(std::vector<nlohmann::json>(both.begin(), both.begin() + long(c.kept))));
   }
   std::filesystem::remove_all(dir);
 }

@@ -37,7 +37,8 @@ void Player::command(size_t sideIndex, int32_t code, const EngineMessage& m, Eng
   }
   // The engine names a node after the scene's object (pick results).
   const engine::NodeKindInfo* kind = engine::kindOfUpdate(EngineCommand(code));
-  if (engine::SceneState::Node* node = kind != nullptr ? e.scene().findMutable(fromRef<void>(m.*kind->nodeRef)) : nullptr)
+  if (engine::SceneState::Node* node =
+          kind != nullptr ? e.scene().findMutable(fromRef<void>(m.*kind->nodeRef)) : nullptr)
     if (const Live* l = liveAt(uint32_t(reinterpret_cast<uintptr_t>(node->runData)))) {
       node->name = l->decl->name;
       // The handle the engine wrote into it names it in later commands, also once the
@@ -72,7 +73,8 @@ CommandLine Player::describe(EngineSide& side, int32_t code, const EngineMessage
   if (layout == nullptr) return c;
   const void* nodeRunData = messageFields(e, *layout, m, c);
   if (layout->update && nodeRunData != nullptr && host_.isLive(nodeRunData)) rereadSettings(side, nodeRunData, c);
-  if ((code == int32_t(EngineCommand::SetVertexShaderConstant) || code == int32_t(EngineCommand::SetPixelShaderConstant)) &&
+  if ((code == int32_t(EngineCommand::SetVertexShaderConstant) ||
+       code == int32_t(EngineCommand::SetPixelShaderConstant)) &&
       !e.shaderConstants().empty())
     keptConstant(e, c);
   replyText(*layout, m, r, c);
@@ -112,7 +114,9 @@ const void* Player::messageFields(engine::RecordingEngine& e, const CommandLayou
         if (v == 0) c.fields.push_back({"callback", "none"});
         break;
       case Slot::Object: c.fields.push_back({s.name, labelOf(fromRef<void>(v))}); break;
-      case Slot::Axis: c.fields.push_back({s.name, v == 0 ? "X" : v == 1 ? "Y" : v == 2 ? "Z" : std::to_string(v)}); break;
+      case Slot::Axis:
+        c.fields.push_back({s.name, v == 0 ? "X" : v == 1 ? "Y" : v == 2 ? "Z" : std::to_string(v)});
+        break;
       case Slot::Number: c.fields.push_back({s.name, std::to_string(v)}); break;
       case Slot::Image: c.fields.push_back({s.name, std::to_string(m.imageHandle)}); break;
       case Slot::Material: {
@@ -150,8 +154,8 @@ void Player::rereadSettings(EngineSide& side, const void* nodeRunData, CommandLi
     } else {
       std::vector<uint8_t> before = it->second;
       if (type->handleOffset >= 0) std::memset(before.data() + type->handleOffset, 0, 4);
-      for (FieldChange& f : diffFields(ownRows(*type), before.data(), shown.data(), shown.size(), kHostHeaderSize, namer(),
-                                       {.addresses = false, .undocumented = false}))
+      for (FieldChange& f : diffFields(ownRows(*type), before.data(), shown.data(), shown.size(), kHostHeaderSize,
+                                       namer(), {.addresses = false, .undocumented = false}))
         c.fields.push_back({f.name, f.after});
     }
   }
@@ -170,7 +174,8 @@ void Player::keptConstant(engine::RecordingEngine& e, CommandLine& c) {
 }
 
 // The engine's reply as the command's layout reads it.
-void Player::replyText(const CommandLayout& layout, [[maybe_unused]] const EngineMessage& m, const EngineReply* r, CommandLine& c) {
+void Player::replyText(const CommandLayout& layout, [[maybe_unused]] const EngineMessage& m, const EngineReply* r,
+                       CommandLine& c) {
 #ifdef OMBRIX_PLAYER_CAMERA
   if (c.code == int32_t(EngineCommand::GetCameraStackIndices))
     if (const auto* record = fromRef<camera::StackIndexText>(m.ref92)) c.reply = sceneQuoted(record->text());

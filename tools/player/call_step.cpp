@@ -106,7 +106,8 @@ Value Player::eval(const Expr& e, Step& step) {
       const double d = eval(*e.right, step).number;
       const double n = eval(*e.left, step).number;
       if (d == 0) {
-        step.notes.push_back("division by zero at line " + std::to_string(e.at.line) + " column " + std::to_string(e.at.column) + " gives 0");
+        step.notes.push_back("division by zero at line " + std::to_string(e.at.line) + " column " +
+                             std::to_string(e.at.column) + " gives 0");
         v.number = 0;
       } else {
         v.number = n / d;
@@ -287,7 +288,8 @@ Fetched Player::showFetched(const Call& call, const ObjectType& type, const host
     }
     const std::string source = call.args[i].source;
     // A material handle is the material it names, a fixed value the object it names.
-    if (fetch->kind == int32_t(ParamKind::Integer) && call.args[i].role == ParamRole::MaterialHandle && fetch->served != 0)
+    if (fetch->kind == int32_t(ParamKind::Integer) && call.args[i].role == ParamRole::MaterialHandle &&
+        fetch->served != 0)
       if (std::string name = nameOfAddress(uint32_t(fetch->served)); !name.empty()) served = name;
     const bool fixedValue = call.args[i].value->op == Expr::Op::Fixed;
     std::string text = served + " as " + fetchKindName(fetch->kind);

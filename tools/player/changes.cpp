@@ -19,13 +19,12 @@ namespace {
 // The fields of the host's header a scene sees: the object's place and size in the
 // frame. The plug-ins' tables name their own fields; these are named from here.
 constexpr FieldInfo kHostHeaderFields[] = {
-  OMBRIX_HEADER_ROW("2D x", x),
-  OMBRIX_HEADER_ROW("2D y", y),
-  OMBRIX_HEADER_ROW("width", width),
-  OMBRIX_HEADER_ROW("height", height),
+    OMBRIX_HEADER_ROW("2D x", x),
+    OMBRIX_HEADER_ROW("2D y", y),
+    OMBRIX_HEADER_ROW("width", width),
+    OMBRIX_HEADER_ROW("height", height),
 };
 #undef OMBRIX_HEADER_ROW
-
 
 // Fields the trace shows in the author's terms rather than as numbers: colours as
 // #RRGGBB, fixed values as the object's name, material handles as the material, text
@@ -88,7 +87,8 @@ std::vector<OwnedSnapshot> Player::ownedSnapshot(const Live& l) {
 
 // The owned records that changed, position by position: their fields, and the
 // records that came or went.
-std::vector<FieldChange> Player::ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const {
+std::vector<FieldChange> Player::ownedChanges(const std::vector<OwnedSnapshot>& before,
+                                              const std::vector<OwnedSnapshot>& after) const {
   std::vector<FieldChange> out;
   for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
     if (i >= before.size()) {
@@ -99,8 +99,8 @@ std::vector<FieldChange> Player::ownedChanges(const std::vector<OwnedSnapshot>& 
       out.push_back({before[i].label, "held", "gone"});
       continue;
     }
-    for (FieldChange& c : diffFields(after[i].fields, before[i].bytes.data(), after[i].bytes.data(), after[i].bytes.size(),
-                                     0, namer())) {
+    for (FieldChange& c : diffFields(after[i].fields, before[i].bytes.data(), after[i].bytes.data(),
+                                     after[i].bytes.size(), 0, namer())) {
       c.name = after[i].label + ": " + c.name;
       out.push_back(std::move(c));
     }

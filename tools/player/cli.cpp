@@ -31,14 +31,14 @@ namespace {
 // Everything the command line sets. An option is one field here and one line in
 // addOptions; what it does is read from these fields in runPlayer.
 struct Options {
-  std::string scene;  // empty: the default scene; "-": standard input
-  int frames = 0;     // 0: the scene's own count
+  std::string scene;    // empty: the default scene; "-": standard input
+  int frames = 0;       // 0: the scene's own count
   int imageBudget = 0;  // MiB; 0: the scene's
   std::string pluginsDir;
   bool quiet = false;
   bool json = false;
   bool check = false;
-  std::string list;  // with --list: the type it names, or empty for every type
+  std::string list;    // with --list: the type it names, or empty for every type
   std::string report;  // with --report: the HTML page to write
   std::string renderDir;
   std::vector<int> renderFrames;
@@ -52,7 +52,8 @@ void addOptions(CLI::App& app, Options& o, const PlayerDefaults& defaults) {
   app.add_option("scene", o.scene, "the scene file to play, or - for standard input (default: " + defaults.scene + ")")
       ->type_name("SCENE");
   app.add_option("--frames", o.frames,
-                 "play N frames, 1 to " + std::to_string(kMaxFrames) + " (default: the scene's 'frames', or its last event frame)")
+                 "play N frames, 1 to " + std::to_string(kMaxFrames) +
+                     " (default: the scene's 'frames', or its last event frame)")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxFrames).description(""));
   app.add_option("--image-budget", o.imageBudget,
@@ -168,8 +169,9 @@ void listSettings(const ObjectType& type, std::ostream& out) {
   // Initial values of fields no row of the editor shows, once per field.
   for (size_t i = 0; i < type.initial.size(); ++i) {
     const InitialValue& v = type.initial[i];
-    const bool shownAbove = std::any_of(type.properties.begin(), type.properties.end(),
-                                        [&](const PropertyRow& row) { return std::string_view(v.setting) == row.label; });
+    const bool shownAbove = std::any_of(type.properties.begin(), type.properties.end(), [&](const PropertyRow& row) {
+      return std::string_view(v.setting) == row.label;
+    });
     if (!shownAbove && (i == 0 || std::string_view(type.initial[i - 1].setting) != v.setting))
       out << "  (" << v.setting << ", no setting of the editor, starts at " << v.shown << ")\n";
   }
@@ -310,8 +312,9 @@ Result<bool> playChecked(const Options& options, const PlayerDefaults& defaults,
 
 // Reads the scene and checks or plays it: whether every expect held. Warnings go to
 // `err`, the trace to `out`; `json` is the JSON document once the warnings are known.
-Result<bool> play(const Options& options, const PlayerDefaults& defaults, const std::string& path, const std::string& name,
-                  std::istream& in, std::ostream& out, std::ostream& err, std::optional<JsonTrace>& json) {
+Result<bool> play(const Options& options, const PlayerDefaults& defaults, const std::string& path,
+                  const std::string& name, std::istream& in, std::ostream& out, std::ostream& err,
+                  std::optional<JsonTrace>& json) {
   const Result<std::string> source = readScene(path, in);
   if (!source) return std::unexpected(source.error());
   Scene partial;
@@ -327,7 +330,8 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
     sortByPlace(errors);
     return fail(name, std::move(errors));
   }
-  if (Result<> services = loadHostServices(defaults.servicesDir, name); !services) return std::unexpected(services.error());
+  if (Result<> services = loadHostServices(defaults.servicesDir, name); !services)
+    return std::unexpected(services.error());
   std::vector<Diagnostic> silenced;
   std::vector<Diagnostic> warnings = sceneWarnings(*scene, options.frames > 0 ? options.frames : scene->framesToPlay(),
                                                    !options.renderDir.empty(), &silenced);
@@ -350,7 +354,9 @@ Result<bool> play(const Options& options, const PlayerDefaults& defaults, const 
     if (options.json) document.checked();
     else
       out << name << ": no errors"
-          << (warnings.empty() ? "" : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
+          << (warnings.empty()
+                  ? ""
+                  : ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
           << "\n";
     return true;
   }
@@ -390,14 +396,17 @@ int usageError(const CLI::App& app, const std::string& what, std::ostream& out, 
 
 int runPlayer(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
               const PlayerDefaults& defaults) {
-  CLI::App app{"Plays a scene file through the host simulator with the built plug-ins and prints what every "
-               "action, condition and expression did.",
-               "ombrix-player"};
-  std::string footer = "Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.";
+  CLI::App app{
+      "Plays a scene file through the host simulator with the built plug-ins and prints what every "
+      "action, condition and expression did.",
+      "ombrix-player"};
+  std::string footer =
+      "Exit status: 0 every expect held, 1 an expect failed, 2 the scene has errors or cannot be played.";
 #ifdef _WIN32
-  footer += "\nThe player takes the plug-ins from the folder above its own unless --plugins names another, and loads the "
-            "stand-in host services library HSVC2.dll from its own folder (" + defaults.servicesDir +
-            "): never copy that file into the host.";
+  footer +=
+      "\nThe player takes the plug-ins from the folder above its own unless --plugins names another, and loads the "
+      "stand-in host services library HSVC2.dll from its own folder (" +
+      defaults.servicesDir + "): never copy that file into the host.";
 #endif
   app.footer(footer);
   app.set_version_flag("--version", std::string("ombrix-player ") + OMBRIX_VERSION);

@@ -18,8 +18,8 @@ struct PlayerDefaults {
   std::string chartDir;    // the chart library a play report inlines
   std::string viewerDir;   // the report page's own script and style
   // clang-format on
-  bool outIsTerminal = false;  // the trace goes to a terminal (the same one, most likely)
-  std::string servicesDir = {};  // where a Windows player loads HSVC2.dll from: its own folder
+  bool outIsTerminal = false;      // the trace goes to a terminal (the same one, most likely)
+  std::string servicesDir = {};    // where a Windows player loads HSVC2.dll from: its own folder
   std::string scene3dBundle = {};  // the report's 3D view, three.js bundled (empty: no 3D panel)
 };
 

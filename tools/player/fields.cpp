@@ -27,7 +27,8 @@ std::string bytesText(const uint8_t* p, size_t n) {
   // A zero-terminated text of characters a reader sees (UTF-8: "grün") reads as a text.
   const std::string_view bytes(reinterpret_cast<const char*>(p), n);
   const size_t len = printableLength(bytes);
-  if (len > 0 && len < n && std::all_of(p + len, p + n, [](uint8_t b) { return b == 0; })) return sceneQuoted(bytes.substr(0, len));
+  if (len > 0 && len < n && std::all_of(p + len, p + n, [](uint8_t b) { return b == 0; }))
+    return sceneQuoted(bytes.substr(0, len));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < n && i < 16; ++i) {
@@ -103,10 +104,8 @@ void walk(std::span<const FieldInfo> table, size_t base, size_t size, F&& f) {
   for (const FieldInfo& field : table) {
     const size_t at = base + field.offset;
     if (at + field.size > size) continue;
-    if (field.type == FieldType::Record && !field.nested.empty())
-      walk(field.nested, at, size, f);
-    else
-      f(field, at);
+    if (field.type == FieldType::Record && !field.nested.empty()) walk(field.nested, at, size, f);
+    else f(field, at);
   }
 }
 
@@ -152,7 +151,8 @@ std::vector<FieldChange> diffFields(std::span<const FieldInfo> table, const uint
         const uint8_t* a = after + at + i * step;
         const FieldInfo e = elementOf(f, i);
         if (std::memcmp(b, a, step) != 0)
-          out.push_back({std::string(f.name) + "[" + std::to_string(i) + "]", scalarText(e, b, namer), scalarText(e, a, namer)});
+          out.push_back(
+              {std::string(f.name) + "[" + std::to_string(i) + "]", scalarText(e, b, namer), scalarText(e, a, namer)});
       }
       return;
     }
@@ -176,8 +176,8 @@ std::vector<FieldChange> diffFields(std::span<const FieldInfo> table, const uint
     }
     size_t j = i;
     while (j < size && !covered[j] && before[j] != after[j]) ++j;
-    out.push_back({"bytes " + std::to_string(i) + ".." + std::to_string(j - 1) + " (no field)", bytesText(before + i, j - i),
-                   bytesText(after + i, j - i)});
+    out.push_back({"bytes " + std::to_string(i) + ".." + std::to_string(j - 1) + " (no field)",
+                   bytesText(before + i, j - i), bytesText(after + i, j - i)});
     i = j;
   }
   return out;

@@ -61,7 +61,8 @@ Json typed(std::string_view shown) {
   Json number;
   if (readNumber(shown, number)) return number;
   if (shown == "true" || shown == "false") return shown == "true";
-  if (shown.size() >= 2 && ((shown.front() == '(' && shown.back() == ')') || (shown.front() == '[' && shown.back() == ']'))) {
+  if (shown.size() >= 2 &&
+      ((shown.front() == '(' && shown.back() == ')') || (shown.front() == '[' && shown.back() == ']'))) {
     Json list = Json::array();
     const std::string_view inside = shown.substr(1, shown.size() - 2);
     bool numbers = !trim(inside).empty();
@@ -126,15 +127,22 @@ Json step(const std::string& file, const Step& s) {
     j["failure"] = s.failure;
   }
   Json changes = Json::array();
-  for (const FieldChange& c : s.changes) changes.push_back({{"field", c.name}, {"before", typed(c.before)}, {"after", typed(c.after)}});
+  for (const FieldChange& c : s.changes)
+    changes.push_back({{"field", c.name}, {"before", typed(c.before)}, {"after", typed(c.after)}});
   j["changes"] = std::move(changes);
   Json items = Json::array();
   for (const Item& item : s.items) {
     if (const CommandLine* c = item.command.get()) {
-      items.push_back({{"command", c->name}, {"code", c->code}, {"engine", c->engine}, {"subject", c->subject},
-                       {"fields", fields(c->fields)}, {"reply", typed(c->reply)}, {"note", c->note}});
+      items.push_back({{"command", c->name},
+                       {"code", c->code},
+                       {"engine", c->engine},
+                       {"subject", c->subject},
+                       {"fields", fields(c->fields)},
+                       {"reply", typed(c->reply)},
+                       {"note", c->note}});
     } else if (const Raised* r = item.raised.get()) {
-      items.push_back({{"raised", r->text}, {"object", r->object}, {"condition", r->condition}, {"steps", steps(file, r->steps)}});
+      items.push_back(
+          {{"raised", r->text}, {"object", r->object}, {"condition", r->condition}, {"steps", steps(file, r->steps)}});
     }
   }
   j["items"] = std::move(items);
@@ -164,7 +172,8 @@ std::string phaseJson(const std::string& file, const Phase& phase) {
 std::optional<double> numberOf(std::string_view shown) {
   double plain = 0;
   const auto read = std::from_chars(shown.data(), shown.data() + shown.size(), plain);
-  const bool digit = !shown.empty() && (isDigit(shown[0]) || (shown[0] == '-' && shown.size() > 1 && isDigit(shown[1])));
+  const bool digit =
+      !shown.empty() && (isDigit(shown[0]) || (shown[0] == '-' && shown.size() > 1 && isDigit(shown[1])));
   if (digit && read.ec == std::errc() && read.ptr == shown.data() + shown.size()) return plain;
   const Json value = typed(shown);
   Json single;
@@ -176,16 +185,18 @@ std::optional<double> numberOf(std::string_view shown) {
   return std::nullopt;
 }
 
-JsonTrace::JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings, std::vector<Diagnostic> silenced)
+JsonTrace::JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings,
+                     std::vector<Diagnostic> silenced)
     : out_(out), file_(std::move(file)), warnings_(std::move(warnings)), silenced_(std::move(silenced)) {}
 
 // The document is written piece by piece: its head at the start, each phase as it
 // ends, the rest at the end, so that a long play's trace is never held whole.
 void JsonTrace::begin(const Scene& scene, int frames) {
   Json objects = Json::array();
-  for (const ObjectDecl& o : scene.objects) objects.push_back({{"name", o.name}, {"type", o.type->name}, {"x", o.x}, {"y", o.y}});
-  out_ << "{" << key("scene") << dump(file_) << "," << key("frames") << dump(frames) << "," << key("objects") << dump(objects)
-       << "," << key("warnings") << dump(diagnostics(file_, warnings_)) << "," << key("silenced")
+  for (const ObjectDecl& o : scene.objects)
+    objects.push_back({{"name", o.name}, {"type", o.type->name}, {"x", o.x}, {"y", o.y}});
+  out_ << "{" << key("scene") << dump(file_) << "," << key("frames") << dump(frames) << "," << key("objects")
+       << dump(objects) << "," << key("warnings") << dump(diagnostics(file_, warnings_)) << "," << key("silenced")
        << dump(diagnostics(file_, silenced_)) << "," << key("phases") << "[";
   begun_ = true;
 }
@@ -218,14 +229,20 @@ void JsonTrace::failed(const std::vector<Diagnostic>& errors) {
     out_ << "]," << key("errors") << dump(diagnostics(file_, errors)) << "," << key("status") << "2}\n";
     return;
   }
-  out_ << dump(Json{{"scene", file_}, {"errors", diagnostics(file_, errors)}, {"warnings", diagnostics(file_, warnings_)},
-                    {"silenced", diagnostics(file_, silenced_)}, {"status", 2}})
+  out_ << dump(Json{{"scene", file_},
+                    {"errors", diagnostics(file_, errors)},
+                    {"warnings", diagnostics(file_, warnings_)},
+                    {"silenced", diagnostics(file_, silenced_)},
+                    {"status", 2}})
        << "\n";
 }
 
 void JsonTrace::checked() {
-  out_ << dump(Json{{"scene", file_}, {"errors", Json::array()}, {"warnings", diagnostics(file_, warnings_)},
-                    {"silenced", diagnostics(file_, silenced_)}, {"status", 0}})
+  out_ << dump(Json{{"scene", file_},
+                    {"errors", Json::array()},
+                    {"warnings", diagnostics(file_, warnings_)},
+                    {"silenced", diagnostics(file_, silenced_)},
+                    {"status", 0}})
        << "\n";
 }
 

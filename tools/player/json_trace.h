@@ -20,7 +20,8 @@ class JsonTrace final : public TraceSink {
  public:
   // `warnings`: what reading the scene noticed, given in the document's head, and
   // `silenced` the warnings its 'quiet' lines silenced, given apart.
-  JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings, std::vector<Diagnostic> silenced = {});
+  JsonTrace(std::ostream& out, std::string file, std::vector<Diagnostic> warnings,
+            std::vector<Diagnostic> silenced = {});
 
   void begin(const Scene& scene, int frames) override;
   void phase(const Phase& phase) override;

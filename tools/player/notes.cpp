@@ -17,14 +17,17 @@
 namespace ombrix::player {
 namespace {
 
-std::string plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
 // The notes of an action that ran: the files it could not load, and why it changed
 // nothing or sent nothing, where anything tells.
 void Player::explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step) {
-  const bool sent = std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
+  const bool sent =
+      std::any_of(step.items.begin(), step.items.end(), [](const Item& i) { return i.command != nullptr; });
   for (std::string& n : fileNotes(call, fetched.loadsBefore)) step.notes.push_back(std::move(n));
   for (std::string& n : effectNotes(call, l, fetched, step)) step.notes.push_back(std::move(n));
   if (!step.changes.empty() && !sent && l.decl->type->handleOffset >= 0) step.notes.push_back(whyNothingSent(l));
@@ -56,8 +59,9 @@ std::string Player::whyNothingSent(const Live& l) const {
   std::memcpy(&engine, reinterpret_cast<const uint8_t*>(l.runData) + offset, sizeof engine);
   if (engine == 0) {
     const int32_t node = l.decl->type->nodeOffset;
-    const auto* state = node >= 0 ? reinterpret_cast<const node::NodeState*>(reinterpret_cast<const uint8_t*>(l.runData) + node)
-                                  : nullptr;
+    const auto* state =
+        node >= 0 ? reinterpret_cast<const node::NodeState*>(reinterpret_cast<const uint8_t*>(l.runData) + node)
+                  : nullptr;
     if (state != nullptr && state->autoAdd != 0)
       return nothing + ": " + l.decl->name + " is in no engine yet (Auto Add to Engine adds it on the first frame)";
     return nothing + ": " + l.decl->name + " is in no engine";
@@ -71,7 +75,8 @@ std::string Player::whyNothingSent(const Live& l) const {
 // A value that changed on its way into the routine: a number past a 32-bit integer
 // saturates, one past the largest float becomes an infinity, and a choice outside a
 // row's listed choices is clamped (a switch takes any value but 0 as on).
-std::optional<std::string> Player::valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
+std::optional<std::string> Player::valueNote(const char* title, const host::Fetch& fetch,
+                                             const std::optional<double>& given,
                                              const std::vector<FieldChange>& changes) {
   if (!given || !std::isfinite(*given)) return std::nullopt;
   const std::string v = formatNumber(*given);
@@ -87,7 +92,8 @@ std::optional<std::string> Player::valueNote(const char* title, const host::Fetc
       if (c.after == served) return std::nullopt;
       char* end = nullptr;
       const double stored = std::strtod(c.after.c_str(), &end);
-      if (end != c.after.c_str() && *end == 0 && std::isfinite(stored)) return served + ": the routine stored " + c.after;
+      if (end != c.after.c_str() && *end == 0 && std::isfinite(stored))
+        return served + ": the routine stored " + c.after;
     }
     return std::nullopt;
   }
@@ -106,7 +112,8 @@ std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore
     if ((a.role != ParamRole::ImageFile && a.role != ParamRole::ShaderFile) || a.value->op != Expr::Op::Text) continue;
     Result<> loadable = readable(a.value->text);
     const std::string name = a.source + lookedFor(a);
-    if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count()) loadable = loadOutcome(a.value->text, load++);
+    if (loadable && a.role == ParamRole::ImageFile && load < ombrix_hsvc2_load_count())
+      loadable = loadOutcome(a.value->text, load++);
     if (!loadable) out.push_back("cannot load " + name + ": " + loadable.error().reason());
   }
   return out;
@@ -115,8 +122,10 @@ std::vector<std::string> Player::fileNotes(const Call& call, int32_t loadsBefore
 namespace {
 
 // The texture slots as the rows' texts and the notes name them.
-constexpr std::pair<const char*, const char*> kSlots[] = {
-  {"'s First Texture", "first"}, {"'s Second Texture", "second"}, {"'s Third Texture", "third"}, {"'s Fourth Texture", "fourth"}};
+constexpr std::pair<const char*, const char*> kSlots[] = {{"'s First Texture", "first"},
+                                                          {"'s Second Texture", "second"},
+                                                          {"'s Third Texture", "third"},
+                                                          {"'s Fourth Texture", "fourth"}};
 
 // The record's field of that name, or null.
 const FieldInfo* fieldNamed(std::span<const FieldInfo> fields, std::string_view name) {
@@ -129,7 +138,8 @@ const FieldInfo* fieldNamed(std::span<const FieldInfo> fields, std::string_view 
 
 // What an action did that its changes do not tell: a parent the engine cannot take, a
 // field of view the engine does not draw with, a texture load into a render target.
-std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, const Fetched& fetched, const Step& step) const {
+std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, const Fetched& fetched,
+                                             const Step& step) const {
   std::vector<std::string> out;
   const auto sent = [&](EngineCommand code) {
     return std::any_of(step.items.begin(), step.items.end(),
@@ -137,7 +147,8 @@ std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, co
   };
   for (size_t i = 0; i < call.args.size(); ++i) {
     const std::optional<int32_t>& n = fetched.integers[i];
-    if (call.args[i].role != ParamRole::NodeFixedValue || !n || *n == 0 || !sent(EngineCommand::SetParentNode)) continue;
+    if (call.args[i].role != ParamRole::NodeFixedValue || !n || *n == 0 || !sent(EngineCommand::SetParentNode))
+      continue;
     const Live* o = byFixedValue(*n);
     const std::string none = ": the engine takes no parent";
     if (o == nullptr) out.push_back(std::to_string(*n) + " is the fixed value of no node" + none);
@@ -153,12 +164,14 @@ std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, co
     const float radians = std::strtof(c.after.c_str(), nullptr);
     if (radians > 0 && radians < std::numbers::pi_v<float>) continue;
     const std::optional<double> degrees = fetched.given.empty() ? std::nullopt : fetched.given[0];
-    out.push_back("a field of view of " + (degrees ? formatNumber(*degrees) + " degrees" : c.after + " radians") +
-                  " is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees");
+    out.push_back(
+        "a field of view of " + (degrees ? formatNumber(*degrees) + " degrees" : c.after + " radians") +
+        " is no view the engine draws (it takes more than 0 and less than 180 degrees): it draws with 72 degrees");
   }
   // A texture load stops at a slot that is a render target: nothing is loaded into it.
   const std::string text = textOf(*l.decl->type, call.kind, call.number);
-  if (l.decl->type->ownedRecords != nullptr && text.rfind("Load Material", 0) == 0 && text.find(" Texture from ") != std::string::npos)
+  if (l.decl->type->ownedRecords != nullptr && text.rfind("Load Material", 0) == 0 &&
+      text.find(" Texture from ") != std::string::npos)
     for (size_t i = 0; i < call.args.size(); ++i) {
       if (call.args[i].role != ParamRole::MaterialIndex || !fetched.integers[i]) continue;
       const std::vector<OwnedRecord> records = l.decl->type->ownedRecords(l.runData);
@@ -167,7 +180,8 @@ std::vector<std::string> Player::effectNotes(const Call& call, const Live& l, co
       const OwnedRecord& r = records[size_t(index)];
       const FieldInfo* target = fieldNamed(r.fields, "renderTarget");
       for (size_t slot = 0; target != nullptr && slot < std::size(kSlots); ++slot)
-        if (text.find(kSlots[slot].first) != std::string::npos && target->offset + slot < r.size && r.data[target->offset + slot] != 0)
+        if (text.find(kSlots[slot].first) != std::string::npos && target->offset + slot < r.size &&
+            r.data[target->offset + slot] != 0)
           out.push_back(r.label + "'s " + kSlots[slot].second +
                         " texture is a render target: nothing was loaded (a render target takes no image)");
     }
@@ -184,7 +198,8 @@ const Live* Player::byFixedValue(int32_t fixed) const {
 // Why an action changed nothing, where its parameters tell: an index past its list, a
 // handle that is no material, an object that is not what the row looks for, a file
 // that cannot be loaded, a node that is in no engine.
-std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers) {
+std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l,
+                                              const std::vector<std::optional<int32_t>>& integers) {
   std::vector<std::string> why;
   const Live* surface = nullptr;
   for (size_t i = 0; i < call.args.size(); ++i) {
@@ -210,7 +225,8 @@ std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, c
         break;
       case ParamRole::MaterialHandle:
         if (n && *n < 0 && nameOfAddress(uint32_t(*n)).empty())
-          why.push_back(std::to_string(*n) + " is no material (a cache gives -1 for a material index it does not hold)");
+          why.push_back(std::to_string(*n) +
+                        " is no material (a cache gives -1 for a material index it does not hold)");
         break;
       case ParamRole::EngineObject:
         if (a.value->op == Expr::Op::Object && live_[size_t(a.value->object)].decl->type->origin != TypeOrigin::Engine)
@@ -224,7 +240,8 @@ std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, c
         const TypeOrigin wanted = engine ? TypeOrigin::Engine : TypeOrigin::Surface;
         const char* what = engine ? "an engine" : "a Surface object";
         if (o == nullptr) why.push_back(std::to_string(*n) + " is the fixed value of no live object, not of " + what);
-        else if (o->decl->type->origin != wanted) why.push_back(std::to_string(*n) + " is the fixed value of " + o->decl->name + ", not of " + what);
+        else if (o->decl->type->origin != wanted)
+          why.push_back(std::to_string(*n) + " is the fixed value of " + o->decl->name + ", not of " + what);
         else if (!engine) surface = o;
         break;
       }
@@ -239,7 +256,8 @@ std::vector<std::string> Player::whyUnchanged(const Call& call, const Live& l, c
   const std::string text = textOf(*l.decl->type, call.kind, call.number);
   if (why.empty() && l.decl->type->handleOffset >= 0 && text.find("Load Material") != std::string::npos &&
       whyNothingSent(l) != "nothing sent to an engine")
-    why.push_back(whyNothingSent(l) + ": the material load is lost (a node keeps a material only while it is in an engine)");
+    why.push_back(whyNothingSent(l) +
+                  ": the material load is lost (a node keeps a material only while it is in an engine)");
   return why;
 }
 
@@ -291,20 +309,23 @@ void Player::enginesNote(const EngineSide& side, const void* nodeRunData) {
   std::vector<std::string> holders;
   for (const EngineSide& other : sides_) {
     const Live& engine = live_[size_t(other.object)];
-    if (&other == &side || (!engine.destroyed && engine.engine->alive() && engine.engine->scene().find(nodeRunData) != nullptr))
+    if (&other == &side ||
+        (!engine.destroyed && engine.engine->alive() && engine.engine->scene().find(nodeRunData) != nullptr))
       holders.push_back(engine.decl->name);
   }
   if (holders.size() < 2) return;
   inTwoEngines_[index] = true;
   std::string list;
-  for (size_t i = 0; i < holders.size(); ++i) list += (i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ") + holders[i];
+  for (size_t i = 0; i < holders.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ") + holders[i];
   note(l->decl->name + " is in " + list + "; only " + live_[size_t(side.object)].decl->name + " follows its changes");
 }
 
 // Every command the step sent asks the engine to re-read a node.
 bool Player::onlyUpdates(const Step& step) {
   for (const Item& i : step.items)
-    if (i.raised || (i.command && (layoutOf(i.command->code) == nullptr || !layoutOf(i.command->code)->update))) return false;
+    if (i.raised || (i.command && (layoutOf(i.command->code) == nullptr || !layoutOf(i.command->code)->update)))
+      return false;
   return true;
 }
 

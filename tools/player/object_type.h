@@ -117,11 +117,11 @@ struct SettingAbout {
 // A setting that leaves an object nothing to draw, or that is almost surely not what
 // the author meant, for the scene's warnings.
 struct Undrawable {
-  const char* kind;     // the word of the scene line 'quiet KIND' that silences it (kWarningKinds)
+  const char* kind;  // the word of the scene line 'quiet KIND' that silences it (kWarningKinds)
   // The label of the setting to blame: the warning points at its last line ("Up Vector
   // Position *": at the last line of those labels).
   const char* setting;
-  std::string message;  // what follows the object's name
+  std::string message;     // what follows the object's name
   std::string scope = {};  // the stored record the setting is of ("material 0"), empty: the object's own
   // Warned of only when the scene gives the object a material that may have a texture
   // (a setting that changes nothing but how a texture lies on the mesh).
@@ -134,20 +134,20 @@ struct WarningKind {
   std::string_view about;
 };
 inline constexpr WarningKind kWarningKinds[] = {
-  {"visible", "an object that is not visible"},
-  {"scale", "a scale of 0"},
-  {"radius", "a sphere or a sky dome of radius 0"},
-  {"clipping", "a camera's near clipping plane not before its far one"},
-  {"near", "a camera's near clipping plane at or below 0"},
-  {"fov", "a camera's field of view of pi (180 degrees) or more, or of 0 or less"},
-  {"up", "a camera's up vector of 0, 0, 0 or along its view"},
-  {"aspect", "a camera's aspect ratio 1% or more off its rectangle's"},
-  {"colour", "a material's diffuse colour set while the vertex colours replace it"},
-  {"tiles", "a water surface of no tiles"},
-  {"repeat", "a texture repeated 0 times over a water or a plane that the scene gives a textured material"},
-  {"engine", "a visible node that never joins an engine"},
-  {"camera", "pictures asked of an engine when the scene has no camera"},
-  {"events", "an event that never runs"},
+    {"visible", "an object that is not visible"},
+    {"scale", "a scale of 0"},
+    {"radius", "a sphere or a sky dome of radius 0"},
+    {"clipping", "a camera's near clipping plane not before its far one"},
+    {"near", "a camera's near clipping plane at or below 0"},
+    {"fov", "a camera's field of view of pi (180 degrees) or more, or of 0 or less"},
+    {"up", "a camera's up vector of 0, 0, 0 or along its view"},
+    {"aspect", "a camera's aspect ratio 1% or more off its rectangle's"},
+    {"colour", "a material's diffuse colour set while the vertex colours replace it"},
+    {"tiles", "a water surface of no tiles"},
+    {"repeat", "a texture repeated 0 times over a water or a plane that the scene gives a textured material"},
+    {"engine", "a visible node that never joins an engine"},
+    {"camera", "pictures asked of an engine when the scene has no camera"},
+    {"events", "an event that never runs"},
 };
 
 struct ObjectType {

@@ -25,7 +25,8 @@ Result<> loadScenePlugins(host::Host& host, const Scene& scene, const std::strin
     if (o.type->origin != TypeOrigin::Plugin || !tried.insert(o.type).second || loaded.count(o.type)) continue;
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
-      return fail(scene.file, {}, "cannot load the plug-ins: no folder " + files::textOf(std::filesystem::path(dir).make_preferred()));
+      return fail(scene.file, {},
+                  "cannot load the plug-ins: no folder " + files::textOf(std::filesystem::path(dir).make_preferred()));
     const std::string file = files::textOf((dir / files::pathOf(o.type->pluginFile)).make_preferred());
     try {
       loaded[o.type] = &host.load(host::library::platformFileName(file));
@@ -105,12 +106,14 @@ Step Player::createStep(const ObjectDecl& o) {
   Step step;
   step.kind = Step::Kind::Create;
   step.at = o.at;
-  step.text = "create " + std::string(o.type->name) + " " + o.name + " at " + std::to_string(o.x) + ", " + std::to_string(o.y);
+  step.text =
+      "create " + std::string(o.type->name) + " " + o.name + " at " + std::to_string(o.x) + ", " + std::to_string(o.y);
   if (o.sized) step.text += " size " + std::to_string(o.width) + " x " + std::to_string(o.height);
   for (const Setting& s : o.settings)
     if (s.row->kind != PropertyKind::Image || s.value.empty() || s.value[0] != '"')  // image files: below
       step.params.push_back((s.scope.empty() ? "" : s.scope + ": ") + s.label + " = " + s.value);
-  for (const EngineAnswer& a : o.answers) step.params.push_back("answer " + std::string(commandNameOf(int32_t(a.code))));
+  for (const EngineAnswer& a : o.answers)
+    step.params.push_back("answer " + std::string(commandNameOf(int32_t(a.code))));
   return step;
 }
 
@@ -125,7 +128,8 @@ void Player::handImages(int index, std::vector<uint8_t>& editData, std::vector<v
     const uint8_t* pixels = ombrix_hsvc2_surface_pixels(surface.get(), &width, &height);
     if (f.offset < 0) {
       surfaceImages.push_back(surface.get());
-      step.params.push_back(f.label + " = \"" + f.written + "\" (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+      step.params.push_back(f.label + " = \"" + f.written + "\" (" + std::to_string(width) + " x " +
+                            std::to_string(height) + ")");
       continue;
     }
     const uint16_t id = host_.addImage(width, height, pixels);
@@ -133,8 +137,8 @@ void Player::handImages(int index, std::vector<uint8_t>& editData, std::vector<v
     // the image budget.
     decoded_[size_t(index)][i].reset();
     std::memcpy(editData.data() + f.offset, &id, sizeof id);
-    step.params.push_back(f.label + " = \"" + f.written + "\" -> image " + std::to_string(id) + " (" + std::to_string(width) +
-                          " x " + std::to_string(height) + ")");
+    step.params.push_back(f.label + " = \"" + f.written + "\" -> image " + std::to_string(id) + " (" +
+                          std::to_string(width) + " x " + std::to_string(height) + ")");
   }
 }
 
@@ -166,8 +170,7 @@ void Player::created(int index, const Live& l, Step& step) {
                             kHostHeaderSize, namer(), {.addresses = false, .undocumented = true});
   for (FieldChange& c : ownedChanges({}, ownedSnapshot(l))) step.changes.push_back(std::move(c));
   for (size_t c = 0; c < countOf(type, AceKind::Condition); ++c)
-    if (isTriggered(type, int(c)))
-      host_.onEvent(l.runData, int32_t(c), [this, index, c] { raised(index, int(c)); });
+    if (isTriggered(type, int(c))) host_.onEvent(l.runData, int32_t(c), [this, index, c] { raised(index, int(c)); });
 }
 
 // The engine writes each node's handle into the node's RunData at the offset its type

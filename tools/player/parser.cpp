@@ -46,7 +46,8 @@ int Scene::framesToPlay() const {
 }
 
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d, std::string_view severity) {
-  const std::string where = d.at.line > 0 ? file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) : file;
+  const std::string where =
+      d.at.line > 0 ? file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) : file;
   return where + ": " + std::string(severity) + ": " + d.message;
 }
 
@@ -69,12 +70,14 @@ std::optional<std::string> neverRaised(const Scene& scene, const Event& e) {
   if (!collision) return std::nullopt;
   // Collisions on from the start, or an action that can turn them on.
   for (const PropertyRow& row : o.type->properties)
-    if (std::string_view(row.label) == "Use Collisions" && row.offset < o.editData.size() && o.editData[row.offset] != 0)
+    if (std::string_view(row.label) == "Use Collisions" && row.offset < o.editData.size() &&
+        o.editData[row.offset] != 0)
       return std::nullopt;
   for (const Event& other : scene.events)
     for (const Statement& st : other.body)
       if (st.kind == Statement::Kind::Call && st.call.object == e.condition.object && st.call.kind == AceKind::Action &&
-          std::string_view(textOf(*o.type, AceKind::Action, st.call.number)).find("Use Collisions") != std::string_view::npos)
+          std::string_view(textOf(*o.type, AceKind::Action, st.call.number)).find("Use Collisions") !=
+              std::string_view::npos)
         return std::nullopt;
   return head + o.name + "'s \"Use Collisions\" is never on, and only a node with collisions on raises it";
 }
@@ -157,7 +160,8 @@ bool givenTexture(const Scene& scene, int object) {
   for (const Event& e : scene.events)
     for (const Statement& st : e.body) {
       if (st.kind != Statement::Kind::Call || st.call.object != object || st.call.kind != AceKind::Action ||
-          std::string_view(textOf(type, AceKind::Action, st.call.number)).find("Load Material") == std::string_view::npos)
+          std::string_view(textOf(type, AceKind::Action, st.call.number)).find("Load Material") ==
+              std::string_view::npos)
         continue;
       for (const Arg& a : st.call.args)
         if (a.role == ParamRole::MaterialHandle && a.value != nullptr && mayBeTextured(scene, *a.value)) return true;
@@ -181,23 +185,27 @@ void neverShown(const Scene& scene, bool pictures, std::vector<std::pair<const c
     for (const PropertyRow& row : o.type->properties) {
       const std::string_view label = row.label;
       if (label == "Auto Add to Engine") autoAdd = &row;
-      if ((label == "Visible" || label == "Visible/Render") && row.offset < o.editData.size()) visible = o.editData[row.offset] != 0;
+      if ((label == "Visible" || label == "Visible/Render") && row.offset < o.editData.size())
+        visible = o.editData[row.offset] != 0;
     }
     if (autoAdd == nullptr || !visible || (autoAdd->offset < o.editData.size() && o.editData[autoAdd->offset] != 0) ||
         sceneCalls(scene, int(i), "Add to Ombrix Engine"))
       continue;
-    out.push_back({"engine", {o.at, quoted(o.name) + " is visible but never joins an engine: its Auto Add to Engine is off "
-                                                   "and no event line adds it; did you mean Auto Add to Engine = on?"}});
+    out.push_back({"engine",
+                   {o.at, quoted(o.name) + " is visible but never joins an engine: its Auto Add to Engine is off "
+                                           "and no event line adds it; did you mean Auto Add to Engine = on?"}});
   }
   if (pictures && !camera)
-    out.push_back({"camera", {engine->at, quoted(engine->name) + " is asked for pictures, but the scene has no camera: an "
-                                                                 "engine draws only through the cameras of its stack; did you "
-                                                                 "mean to add a camera with Auto Add to Engine = on?"}});
+    out.push_back({"camera",
+                   {engine->at, quoted(engine->name) + " is asked for pictures, but the scene has no camera: an "
+                                                       "engine draws only through the cameras of its stack; did you "
+                                                       "mean to add a camera with Auto Add to Engine = on?"}});
 }
 
 }  // namespace
 
-std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures, std::vector<Diagnostic>* silenced) {
+std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictures,
+                                      std::vector<Diagnostic>* silenced) {
   std::vector<std::pair<const char*, Diagnostic>> found;  // each with its kind
   if (scene.objects.empty()) found.push_back({"", {{1, 1}, "the scene declares no objects: nothing to play"}});
   for (size_t i = 0; i < scene.objects.size(); ++i) {
@@ -223,8 +231,9 @@ std::vector<Diagnostic> sceneWarnings(const Scene& scene, int frames, bool pictu
       if (std::optional<std::string> why = neverRaised(scene, e)) found.push_back({"events", {e.at, *why}});
   for (const Event& e : scene.events)
     if (e.trigger == Event::Trigger::Frames && e.first > frames)
-      found.push_back({"events", {e.at, quoted(e.source + ":") + " never runs: the play ends after frame " + std::to_string(frames) +
-                                            " (set 'frames' or --frames to play further)"}});
+      found.push_back({"events",
+                       {e.at, quoted(e.source + ":") + " never runs: the play ends after frame " +
+                                  std::to_string(frames) + " (set 'frames' or --frames to play further)"}});
   std::vector<Diagnostic> out;
   for (auto& [kind, d] : found) {
     const bool quiet = std::find(scene.quiet.begin(), scene.quiet.end(), kind) != scene.quiet.end();
@@ -332,7 +341,8 @@ bool titleChoices(const char* title, int32_t& first, int32_t& last) {
 
 ValueType resultType(const Scene& scene, const Call& call) {
   const AceDescriptor* d = aceOf(*scene.objects[size_t(call.object)].type, call.kind, call.number);
-  if (call.kind == AceKind::Expression && d != nullptr && d->flags == uint16_t(ResultKind::String)) return ValueType::Text;
+  if (call.kind == AceKind::Expression && d != nullptr && d->flags == uint16_t(ResultKind::String))
+    return ValueType::Text;
   return ValueType::Number;
 }
 

@@ -84,11 +84,12 @@ class DrawnPictures final : public Pictures {
 
 const char* whyNoPictures() { return nullptr; }
 
-Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
-                                                 int height) {
+Result<std::unique_ptr<Pictures>> Pictures::open(const std::string& dir, std::vector<int> frames, int lastFrame,
+                                                 int width, int height) {
   std::error_code error;
   std::filesystem::create_directories(files::pathOf(dir), error);
-  if (!std::filesystem::is_directory(files::pathOf(dir), error)) return fail({}, {}, "cannot make the picture folder " + dir);
+  if (!std::filesystem::is_directory(files::pathOf(dir), error))
+    return fail({}, {}, "cannot make the picture folder " + dir);
   return std::make_unique<DrawnPictures>(dir, std::move(frames), lastFrame, width, height);
 }
 

@@ -34,8 +34,8 @@ class Pictures {
   // The folder is made when missing; a failure when it cannot be, or when this build
   // draws no pictures. `frames` empty: every frame; `lastFrame` is the last frame the
   // play plays.
-  static Result<std::unique_ptr<Pictures>> open(const std::string& dir, std::vector<int> frames, int lastFrame, int width,
-                                                int height);
+  static Result<std::unique_ptr<Pictures>> open(const std::string& dir, std::vector<int> frames, int lastFrame,
+                                                int width, int height);
 
   // A new engine of the play; its pictures are named after `name`.
   virtual void attach(engine::RecordingEngine& engine, const std::string& name) = 0;

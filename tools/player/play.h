@@ -168,7 +168,8 @@ class Player {
   std::span<const FieldInfo> shownRows(const ObjectType& type);
   std::span<const FieldInfo> ownRows(const ObjectType& type);
   std::vector<OwnedSnapshot> ownedSnapshot(const Live& l);
-  std::vector<FieldChange> ownedChanges(const std::vector<OwnedSnapshot>& before, const std::vector<OwnedSnapshot>& after) const;
+  std::vector<FieldChange> ownedChanges(const std::vector<OwnedSnapshot>& before,
+                                        const std::vector<OwnedSnapshot>& after) const;
   const ObjectType* typeOfRunData(const void* runData) const;
   // The live object whose RunData lies at that address, or null.
   const Live* liveAt(uint32_t address) const;
@@ -280,12 +281,14 @@ class Player {
   // ---- notes (notes.cpp) --------------------------------------------------------------
   void explainAction(const Call& call, const Live& l, const Fetched& fetched, Step& step);
   std::string whyNothingSent(const Live& l) const;
-  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch, const std::optional<double>& given,
-                                               const std::vector<FieldChange>& changes);
+  static std::optional<std::string> valueNote(const char* title, const host::Fetch& fetch,
+                                              const std::optional<double>& given,
+                                              const std::vector<FieldChange>& changes);
   std::vector<std::string> fileNotes(const Call& call, int32_t loadsBefore);
   std::vector<std::string> effectNotes(const Call& call, const Live& l, const Fetched& fetched, const Step& step) const;
   const Live* byFixedValue(int32_t fixed) const;
-  std::vector<std::string> whyUnchanged(const Call& call, const Live& l, const std::vector<std::optional<int32_t>>& integers);
+  std::vector<std::string> whyUnchanged(const Call& call, const Live& l,
+                                        const std::vector<std::optional<int32_t>>& integers);
   static bool onlyUpdates(const Step& step);
   // What a command did that nobody could guess from it, noted on the step that sent it.
   void stackNotes(const EngineSide& side, engine::RecordingEngine& e, const EngineMessage& m);
@@ -327,7 +330,7 @@ class Player {
   // The latest mark: an entry from there on is never left out as a repeat.
   size_t fence_ = 0;
   std::map<uint32_t, std::string> texts_;  // text fields' texts by address (keepTexts)
-  std::vector<bool> inTwoEngines_;          // by index into live_: the node was noted as held by two engines
+  std::vector<bool> inTwoEngines_;         // by index into live_: the node was noted as held by two engines
   int frame_ = 0;
   std::optional<std::pair<int32_t, int32_t>> mouse_;  // the last mouse line's position
   int calls_ = 0;

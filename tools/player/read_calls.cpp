@@ -129,7 +129,8 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
   const Source rest = s.sub(colon + 1).trimmed();
   const size_t restOffset = size_t(rest.at.column - s.at.column);
   if (rest.text.empty()) {
-    errors.push_back({rest.at, "expected an action, condition or expression of " + quoted(scene_.objects[size_t(object)].name) + " after ':'"});
+    errors.push_back({rest.at, "expected an action, condition or expression of " +
+                                   quoted(scene_.objects[size_t(object)].name) + " after ':'"});
     return std::nullopt;
   }
 
@@ -156,8 +157,8 @@ std::optional<Call> Parser::parseCallInner(Source s, unsigned allow, Errors& err
 
 // An expression called by its name ("XPosition()"), the '(' of its parameters at `paren`
 // in `rest` (what follows "object:" in s); otherwise a call read by the display texts.
-std::optional<Call> Parser::byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren, unsigned allow,
-                                             Errors& errors, size_t* consumed) {
+std::optional<Call> Parser::byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren,
+                                             unsigned allow, Errors& errors, size_t* consumed) {
   const size_t restOffset = size_t(rest.at.column - s.at.column);
   const ObjectType& type = *scene_.objects[size_t(object)].type;
   if (!checkBrackets(rest, errors)) return std::nullopt;
@@ -169,9 +170,10 @@ std::optional<Call> Parser::byExpressionName(Source s, Source rest, int object, 
     if (namesExpression(expressions[i], name)) found.push_back(int(i));
   }
   if (found.size() > 1) {
-    errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " + quoted(std::string(name) + "(") +
-                                   " (" + std::to_string(found[0]) + " and " + std::to_string(found[1]) +
-                                   "): call one by number, for instance 'expression " + std::to_string(found[0]) + " ()'"});
+    errors.push_back({rest.at, "two expressions of " + std::string(type.name) + " are called " +
+                                   quoted(std::string(name) + "(") + " (" + std::to_string(found[0]) + " and " +
+                                   std::to_string(found[1]) + "): call one by number, for instance 'expression " +
+                                   std::to_string(found[0]) + " ()'"});
     return std::nullopt;
   }
   if (found.empty() && close != std::string_view::npos) {
@@ -213,26 +215,31 @@ Diagnostic Parser::noSuchExpression(Source rest, int object, std::string_view na
       shortest = shown.size(), started = label;
   }
   if (best > std::max<size_t>(3, name.size() / 3)) closest = started;
-  return {rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) + " has no expression called " +
-                       quoted(std::string(name) + "()") + (closest.empty() ? std::string() : "; closest: " + closest)};
+  return {rest.at, std::string(type.name) + " " + quoted(scene_.objects[size_t(object)].name) +
+                       " has no expression called " + quoted(std::string(name) + "()") +
+                       (closest.empty() ? std::string() : "; closest: " + closest)};
 }
 
 std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int object, AceKind kind, size_t digits,
                                           unsigned allow, Errors& errors, size_t* consumed) {
   const ObjectType& type = *scene_.objects[size_t(object)].type;
-  const unsigned bit = kind == AceKind::Action ? kAllowActions : kind == AceKind::Condition ? kAllowConditions : kAllowExpressions;
+  const unsigned bit = kind == AceKind::Action      ? kAllowActions
+                       : kind == AceKind::Condition ? kAllowConditions
+                                                    : kAllowExpressions;
   size_t end = digits;
   while (end < rest.text.size() && isWordChar(rest.text[end])) ++end;
   double number = 0;
   const std::string_view numberText = rest.text.substr(digits, end - digits);
   if (readNumber(numberText, number) != NumberStatus::Ok || number != std::trunc(number)) {
-    errors.push_back({rest.locAt(digits), "malformed " + std::string(kindName(kind)) + " number " + quoted(numberText)});
+    errors.push_back(
+        {rest.locAt(digits), "malformed " + std::string(kindName(kind)) + " number " + quoted(numberText)});
     return std::nullopt;
   }
   if (!(allow & bit)) {
     errors.push_back({rest.at, std::string("an ") + kindName(kind) + " cannot stand here" +
-                                   ((allow & kAllowAll) == kAllowConditions ? ": a condition is expected" :
-                                    (allow & kAllowAll) == kAllowExpressions ? ": an expression is expected" : "")});
+                                   ((allow & kAllowAll) == kAllowConditions    ? ": a condition is expected"
+                                    : (allow & kAllowAll) == kAllowExpressions ? ": an expression is expected"
+                                                                               : "")});
     return std::nullopt;
   }
   const size_t count = countOf(type, kind);
@@ -241,8 +248,9 @@ std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int ob
     return std::nullopt;
   }
   if (number < 0 || number >= double(count)) {
-    errors.push_back({rest.locAt(digits), std::string(type.name) + " has no " + kindName(kind) + " " + std::string(numberText) +
-                                              " (its " + kindName(kind) + "s are numbered 0 to " + std::to_string(int(count) - 1) + ")"});
+    errors.push_back({rest.locAt(digits), std::string(type.name) + " has no " + kindName(kind) + " " +
+                                              std::string(numberText) + " (its " + kindName(kind) +
+                                              "s are numbered 0 to " + std::to_string(int(count) - 1) + ")"});
     return std::nullopt;
   }
   Call call;
@@ -261,8 +269,8 @@ std::optional<Call> Parser::parseNumbered(Source rest, size_t restOffset, int ob
     argsAt = inside.at;
     after = close + 1;
   } else if (after < rest.text.size() && kind != AceKind::Expression) {
-    errors.push_back({rest.locAt(after), "expected the parameters in parentheses: '" + std::string(kindName(kind)) + " " +
-                                             std::string(numberText) + " (a, b)'"});
+    errors.push_back({rest.locAt(after), "expected the parameters in parentheses: '" + std::string(kindName(kind)) +
+                                             " " + std::string(numberText) + " (a, b)'"});
     return std::nullopt;
   }
   if (!fillArgs(call, args, args.size() == 0 ? rest.at : argsAt, errors)) return std::nullopt;
@@ -278,11 +286,12 @@ bool Parser::fillArgs(Call& call, const std::vector<Source>& args, Loc at, Error
   const size_t count = ace.paramTypes.size();
   if (args.size() != count) {
     std::string titles;
-    for (const char* title : ace.paramTitles) titles += (titles.empty() ? "" : ", ") + quoted(title != nullptr ? title : "");
+    for (const char* title : ace.paramTitles)
+      titles += (titles.empty() ? "" : ", ") + quoted(title != nullptr ? title : "");
     errors.push_back({at, std::string(kindName(call.kind)) + " " + std::to_string(call.number) + " " +
                               quoted(textOf(type, call.kind, call.number)) + " takes " + std::to_string(count) +
-                              (count == 1 ? " parameter" : " parameters") + (titles.empty() ? "" : " (" + titles + ")") +
-                              ", found " + std::to_string(args.size())});
+                              (count == 1 ? " parameter" : " parameters") +
+                              (titles.empty() ? "" : " (" + titles + ")") + ", found " + std::to_string(args.size())});
     return false;
   }
   bool ok = true;
@@ -320,7 +329,9 @@ bool Parser::parseArg(AceKind kind, int16_t paramType, const char* title, Source
   if (arg.comparison) {
     size_t n = 0;
     if (!readOp(s.text, arg.op, n) || arg.op == CompareOp::About) {
-      errors.push_back({s.at, quoted(param.title) + ": expected a comparison (=, <>, <, <=, >, >=) and a value, found " + quoted(s.text)});
+      errors.push_back(
+          {s.at,
+           quoted(param.title) + ": expected a comparison (=, <>, <, <=, >, >=) and a value, found " + quoted(s.text)});
       return false;
     }
     s = s.sub(n).trimmed();

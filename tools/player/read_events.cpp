@@ -110,9 +110,12 @@ bool Parser::parseWhen(Source r, Event& event) {
   if (!call) return false;
   const ObjectType& type = *scene_.objects[size_t(call->object)].type;
   if (!isTriggered(type, call->number)) {
-    error(r.at, quoted(shownText(textOf(type, AceKind::Condition, call->number), scene_.objects[size_t(call->object)].name, false)) +
-                    " (condition " + std::to_string(call->number) +
-                    ") is not a triggered condition: only a condition the object raises itself can start an event; test it with 'expect' or as a line of an event");
+    error(
+        r.at,
+        quoted(shownText(textOf(type, AceKind::Condition, call->number), scene_.objects[size_t(call->object)].name,
+                         false)) +
+            " (condition " + std::to_string(call->number) +
+            ") is not a triggered condition: only a condition the object raises itself can start an event; test it with 'expect' or as a line of an event");
     return false;
   }
   event.condition = std::move(*call);
@@ -276,8 +279,8 @@ bool Parser::reportedAsAction(Source r, const std::string& wanted) {
   std::optional<Call> action = parseCall(r, kAllowActions, ignored, &used);
   if (!action || skipSpaces(r.text, used) != r.text.size()) return false;
   const ObjectDecl& o = scene_.objects[size_t(action->object)];
-  error(r.at, quoted(r.text) + " is an action of " + quoted(o.name) + " (action " + std::to_string(action->number) + " " +
-                  quoted(textOf(*o.type, AceKind::Action, action->number)) + "): " + wanted);
+  error(r.at, quoted(r.text) + " is an action of " + quoted(o.name) + " (action " + std::to_string(action->number) +
+                  " " + quoted(textOf(*o.type, AceKind::Action, action->number)) + "): " + wanted);
   return true;
 }
 

@@ -10,8 +10,8 @@ namespace ombrix::player::reader {
 
 namespace {
 
-constexpr const char* kReservedWords[] = {"frame", "fixed", "not", "expect", "move", "destroy", "collisions",
-                                          "callback", "none", "to", "by", "at"};
+constexpr const char* kReservedWords[] = {"frame",      "fixed",    "not",  "expect", "move", "destroy",
+                                          "collisions", "callback", "none", "to",     "by",   "at"};
 
 }  // namespace
 
@@ -48,7 +48,8 @@ std::string withArticle(std::string_view noun) {
 // A hint for a text that holds typographic quotes, as word processors put them in.
 std::string curlyQuoteHint(std::string_view text) {
   for (const char* curly : {"\xe2\x80\x9c", "\xe2\x80\x9d", "\xe2\x80\x98", "\xe2\x80\x99"})
-    if (text.find(curly) != std::string_view::npos) return " (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes: write texts in straight double quotes, \")";
+    if (text.find(curly) != std::string_view::npos)
+      return " (\xe2\x80\x9c and \xe2\x80\x9d are typographic quotes: write texts in straight double quotes, \")";
   return {};
 }
 
@@ -97,7 +98,8 @@ void Parser::splitLines() {
       blocks_.push_back({line, {}});
       haveBlock = true;
     } else if (!haveBlock) {
-      error({number, line.column}, "indented line before any object or event: lines of an object or event are indented under it");
+      error({number, line.column},
+            "indented line before any object or event: lines of an object or event are indented under it");
     } else {
       blocks_.back().body.push_back(line);
     }
@@ -138,7 +140,6 @@ const ObjectType* Parser::findType(std::string_view name) const {
   return nullptr;
 }
 
-
 std::string Parser::objectList() const {
   std::string out;
   for (const ObjectDecl& o : scene_.objects) out += (out.empty() ? "" : ", ") + o.name;
@@ -157,7 +158,9 @@ std::string Parser::objectHint(std::string_view name) const {
   return " (did you mean " + quoted(best->name) + "?)";
 }
 
-std::string Parser::unknownObject(std::string_view name) const { return "unknown object " + quoted(name) + objectHint(name); }
+std::string Parser::unknownObject(std::string_view name) const {
+  return "unknown object " + quoted(name) + objectHint(name);
+}
 
 // Lines of the whole scene: the frame count, the host's window and display, the frame's
 // maximum number of objects.
@@ -185,9 +188,11 @@ void Parser::declareObject(Block& b) {
     if (skipSpaces(s.text, n) < s.text.size() && s.text[skipSpaces(s.text, n)] == ':')
       error(s.at, "unexpected " + quoted(s.text) + " here: the lines of an event are indented under the event line");
     else if (s.text.back() == ':')
-      error(s.at, "unknown event " + quoted(s.text) + "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
-    else
-      error(s.at, unknownTypeMessage(word, types_));
+      error(
+          s.at,
+          "unknown event " + quoted(s.text) +
+              "; events start with 'at start:', 'at end:', 'on frame N:', 'on frames A to B:', 'every frame:', 'every N frames:' or 'when <condition>:'");
+    else error(s.at, unknownTypeMessage(word, types_));
     return;
   }
   ObjectDecl object;
@@ -277,7 +282,8 @@ std::vector<int> Parser::objectsNamedIn(std::string_view text) const {
   std::vector<int> out;
   for (size_t begin = 0; begin < lower.size(); ++begin) {
     if (!isWordChar(lower[begin])) continue;
-    for (size_t end = begin + 1; end <= lower.size() && end - begin <= longestName_ && isWordChar(lower[end - 1]); ++end) {
+    for (size_t end = begin + 1; end <= lower.size() && end - begin <= longestName_ && isWordChar(lower[end - 1]);
+         ++end) {
       const auto it = byLowerName_.find(lower.substr(begin, end - begin));
       if (it != byLowerName_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     }
@@ -299,7 +305,8 @@ void Parser::parseBlock(const Block& b) {
   const size_t n = identifierLength(s.text);
   const std::string_view word = s.text.substr(0, n);
   if (n == 0) {
-    error(s.at, "expected an object (type and name) or an event ('at start:', 'on frame N:', 'when ...:'), found " + quoted(s.text));
+    error(s.at, "expected an object (type and name) or an event ('at start:', 'on frame N:', 'when ...:'), found " +
+                    quoted(s.text));
     return;
   }
   if (word == "frames") {
@@ -439,11 +446,12 @@ void Parser::checkCapacity() {
   const int capacity = scene_.maxObjects > 0 ? scene_.maxObjects : host::Host::kDefaultCapacity;
   if (scene_.objects.size() <= size_t(capacity)) return;
   const ObjectDecl& first = scene_.objects[size_t(capacity)];
-  error(first.at, "object " + quoted(first.name) + " does not fit in the frame: it holds at most " + std::to_string(capacity) +
-                      " objects" +
-                      (scene_.maxObjects > 0 ? " ('max objects' at line " + std::to_string(scene_.maxObjectsAt.line) + ")"
-                                             : " unless the scene sets 'max objects N'") +
-                      ", and the scene declares " + std::to_string(scene_.objects.size()));
+  error(first.at,
+        "object " + quoted(first.name) + " does not fit in the frame: it holds at most " + std::to_string(capacity) +
+            " objects" +
+            (scene_.maxObjects > 0 ? " ('max objects' at line " + std::to_string(scene_.maxObjectsAt.line) + ")"
+                                   : " unless the scene sets 'max objects N'") +
+            ", and the scene declares " + std::to_string(scene_.objects.size()));
 }
 
 // "window W x H [stretch]": the client size of the host's window, and whether the host
@@ -460,7 +468,8 @@ void Parser::parseScreen(const Block& b, std::string_view word) {
     const size_t stretch = findWord(rest.text, 0, "stretch");
     if (stretch != std::string_view::npos) {
       if (!trim(rest.text.substr(stretch + 7)).empty()) {
-        error(rest.locAt(stretch + 7), "unexpected " + quoted(trim(rest.text.substr(stretch + 7))) + " after 'stretch'");
+        error(rest.locAt(stretch + 7),
+              "unexpected " + quoted(trim(rest.text.substr(stretch + 7))) + " after 'stretch'");
         return;
       }
       scene_.stretch = true;

@@ -99,7 +99,8 @@ bool Parser::readSize(Source s, int32_t lo, int32_t hi, int32_t& width, int32_t&
   if (!readWhole(w, width) || !readWhole(h, height)) return false;
   for (const auto& [side, value] : {std::pair{w, width}, std::pair{h, height}})
     if (value < lo || value > hi) {
-      error(side.at, "a size runs from " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels, found " + quoted(side.text));
+      error(side.at, "a size runs from " + std::to_string(lo) + " to " + std::to_string(hi) + " pixels, found " +
+                         quoted(side.text));
       return false;
     }
   return true;
@@ -151,7 +152,8 @@ std::unique_ptr<Expr> Parser::parseValue(Source s, ValueType want, const std::st
   }
   if (v.type != want) {
     static constexpr const char* kNames[] = {"a number", "a text", "an object"};
-    std::string message = what + " takes " + kNames[int(want)] + ", found " + kNames[int(v.type)] + " " + quoted(s.text);
+    std::string message =
+        what + " takes " + kNames[int(want)] + ", found " + kNames[int(v.type)] + " " + quoted(s.text);
     if (want == ValueType::Object) message += " (objects: " + objectList() + ")";
     // An object's fixed value is how a parameter names a Surface object, a parent or
     // an engine by number.
@@ -184,8 +186,8 @@ Parser::Typed Parser::binary(Expr::Op op, Loc at, Typed left, Typed right, Error
 
 // One level of left-associative operators: `first` and `second` with their operations,
 // between operands that `operand` reads.
-Parser::Typed Parser::leftAssociative(Source s, size_t& pos, Errors& errors, char first, Expr::Op firstOp,
-                                      char second, Expr::Op secondOp, Typed (Parser::*operand)(Source, size_t&, Errors&)) {
+Parser::Typed Parser::leftAssociative(Source s, size_t& pos, Errors& errors, char first, Expr::Op firstOp, char second,
+                                      Expr::Op secondOp, Typed (Parser::*operand)(Source, size_t&, Errors&)) {
   Typed left = (this->*operand)(s, pos, errors);
   while (left.expr) {
     const size_t p = skipSpaces(s.text, pos);
@@ -353,7 +355,8 @@ Parser::Typed Parser::fixedOf(Source s, size_t after, size_t& pos, Errors& error
   const Source inside = s.sub(after + 1, close - after - 1).trimmed();
   const int object = findObject(inside.text);
   if (object < 0) {
-    errors.push_back({inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
+    errors.push_back(
+        {inside.at, "fixed() takes the name of an object, found " + quoted(inside.text) + objectHint(inside.text)});
     return {};
   }
   pos = close + 1;
@@ -372,7 +375,8 @@ Diagnostic Parser::unknownName(Source s, size_t pos, size_t n) const {
   const size_t name = n + (pos + n < t.size() && t[pos + n] == '$');
   if (const size_t paren = skipSpaces(t, pos + name); paren < t.size() && t[paren] == '(')
     if (const std::string owner = expressionOwner(t.substr(pos, name)); !owner.empty())
-      return {at, "an expression is called on its object: write '" + owner + ": " + std::string(t.substr(pos, name)) + "(...)'"};
+      return {at, "an expression is called on its object: write '" + owner + ": " + std::string(t.substr(pos, name)) +
+                      "(...)'"};
   return {at, "unknown name " + quoted(word) + ": not an object of the scene" + objectHint(word)};
 }
 

@@ -19,11 +19,10 @@ void Parser::parseSettings(ObjectDecl& object, const Block& b) {
   int record = -1;  // the stored record the lines set
   for (const Line& line : b.body) {
     const Source s = line.source();
-    if (const size_t w = identifierLength(s.text);
-        findType(s.text.substr(0, w)) != nullptr && w < s.text.size() && isSpace(s.text[w]) &&
-        s.text.find('=') == std::string_view::npos) {
-      error(s.at, "an object line starts at the beginning of the line: indented, " + quoted(s.text) + " reads as a line of " +
-                      quoted(object.name));
+    if (const size_t w = identifierLength(s.text); findType(s.text.substr(0, w)) != nullptr && w < s.text.size() &&
+                                                   isSpace(s.text[w]) && s.text.find('=') == std::string_view::npos) {
+      error(s.at, "an object line starts at the beginning of the line: indented, " + quoted(s.text) +
+                      " reads as a line of " + quoted(object.name));
       continue;
     }
     if (object.type->origin == TypeOrigin::Engine) {
@@ -41,7 +40,8 @@ void Parser::parseSettings(ObjectDecl& object, const Block& b) {
     }
     const size_t eq = s.text.find('=');
     if (eq == std::string_view::npos) {
-      error(s.at, "expected 'Setting = value' (a setting of the " + std::string(object.type->name) + " as the editor shows it)");
+      error(s.at, "expected 'Setting = value' (a setting of the " + std::string(object.type->name) +
+                      " as the editor shows it)");
       continue;
     }
     const Source label = s.sub(0, eq).trimmed();
@@ -53,12 +53,14 @@ void Parser::parseSettings(ObjectDecl& object, const Block& b) {
       continue;
     }
     if (stored != nullptr && record < 0) {
-      error(label.at, "the settings of " + std::string(object.type->name) + " " + quoted(object.name) + " belong to one stored " +
-                          std::string(stored->word) + ": start one with '" + std::string(stored->word) + " \"name\"' above them");
+      error(label.at, "the settings of " + std::string(object.type->name) + " " + quoted(object.name) +
+                          " belong to one stored " + std::string(stored->word) + ": start one with '" +
+                          std::string(stored->word) + " \"name\"' above them");
       continue;
     }
     if (auto it = given.find(row); it != given.end()) {
-      error(label.at, "setting " + quoted(row->label) + " is given twice (first at line " + std::to_string(it->second) + ")");
+      error(label.at,
+            "setting " + quoted(row->label) + " is given twice (first at line " + std::to_string(it->second) + ")");
       continue;
     }
     given[row] = line.number;
@@ -67,7 +69,8 @@ void Parser::parseSettings(ObjectDecl& object, const Block& b) {
       continue;
     }
     const uint32_t base = stored != nullptr ? stored->firstOffset + uint32_t(record) * stored->size : 0;
-    const std::string scope = stored != nullptr ? std::string(stored->word) + " " + std::to_string(record) : std::string();
+    const std::string scope =
+        stored != nullptr ? std::string(stored->word) + " " + std::to_string(record) : std::string();
     if (writeSetting(object, *row, value, base, scope))
       object.settings.push_back({label.at, row, std::string(value.text), scope, std::string(label.text)});
   }
@@ -120,14 +123,15 @@ void Parser::parseSurfaceImage(ObjectDecl& object, Source s) {
 std::string Parser::resolvePath(const std::string& name) const { return fromSceneFolder(scene_.file, name); }
 
 // An image read from a file when the play starts; the file must exist now.
-bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label, const std::string& what) {
+bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std::string label,
+                          const std::string& what) {
   const std::string_view v = value.text;
   std::string name, problem;
   if (!unquote(v, name, problem)) {
     error(value.at, !problem.empty() ? problem
                                      : what + " takes an image file name in double quotes" +
-                                           (offset >= 0 ? std::string(" (or an image id)") : std::string()) + ", found " +
-                                           quoted(v) + curlyQuoteHint(v));
+                                           (offset >= 0 ? std::string(" (or an image id)") : std::string()) +
+                                           ", found " + quoted(v) + curlyQuoteHint(v));
     return false;
   }
   if (name.empty()) {
@@ -146,7 +150,8 @@ bool Parser::addImageFile(ObjectDecl& object, Source value, int32_t offset, std:
     return false;
   }
   if (!opensForReading(path)) {
-    error(value.at, "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
+    error(value.at,
+          "cannot read image file " + quoted(name) + (path != name ? " (looked for " + quoted(path) + ")" : ""));
     return false;
   }
   object.images.push_back({value.at, name, path, offset, std::move(label)});
@@ -176,7 +181,8 @@ void Parser::parseAnswer(ObjectDecl& object, Source s) {
       if (n.empty()) continue;
       if (const size_t d = editDistance(name.text, n); d < best) best = d, closest = std::string(n);
     }
-    error(name.at, "unknown engine command " + quoted(name.text) + (best <= 4 ? "; did you mean " + quoted(closest) + "?" : ""));
+    error(name.at,
+          "unknown engine command " + quoted(name.text) + (best <= 4 ? "; did you mean " + quoted(closest) + "?" : ""));
     return;
   }
   EngineAnswer answer;
@@ -236,9 +242,7 @@ bool Parser::readAnswerValues(Source name, Source value, EngineAnswer& answer) {
         if (!number(parts[size_t(i)], answer.values[i], false)) return false;
       answer.count = 3;
       break;
-    default:
-      error(name.at, what + " has no answer a scene can script");
-      return false;
+    default: error(name.at, what + " has no answer a scene can script"); return false;
   }
   return true;
 }
@@ -274,7 +278,8 @@ const PropertyRow* Parser::findRow(const ObjectType& type, Source label) {
   if (rows.size() == 1) return rows[0];
   if (rows.size() > 1) {
     std::string where;
-    for (const PropertyRow* row : rows) where += (where.empty() ? "" : ", ") + quoted(std::string(headingOf(type, *row)) + " / " + row->label);
+    for (const PropertyRow* row : rows)
+      where += (where.empty() ? "" : ", ") + quoted(std::string(headingOf(type, *row)) + " / " + row->label);
     error(label.at, "setting " + quoted(label.text) + " stands under " + std::to_string(rows.size()) +
                         " headings of the editor; write one of " + where);
     return nullptr;
@@ -315,7 +320,10 @@ std::string Parser::unknownSettingMessage(const ObjectType& type, std::string_vi
     std::string all;
     for (size_t k = 0; k < same.size(); ++k)
       if (!rows[same[k]].second.empty())
-        all += (all.empty() ? "" : k + 1 == same.size() ? " or " : ", ") + quoted(rows[same[k]].second + " / " + row->label);
+        all += (all.empty()            ? ""
+                : k + 1 == same.size() ? " or "
+                                       : ", ") +
+               quoted(rows[same[k]].second + " / " + row->label);
     if (!all.empty()) offers.push_back({row->label, all, true});
   }
   const Offer* best = nullptr;
@@ -334,10 +342,8 @@ std::string Parser::unknownSettingMessage(const ObjectType& type, std::string_vi
       byWordsRank = rank, byWords = &offer;
   }
   if (best == nullptr || bestDistance > std::max<size_t>(3, label.size() / 3)) best = byWords;
-  if (best != nullptr)
-    message += "; did you mean " + best->shown + "?";
-  else if (type.properties.empty())
-    message += " (" + withArticle(type.name) + " has no settings)";
+  if (best != nullptr) message += "; did you mean " + best->shown + "?";
+  else if (type.properties.empty()) message += " (" + withArticle(type.name) + " has no settings)";
   return message;
 }
 
@@ -350,7 +356,8 @@ bool Parser::unquote(std::string_view value, std::string& text, std::string& pro
     return false;
   }
   if (close + 1 != value.size()) {
-    problem = "unexpected " + quoted(trim(value.substr(close + 1))) + " after the text " + std::string(value.substr(0, close + 1));
+    problem = "unexpected " + quoted(trim(value.substr(close + 1))) + " after the text " +
+              std::string(value.substr(0, close + 1));
     return false;
   }
   text = unescapeQuoted(value.substr(1, close - 1));
@@ -359,9 +366,11 @@ bool Parser::unquote(std::string_view value, std::string& text, std::string& pro
 
 // Writes the value into the row's field, `base` bytes into the EditData (a stored
 // record's place; 0 for the object's own fields).
-bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base, const std::string& scope) {
+bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source value, uint32_t base,
+                          const std::string& scope) {
   if (size_t(base) + row.offset + row.size > object.editData.size()) {
-    error(value.at, "setting " + quoted(row.label) + " lies outside the " + std::string(object.type->name) + "'s EditData");
+    error(value.at,
+          "setting " + quoted(row.label) + " lies outside the " + std::string(object.type->name) + "'s EditData");
     return false;
   }
   const uint32_t offset = base + row.offset;
@@ -369,8 +378,7 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
   const std::string_view v = value.text;
   double number = 0;
   switch (row.kind) {
-    case PropertyKind::Group:
-      return false;
+    case PropertyKind::Group: return false;
     case PropertyKind::CheckBox: {
       const bool on = sameWords(v, "on") || sameWords(v, "yes") || sameWords(v, "true") || v == "1";
       const bool off = sameWords(v, "off") || sameWords(v, "no") || sameWords(v, "false") || v == "0";
@@ -383,10 +391,11 @@ bool Parser::writeSetting(ObjectDecl& object, const PropertyRow& row, Source val
     case PropertyKind::List: return writeChoice(object, row, field, value);
     case PropertyKind::Image:
       if (!v.empty() && v.front() == '"')
-        return addImageFile(object, value, int32_t(offset), scope.empty() ? std::string(row.label) : scope + ": " + row.label,
-                            quoted(row.label));
+        return addImageFile(object, value, int32_t(offset),
+                            scope.empty() ? std::string(row.label) : scope + ": " + row.label, quoted(row.label));
       if (readSignedNumber(v, number) == NumberStatus::Malformed) {
-        error(value.at, quoted(row.label) + " takes an image file name in double quotes or an image id, found " + quoted(v));
+        error(value.at,
+              quoted(row.label) + " takes an image file name in double quotes or an image id, found " + quoted(v));
         return false;
       }
       [[fallthrough]];
@@ -428,12 +437,13 @@ bool Parser::writeChoice(const ObjectDecl& object, const PropertyRow& row, uint8
     list += (list.empty() ? "" : ", ") + quoted(trim(c));
     const std::string_view shown = trim(c);
     const size_t d = editDistance(choice, shown);
-    const bool starts = choice.size() >= 3 && shown.size() > choice.size() &&
-                        equalsIgnoreCase(shown.substr(0, choice.size()), choice);
+    const bool starts =
+        choice.size() >= 3 && shown.size() > choice.size() && equalsIgnoreCase(shown.substr(0, choice.size()), choice);
     if ((d <= std::max<size_t>(3, choice.size() / 3) || starts) && d < best) best = d, nearest = std::string(shown);
   }
   error(value.at, "unknown choice " + quoted(v) + " for " + quoted(row.label) +
-                      (nearest.empty() ? "; choices: " + list : "; did you mean " + quoted(nearest) + "? (choices: " + list + ")"));
+                      (nearest.empty() ? "; choices: " + list
+                                       : "; did you mean " + quoted(nearest) + "? (choices: " + list + ")"));
   return false;
 }
 
@@ -442,7 +452,8 @@ bool Parser::writeText(const PropertyRow& row, uint8_t* field, Source value) {
   const std::string_view v = value.text;
   std::string given, problem;
   if (!unquote(v, given, problem)) {
-    error(value.at, !problem.empty() ? problem : quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
+    error(value.at,
+          !problem.empty() ? problem : quoted(row.label) + " takes a text in double quotes" + curlyQuoteHint(v));
     return false;
   }
   // A file the editor's file dialog chose (a material's shader files) is taken from
@@ -462,7 +473,8 @@ bool Parser::writeText(const PropertyRow& row, uint8_t* field, Source value) {
 bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Source value) {
   auto range = [&](double lo, double hi) {
     if (v >= lo && v <= hi) return true;
-    error(value.at, quoted(row.label) + ": " + formatNumber(v) + " does not fit (" + formatNumber(lo) + " to " + formatNumber(hi) + ")");
+    error(value.at, quoted(row.label) + ": " + formatNumber(v) + " does not fit (" + formatNumber(lo) + " to " +
+                        formatNumber(hi) + ")");
     return false;
   };
   switch (row.type) {
@@ -475,9 +487,7 @@ bool Parser::storeNumber(uint8_t* field, const PropertyRow& row, double v, Sourc
     case FieldType::U32: if (!range(0, 4294967295.0)) return false; put(field, uint32_t(v)); return true;
     case FieldType::I32: if (!range(-2147483648.0, 2147483647.0)) return false; put(field, int32_t(v)); return true;
     // clang-format on
-    default:
-      error(value.at, quoted(row.label) + " is stored in a way a scene cannot set");
-      return false;
+    default: error(value.at, quoted(row.label) + " is stored in a way a scene cannot set"); return false;
   }
 }
 

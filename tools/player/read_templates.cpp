@@ -38,7 +38,8 @@ bool mentionsObject(std::string_view text) { return text.find("%o") != std::stri
 // A display text as an author reads it: the object's name in, parameters as %N.
 std::string shownText(std::string_view text, std::string_view objectName, bool dropLeadingObject) {
   std::string shown;
-  for (const Segment& g : segmentsOf(text, objectName, dropLeadingObject)) shown += g.param ? "%" + std::to_string(g.index) : g.literal;
+  for (const Segment& g : segmentsOf(text, objectName, dropLeadingObject))
+    shown += g.param ? "%" + std::to_string(g.index) : g.literal;
   return shown;
 }
 
@@ -206,7 +207,8 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
     call.kind = c.kind;
     call.number = c.number;
     if (fillArgs(call, c.args, s.at, local)) good.emplace_back(&c, std::move(call));
-    else if (firstErrors.empty() || c.literalChars > firstLiteral) firstErrors = std::move(local), firstLiteral = c.literalChars;
+    else if (firstErrors.empty() || c.literalChars > firstLiteral)
+      firstErrors = std::move(local), firstLiteral = c.literalChars;
   }
   if (!good.empty()) {
     size_t best = 0;
@@ -215,8 +217,10 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
     for (size_t i = 0; i < good.size(); ++i) {
       const Candidate& a = *good[i].first;
       const Candidate& b = *good[best].first;
-      if (i != best && a.literalChars == b.literalChars && (a.kind != b.kind || a.number != b.number || a.object != b.object)) {
-        errors.push_back({s.at, quoted(s.text) + " reads as " + describe(b) + " and as " + describe(a) + "; call it by number"});
+      if (i != best && a.literalChars == b.literalChars &&
+          (a.kind != b.kind || a.number != b.number || a.object != b.object)) {
+        errors.push_back(
+            {s.at, quoted(s.text) + " reads as " + describe(b) + " and as " + describe(a) + "; call it by number"});
         return std::nullopt;
       }
     }
@@ -239,7 +243,8 @@ std::optional<Call> Parser::parseByTemplates(Source s, int object, unsigned allo
 
 std::string Parser::describe(const Candidate& c) const {
   const ObjectDecl& o = scene_.objects[size_t(c.object)];
-  return std::string(kindName(c.kind)) + " " + std::to_string(c.number) + " " + quoted(textOf(*o.type, c.kind, c.number)) + " of " + o.name;
+  return std::string(kindName(c.kind)) + " " + std::to_string(c.number) + " " +
+         quoted(textOf(*o.type, c.kind, c.number)) + " of " + o.name;
 }
 
 // The display text nearest to what was written, among the rows a call there may
@@ -269,15 +274,18 @@ Parser::Nearest Parser::nearestText(std::string_view text, int object, unsigned 
       const size_t d = editDistance(text, shown);
       const Nearest n{d, false, shown, std::string(kindName(kind)) + " " + std::to_string(number)};
       if (d <= nearby && d < close.distance) close = n;
-      if (text.size() >= 3 && shown.size() > text.size() && equalsIgnoreCase(std::string_view(shown).substr(0, text.size()), text) &&
-          d < started.distance)
+      if (text.size() >= 3 && shown.size() > text.size() &&
+          equalsIgnoreCase(std::string_view(shown).substr(0, text.size()), text) && d < started.distance)
         started = {d, true, shown, n.label};
       if (!close.text.empty() || !started.text.empty()) return;  // they win over a text a word off
-      if (const WordNearness words = wordNearness(text, shown); words.near() && std::pair(words.distance, d) < byWordsRank)
+      if (const WordNearness words = wordNearness(text, shown);
+          words.near() && std::pair(words.distance, d) < byWordsRank)
         byWordsRank = {words.distance, d}, byWords = n;
     };
     for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression}) {
-      const unsigned bit = kind == AceKind::Action ? kAllowActions : kind == AceKind::Condition ? kAllowConditions : kAllowExpressions;
+      const unsigned bit = kind == AceKind::Action      ? kAllowActions
+                           : kind == AceKind::Condition ? kAllowConditions
+                                                        : kAllowExpressions;
       if (!(allow & bit) || (kind == AceKind::Expression && !prefixForm)) continue;
       const auto& list = acesOf(type, kind);
       for (size_t i = 0; i < list.size(); ++i) row(kind, int(i), list[i]);

@@ -221,8 +221,8 @@ class Parser {
   static size_t closingParen(std::string_view t, size_t open);
   std::optional<Call> parseCall(Source s, unsigned allow, Errors& errors, size_t* consumed);
   std::optional<Call> parseCallInner(Source s, unsigned allow, Errors& errors, size_t* consumed);
-  std::optional<Call> byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren, unsigned allow,
-                                       Errors& errors, size_t* consumed);
+  std::optional<Call> byExpressionName(Source s, Source rest, int object, size_t nameLength, size_t paren,
+                                       unsigned allow, Errors& errors, size_t* consumed);
   Diagnostic noSuchExpression(Source rest, int object, std::string_view name) const;
   std::optional<Call> parseNumbered(Source rest, size_t restOffset, int object, AceKind kind, size_t digits,
                                     unsigned allow, Errors& errors, size_t* consumed);
@@ -230,8 +230,8 @@ class Parser {
   bool parseArg(AceKind kind, int16_t paramType, const char* title, Source s, Arg& arg, Errors& errors);
 
   // Calls read by the display texts of actions and conditions (read_templates.cpp).
-  std::optional<Call> parseByTemplates(Source s, int object, unsigned allow, Errors& errors, size_t* consumed, bool quiet,
-                                       std::optional<Source> whole = std::nullopt);
+  std::optional<Call> parseByTemplates(Source s, int object, unsigned allow, Errors& errors, size_t* consumed,
+                                       bool quiet, std::optional<Source> whole = std::nullopt);
   std::vector<Candidate> candidatesFor(Source s, int object, unsigned allow, const std::vector<int>& ok) const;
   std::string describe(const Candidate& c) const;
   Nearest nearestText(std::string_view text, int object, unsigned allow, bool literalOnly,
@@ -247,8 +247,8 @@ class Parser {
   std::span<const ObjectType* const> types_;
   Scene scene_;
   std::vector<Block> blocks_;
-  std::vector<const Block*> objectBlocks_;  // parallel to scene_.objects
-  std::unordered_map<const Block*, size_t> objectOfBlock_;          // a declaration's block -> its object
+  std::vector<const Block*> objectBlocks_;                         // parallel to scene_.objects
+  std::unordered_map<const Block*, size_t> objectOfBlock_;         // a declaration's block -> its object
   std::unordered_map<std::string, int> byName_;                    // name -> object
   std::unordered_map<std::string, std::vector<int>> byLowerName_;  // name in lower case -> objects
   size_t longestName_ = 0;

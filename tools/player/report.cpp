@@ -154,8 +154,8 @@ constexpr size_t kChartsPerGroup = 16;
 std::string packed(const std::string& text) {
   uLongf size = compressBound(uLong(text.size()));
   std::string bytes(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(bytes.data()), &size, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()),
-                Z_BEST_SPEED) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(bytes.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                uLong(text.size()), Z_BEST_SPEED) != Z_OK)
     throw std::bad_alloc();
   bytes.resize(size);
   return base64(bytes);
@@ -163,7 +163,8 @@ std::string packed(const std::string& text) {
 
 class HtmlReport final : public TraceSink {
  public:
-  HtmlReport(std::ostream& out, ReportInputs inputs) : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
+  HtmlReport(std::ostream& out, ReportInputs inputs)
+      : out_(out), inputs_(std::move(inputs)), safe_(out), safeStream_(&safe_) {}
 
   void begin(const Scene& scene, int frames) override {
     out_ << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Play of "
@@ -271,7 +272,8 @@ class HtmlReport final : public TraceSink {
   void writeIndex() {
     nlohmann::ordered_json charts = index_.charts();
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < charts.size(); ++i) list.push_back({{"object", charts[i]["object"]}, {"group", i / kChartsPerGroup}});
+    for (size_t i = 0; i < charts.size(); ++i)
+      list.push_back({{"object", charts[i]["object"]}, {"group", i / kChartsPerGroup}});
     out_ << "<script type=\"application/json\" id=\"report-data\">";
     safeStream_ << dump({{"problems", index_.problems()}, {"charts", std::move(list)}}) << std::flush;
     out_ << "</script>\n";

@@ -84,16 +84,16 @@ Result<> Player::prepare() {
   if (Result<> loaded = loadPlugins(); !loaded) return loaded;
   // The image budget is the process's, as the display size is: every play sets it.
   const int budget = options_.imageBudget > 0 ? options_.imageBudget
-                     : scene_.imageBudget > 0  ? scene_.imageBudget
-                                               : kDefaultImageBudget;
+                     : scene_.imageBudget > 0 ? scene_.imageBudget
+                                              : kDefaultImageBudget;
   ombrix_hsvc2_set_image_budget(uint64_t(budget) << 20);
   if (Result<> decoded = loadImageFiles(); !decoded) return decoded;
   if (!options_.renderDir.empty()) {
     const bool window = scene_.window.at.line != 0;
     const int lastFrame = options_.frames > 0 ? options_.frames : scene_.framesToPlay();
-    Result<std::unique_ptr<Pictures>> opened =
-        Pictures::open(options_.renderDir, options_.renderFrames, lastFrame, window ? scene_.window.width : kDefaultDisplayWidth,
-                       window ? scene_.window.height : kDefaultDisplayHeight);
+    Result<std::unique_ptr<Pictures>> opened = Pictures::open(options_.renderDir, options_.renderFrames, lastFrame,
+                                                              window ? scene_.window.width : kDefaultDisplayWidth,
+                                                              window ? scene_.window.height : kDefaultDisplayHeight);
     if (!opened) return fail(scene_.file, std::move(opened.error().errors));
     pictures_ = std::move(*opened);
   }
@@ -155,11 +155,12 @@ Result<> Player::endless() const {
         break;
       }
   }
-  return fail(scene_.file, at,
-              "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
-                  ") is raised again inside its own events without end: the host stops events raised inside events at " +
-                  std::to_string(host::Host::kMaxEventDepth) +
-                  " deep, and the play ends (let the event change nothing that makes the object raise it again)");
+  return fail(
+      scene_.file, at,
+      "\"" + text + "\" (condition " + std::to_string(deep->condition) + " of " + object +
+          ") is raised again inside its own events without end: the host stops events raised inside events at " +
+          std::to_string(host::Host::kMaxEventDepth) +
+          " deep, and the play ends (let the event change nothing that makes the object raise it again)");
 }
 
 // Every frame: the objects' frame handlers, then the frame's events, then the engines
@@ -215,7 +216,8 @@ Result<> Player::finish(int frames) {
 
 // ---- frames and events ------------------------------------------------------------------
 void Player::handlers(std::vector<Step>& into) {
-  frameStep("objects' frame handlers", [&] { host_.handleFrame(); }, into);
+  frameStep(
+      "objects' frame handlers", [&] { host_.handleFrame(); }, into);
 }
 
 // The engines draw the frame, and it is exported in 3D as its events left it, so that
@@ -440,7 +442,8 @@ void Player::callback(const Statement& st, Step& step) {
   }
   engine::RecordingEngine* holder = nullptr;
   for (auto& e : engines_)
-    if (e->alive() && e->scene().find(l.runData) != nullptr && e->scene().find(l.runData)->callback != nullptr) holder = e.get();
+    if (e->alive() && e->scene().find(l.runData) != nullptr && e->scene().find(l.runData)->callback != nullptr)
+      holder = e.get();
   if (holder == nullptr) {
     step.skipped = true;
     step.notes.push_back("no live engine holds " + l.label + " with an UpdateCallback: nothing to call");
@@ -497,7 +500,8 @@ std::vector<FinalObject> Player::finalState() {
 
 Result<bool> playScene(const Scene& scene, const PlayOptions& options, TraceSink& sink) {
   std::optional<Player> player;
-  if (Result<> started = startHost(player, scene, options, sink); !started) return std::unexpected(std::move(started.error()));
+  if (Result<> started = startHost(player, scene, options, sink); !started)
+    return std::unexpected(std::move(started.error()));
   return player->run();
 }
 

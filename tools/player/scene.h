@@ -171,7 +171,7 @@ struct Scene {
   ScreenSize window;   // the client size of the host's window
   // clang-format on
   bool stretch = false;  // the host stretches the frame with the window
-  ScreenSize display;  // the initial display size
+  ScreenSize display;    // the initial display size
   // The frame's maximum number of objects ('max objects N'); 0: the host's own.
   int maxObjects = 0;
   Loc maxObjectsAt;

@@ -109,8 +109,8 @@ Result<FileReport> checkSceneFiles(const Scene& scene, const std::string* plugin
     for (const Arg& a : call.args)
       if (const Result<> loadable = loadableFile(host.services(), a); !loadable)
         report.warnings.push_back({a.at, "cannot load " + a.source + lookedFor(a) + " (" +
-                                             (a.role == ParamRole::ImageFile ? "an image" : "a shader") +
-                                             "): " + loadable.error().reason() + "; the action will do nothing with it"});
+                                             (a.role == ParamRole::ImageFile ? "an image" : "a shader") + "): " +
+                                             loadable.error().reason() + "; the action will do nothing with it"});
   };
   for (const Event& e : scene.events)
     for (const Statement& st : e.body)

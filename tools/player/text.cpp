@@ -84,14 +84,15 @@ bool isParameter(std::string_view word) { return word.size() >= 2 && word[0] == 
 
 // The words authors write for the editor's own, both ways.
 constexpr std::pair<std::string_view, std::string_view> kSameWords[] = {
-  {"rotation", "angle"},
-  {"position", "coordinate"},
+    {"rotation", "angle"},
+    {"position", "coordinate"},
 };
 
 bool sameWord(std::string_view a, std::string_view b) {
   if (equalsIgnoreCase(a, b)) return true;
   for (const auto& [x, y] : kSameWords)
-    if ((equalsIgnoreCase(a, x) && equalsIgnoreCase(b, y)) || (equalsIgnoreCase(a, y) && equalsIgnoreCase(b, x))) return true;
+    if ((equalsIgnoreCase(a, x) && equalsIgnoreCase(b, y)) || (equalsIgnoreCase(a, y) && equalsIgnoreCase(b, x)))
+      return true;
   return false;
 }
 
@@ -106,15 +107,16 @@ WordNearness wordNearness(std::string_view written, std::string_view shown) {
   for (size_t j = 1; j <= s.size(); ++j) {
     d[0][j] = d[0][j - 1] + 1;
     for (size_t i = 1; i <= w.size(); ++i) {
-      if (isParameter(s[j - 1]))
-        d[i][j] = std::min({d[i][j - 1] + 1, d[i - 1][j - 1], d[i - 1][j]});
+      if (isParameter(s[j - 1])) d[i][j] = std::min({d[i][j - 1] + 1, d[i - 1][j - 1], d[i - 1][j]});
       else
-        d[i][j] = std::min({d[i - 1][j - 1] + (sameWord(w[i - 1], s[j - 1]) ? 0 : 1), d[i - 1][j] + 1, d[i][j - 1] + 1});
+        d[i][j] =
+            std::min({d[i - 1][j - 1] + (sameWord(w[i - 1], s[j - 1]) ? 0 : 1), d[i - 1][j] + 1, d[i][j - 1] + 1});
     }
   }
   WordNearness out{d[w.size()][s.size()], 0};
   for (std::string_view word : w)
-    out.shared += std::any_of(s.begin(), s.end(), [&](std::string_view x) { return !isParameter(x) && sameWord(word, x); });
+    out.shared +=
+        std::any_of(s.begin(), s.end(), [&](std::string_view x) { return !isParameter(x) && sameWord(word, x); });
   return out;
 }
 

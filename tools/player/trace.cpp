@@ -28,8 +28,9 @@ class TextTrace final : public TraceSink {
     int engines = 0;
     for (const ObjectDecl& o : scene.objects) engines += o.type->origin == TypeOrigin::Engine;
     manyEngines_ = engines > 1;
-    out_ << "scene " << scene.file << ": " << scene.objects.size() << (scene.objects.size() == 1 ? " object, " : " objects, ")
-         << frames << (frames == 1 ? " frame\n" : " frames\n");
+    out_ << "scene " << scene.file << ": " << scene.objects.size()
+         << (scene.objects.size() == 1 ? " object, " : " objects, ") << frames
+         << (frames == 1 ? " frame\n" : " frames\n");
   }
 
   void phase(const Phase& phase) override {
@@ -72,16 +73,15 @@ class TextTrace final : public TraceSink {
     switch (s.kind) {
       case Step::Kind::Call:
         head = s.text;
-        if (s.ace != AceKind::Action && !s.result.empty()) head += (s.ace == AceKind::Condition ? " -> " : " = ") + s.result;
+        if (s.ace != AceKind::Action && !s.result.empty())
+          head += (s.ace == AceKind::Condition ? " -> " : " = ") + s.result;
         tag = std::string(kindName(s.ace)) + " " + std::to_string(s.number);
         break;
       case Step::Kind::Expect:
         head = "expect " + s.text + (s.passed ? "  ok" : "  FAILED: " + s.failure);
         tag = std::string(kindName(s.ace)) + " " + std::to_string(s.number);
         break;
-      default:
-        head = s.text;
-        break;
+      default: head = s.text; break;
     }
     const std::string w = where(s);
     if (!w.empty()) tag += tag.empty() ? w : ", " + w;
@@ -100,15 +100,15 @@ class TextTrace final : public TraceSink {
     for (const Item& item : s.items) {
       if (item.command) line(depth + 2, "=> " + commandText(*item.command, manyEngines_));
       if (item.raised) {
-        line(depth + 2, "! raised " + item.raised->text + " (condition " + std::to_string(item.raised->condition) + ")" +
-                            (item.raised->steps.empty() ? ": no event of the scene waits for it" : ""));
+        line(depth + 2, "! raised " + item.raised->text + " (condition " + std::to_string(item.raised->condition) +
+                            ")" + (item.raised->steps.empty() ? ": no event of the scene waits for it" : ""));
         for (const Step& inner : item.raised->steps) step(inner, depth + 3);
       }
     }
     for (const std::string& n : s.notes) line(depth + 2, "note: " + n);
     for (const std::string& n : s.warnings) line(depth + 2, "warning: " + n);
-    const bool actionLike = (s.kind == Step::Kind::Call && s.ace == AceKind::Action) || s.kind == Step::Kind::Callback ||
-                            s.kind == Step::Kind::Move;
+    const bool actionLike = (s.kind == Step::Kind::Call && s.ace == AceKind::Action) ||
+                            s.kind == Step::Kind::Callback || s.kind == Step::Kind::Move;
     if (actionLike && !s.hasEffect() && !s.skipped) line(depth + 2, "no effect");
   }
 
@@ -130,8 +130,9 @@ class DiagnosticTrace final : public TraceSink {
 
   void end(int calls, int passed, const std::vector<Diagnostic>& failures) override {
     for (const Diagnostic& f : failures) out_ << formatDiagnostic(file_, f) << "\n";
-    out_ << file_ << ": " << calls << (calls == 1 ? " call, " : " calls, ") << passed << " of " << passed + int(failures.size())
-         << " expects held" << (failures.empty() ? "" : ", " + std::to_string(failures.size()) + " failed") << "\n";
+    out_ << file_ << ": " << calls << (calls == 1 ? " call, " : " calls, ") << passed << " of "
+         << passed + int(failures.size()) << " expects held"
+         << (failures.empty() ? "" : ", " + std::to_string(failures.size()) + " failed") << "\n";
   }
 
  private:
@@ -139,8 +140,10 @@ class DiagnosticTrace final : public TraceSink {
   // creation, frame handlers, teardown) by the object.
   void warnings(const Phase& phase, const Step& s) {
     for (const std::string& w : s.warnings)
-      out_ << formatDiagnostic(file_, {s.at, s.at.line > 0 ? w + " (" + phase.title + ")" : phase.title + ": " + s.object + ": " + w},
-                               "warning")
+      out_ << formatDiagnostic(
+                  file_,
+                  {s.at, s.at.line > 0 ? w + " (" + phase.title + ")" : phase.title + ": " + s.object + ": " + w},
+                  "warning")
            << "\n";
     for (const Item& item : s.items)
       if (item.raised)

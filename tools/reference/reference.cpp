@@ -131,13 +131,13 @@ std::string markdownPage(const ObjectType& t) {
   if (t.editWidthOffset >= 0) o << kRectangle << " (`size W x H` in a scene).\n\n";
   o << kStartsAt << "\n\n";
   const bool notes = !t.notes.empty();
-  o << "| setting | kind | unit | choices or range | starts at | what it means |" << (notes ? " the editor's note |" : "")
-    << "\n|---|---|---|---|---|---|" << (notes ? "---|" : "") << "\n";
+  o << "| setting | kind | unit | choices or range | starts at | what it means |"
+    << (notes ? " the editor's note |" : "") << "\n|---|---|---|---|---|---|" << (notes ? "---|" : "") << "\n";
   for (const PropertyRow& row : t.properties) {
     const bool heading = row.kind == PropertyKind::Group;
     const SettingFacts f = player::settingFacts(t, row);
-    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << f.kind << " | " << md(f.unit)
-      << " | " << md(f.values()) << " | " << md(f.start) << " | " << md(f.meaning) << " |";
+    o << "| " << (heading ? "**" : "") << md(row.label) << (heading ? "**" : "") << " | " << f.kind << " | "
+      << md(f.unit) << " | " << md(f.values()) << " | " << md(f.start) << " | " << md(f.meaning) << " |";
     if (notes) o << " " << md(f.information) << " |";
     o << "\n";
   }
@@ -299,7 +299,8 @@ std::string htmlPage(std::span<const ObjectType* const> types) {
         << (kind == AceKind::Expression ? "<th>result</th>" : "") << "<th>what it does</th></tr>\n";
       for (size_t i = 0; i < aces.size(); ++i) {
         const AceDescriptor& d = aces[i];
-        o << "<tr class=\"row\"><td class=\"no\">" << i << "</td><td><code>" << html(orEmpty(d.text)) << "</code></td><td>";
+        o << "<tr class=\"row\"><td class=\"no\">" << i << "</td><td><code>" << html(orEmpty(d.text))
+          << "</code></td><td>";
         const auto params = parametersOf(kind, d);
         for (size_t p = 0; p < params.size(); ++p)
           o << (p ? "<br>" : "") << "%" << p << " " << params[p].type << ": " << html(params[p].prompt);
@@ -338,9 +339,10 @@ std::vector<std::string> missingSentences(std::span<const ObjectType* const> typ
                                 std::string(orEmpty(aces[i].text)) + "'";
         if (orEmpty(aces[i].about).empty()) out.push_back(row + " has no sentence");
         else if (kind == AceKind::Condition && !sentenceTellsHowItRuns(aces[i]))
-          out.push_back(row + (raised(aces[i]) ? " is raised by the object, but its sentence does not open \"Raised \""
-                                               : " is tested, but its sentence does not open \"True when\", \"True while\" "
-                                                 "or \"Compares\""));
+          out.push_back(row + (raised(aces[i])
+                                   ? " is raised by the object, but its sentence does not open \"Raised \""
+                                   : " is tested, but its sentence does not open \"True when\", \"True while\" "
+                                     "or \"Compares\""));
       }
     }
   }

@@ -272,10 +272,10 @@ ombrix::ExpressionRoutine expressions[probe::kExpressionCount + 1];
 
 void buildTables() {
   const ombrix::ConditionRoutine c[] = {onEvent, compareValue, collidedWith, nullptr};
-  const ombrix::ActionRoutine a[] = {takeParams, raiseEvent, setValue, attachToEngine, pingEngine,
-                                     sendShaderConstant, nullptr};
-  const ombrix::ExpressionRoutine e[] = {sum, half, bracket, echo, positionX, collisionFixedValue,
-                                         nextBeforeFirst, actionFetch, nullptr};
+  const ombrix::ActionRoutine a[] = {takeParams, raiseEvent,         setValue, attachToEngine,
+                                     pingEngine, sendShaderConstant, nullptr};
+  const ombrix::ExpressionRoutine e[] = {
+      sum, half, bracket, echo, positionX, collisionFixedValue, nextBeforeFirst, actionFetch, nullptr};
   static_assert(sizeof c == sizeof conditions && sizeof a == sizeof actions && sizeof e == sizeof expressions);
   std::memcpy(conditions, c, sizeof c);
   std::memcpy(actions, a, sizeof a);
