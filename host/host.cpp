@@ -74,8 +74,8 @@ void Host::Impl::error(std::string message) {
   if (errorHandler) errorHandler(errors.back());
 }
 
-HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at,
-                               int32_t sizeOverride) {
+HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at, int32_t sizeOverride,
+                               std::span<const uint8_t> after) {
   // No slot before freeFrom is free: a frame of thousands of objects is filled without
   // walking the taken slots again for each one.
   auto freeSlot = std::find_if(list.begin() + std::ptrdiff_t(std::min(freeFrom, list.size())), list.end(),
@@ -99,8 +99,9 @@ HostHeader* Host::Impl::create(ObjectKind& kind, std::span<const uint8_t> editDa
     error(kind.name() + " asks for a RunData of " + std::to_string(size) + " bytes, less than the host header");
     return nullptr;
   }
-  auto* runData = static_cast<HostHeader*>(std::calloc(static_cast<size_t>(size), 1));
+  auto* runData = static_cast<HostHeader*>(std::calloc(static_cast<size_t>(size) + after.size(), 1));
   if (runData == nullptr) throw std::bad_alloc();
+  if (!after.empty()) std::memcpy(reinterpret_cast<uint8_t*>(runData) + size, after.data(), after.size());
 
   const int32_t slot = static_cast<int32_t>(freeSlot - list.begin());
   used = std::max(used, static_cast<size_t>(slot) + 1);
@@ -235,6 +236,10 @@ HostHeader* Host::createWithEditData(ObjectKind& kind, std::span<const uint8_t> 
 
 HostHeader* Host::createBlank(int32_t runDataSize, Placement at) {
   return impl_->create(impl_->blank, {}, at, std::max<int32_t>(runDataSize, 1));
+}
+
+HostHeader* Host::createBlankFollowedBy(int32_t runDataSize, std::span<const uint8_t> after, Placement at) {
+  return impl_->create(impl_->blank, {}, at, std::max<int32_t>(runDataSize, 1), after);
 }
 
 HostHeader* Host::createSurface(std::vector<void*> images, Placement at) {

@@ -285,6 +285,9 @@ class Host {
   static constexpr int32_t kPlainRunDataSize = 700;
   // An object with nothing special, of any RunData size (at least the header).
   HostHeader* createBlank(int32_t runDataSize = kPlainRunDataSize, Placement at = {});
+  // The same, its RunData followed in the same heap block by these bytes: what a reader
+  // that looks past the object's end finds there (the object's size stays runDataSize).
+  HostHeader* createBlankFollowedBy(int32_t runDataSize, std::span<const uint8_t> after, Placement at = {});
   // A Surface object whose images are these opaque surface pointers (null allowed).
   HostHeader* createSurface(std::vector<void*> images, Placement at = {});
   void setSurfaceImages(const void* surface, std::vector<void*> images);

@@ -76,7 +76,9 @@ struct Host::Impl {
   std::string describe(const void* object) const;
   void error(std::string message);
 
-  HostHeader* create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at, int32_t sizeOverride);
+  // `after` fills the heap block past the RunData's end (createBlankFollowedBy).
+  HostHeader* create(ObjectKind& kind, std::span<const uint8_t> editData, Placement at, int32_t sizeOverride,
+                     std::span<const uint8_t> after = {});
   void destroy(const void* object);
 
   Call run(CallKind kind, const void* object, int number, const std::vector<Param>& params, Words words, int32_t word,

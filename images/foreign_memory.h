@@ -21,4 +21,14 @@ bool readForeignMemory(const void* address, void* out, size_t size);
 // of an unnamed routine.
 bool isCodeInLoadedModule(const void* address);
 
+// True when `address` lies in one of our own modules: a module loaded from a file named
+// after one of the five plug-ins (ombrix_camera, ombrix_primitive, ombrix_water,
+// ombrix_sky, ombrix_materials, whatever the directory and extension). Their routine tables and the host's copies of them are arrays of code
+// addresses that any reader looking past an object's end may find.
+bool isInOwnModule(const void* address);
+
+// Whether a module file name (a path; its directory and extension are ignored) is the
+// name of one of the five plug-ins. Letter case counts only where `ignoreCase` is false.
+bool isOwnModuleFileName(const char* path, bool ignoreCase);
+
 }  // namespace ombrix::images

@@ -68,4 +68,10 @@ bool isCodeInLoadedModule(const void* address) {
   return true;
 }
 
+bool isInOwnModule(const void* address) {
+  Dl_info module{};
+  if (address == nullptr || dladdr(address, &module) == 0) return false;
+  return isOwnModuleFileName(module.dli_fname, false);
+}
+
 }  // namespace ombrix::images

@@ -23,4 +23,15 @@ bool isCodeInLoadedModule(const void* address) {
          (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
 }
 
+bool isInOwnModule(const void* address) {
+  HMODULE module = nullptr;
+  constexpr DWORD kFlags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (address == nullptr || !GetModuleHandleExA(kFlags, static_cast<LPCSTR>(address), &module)) return false;
+  char path[1024] = {};
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  // A name the system cannot give in full counts as ours: then nothing is called. File
+  // names on Windows are compared without letter case.
+  return length == 0 || length >= sizeof path || isOwnModuleFileName(path, true);
+}
+
 }  // namespace ombrix::images

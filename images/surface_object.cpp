@@ -38,11 +38,17 @@ bool holdsOwnCursorAt(const HostHeader& object, size_t offset) {
 //      then at 636 for the camera and the primitive), so their words at 0x2B8 and 0x2BC
 //      (a primitive's collision radii, past a cache's or a sky's end) are never read;
 //   3. both routine words are addresses in the code of a module loaded in the process,
-//      not inside a routine that the module names as starting elsewhere.
+//      not inside a routine that the module names as starting elsewhere;
+//   4. neither lies in one of our own modules (the five plug-ins): a Surface object's
+//      routines belong to the host's Surface object type. An object too small to
+//      reach 0x2BC whose type we cannot recognise is looked at past its end, where the
+//      heap holds what the host and the plug-ins keep there, among it the routine
+//      tables of our plug-ins and the host's copies of them: consecutive code
+//      addresses of a plug-in that would otherwise pass step 3 and be called with a
+//      RunData that is not theirs.
 // What it cannot prove: that an object of another type of the host, or of another
-// plug-in, that keeps code addresses at 0x2B8 and 0x2BC is no Surface object; its
-// routines would then be called. And an object too small to reach 0x2BC whose type we
-// cannot recognise is looked at past its end (through the seam, which only copies).
+// plug-in, that keeps code addresses of a module not ours at 0x2B8 and 0x2BC (in the
+// object or past its end) is no Surface object; its routines would then be called.
 SurfaceRoutines surfaceRoutinesOf(const HostHeader* object) {
   if (object == nullptr) return {};
   uint32_t tag = 0;
@@ -60,6 +66,10 @@ SurfaceRoutines surfaceRoutinesOf(const HostHeader* object) {
   std::memcpy(&routines.imageCount, &words[1], sizeof words[1]);
   if (!isCodeInLoadedModule(reinterpret_cast<const void*>(routines.imageSurface)) ||
       !isCodeInLoadedModule(reinterpret_cast<const void*>(routines.imageCount))) {
+    return {};
+  }
+  if (isInOwnModule(reinterpret_cast<const void*>(routines.imageSurface)) ||
+      isInOwnModule(reinterpret_cast<const void*>(routines.imageCount))) {
     return {};
   }
   return routines;

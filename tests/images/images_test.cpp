@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "images/foreign_memory.h"
 #include "images/images.h"
 #include "platform/hsvc2/hsvc2.h"
 #include "platform/hsvc2/hsvc2_control.h"
@@ -278,6 +279,34 @@ TEST_F(ImagesTest, FreeLoadedImageFreesEveryCopyOfTheIdThenReportsIt) {
   }
   EXPECT_NE(ombrix_hsvc2_bank_image_size(bank, editor, nullptr, nullptr), 0);
   EXPECT_NE(ombrix_hsvc2_bank_image_size(bank, b, nullptr, nullptr), 0);
+}
+
+// A Surface object's routines are never taken from one of our own modules, known by
+// their file names.
+TEST(OwnModules, FileNamesOfTheFivePlugInsAreOurs) {
+  const struct {
+    const char* path;
+    bool ignoreCase;
+    bool own;
+  } cases[] = {
+      {"/opt/frame/ombrix_camera.so", false, true},
+      {"C:\\Game\\Extensions\\ombrix_primitive.dll", true, true},
+      {"ombrix_water", false, true},
+      {"./ombrix_sky.so", false, true},
+      {"Z:\\x\\OMBRIX_MATERIALS.DLL", true, true},
+      {"OMBRIX_MATERIALS.so", false, false},
+      {"/usr/lib/surface.so", false, false},
+      {"C:\\Game\\robustness_tests.exe", true, false},
+      {"ombrix_cameras.dll", true, false},
+      {"ombrix_cam.dll", true, false},
+      {"/ombrix_camera/host.so", false, false},
+      {"", false, false},
+      {nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path != nullptr ? c.path : "(null)");
+    EXPECT_EQ(images::isOwnModuleFileName(c.path, c.ignoreCase), c.own);
+  }
 }
 
 }  // namespace

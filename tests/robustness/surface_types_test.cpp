@@ -1,7 +1,12 @@
 // A Surface-object load given the fixed value of an object of any other type loads
 // nothing and calls nothing of that object: not a primitive's collision radii taken for
-// routine addresses, not the words past a small object's end.
+// routine addresses, not the words past a small object's end (there, whatever the heap
+// holds: a plug-in's routine table).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "tests/robustness/frame.h"
 
@@ -28,6 +33,28 @@ class SurfaceTypes : public Frame, public ::testing::Test {
     return host.imageCount() - before;
   }
 
+  // An object no larger than the host's header, followed in its heap block by what a
+  // plug-in's RunData keeps: the address of a cursor (at both offsets our types use),
+  // and where a Surface object keeps its routines, two routines of `plugin`'s expression
+  // table (`first` at 0x2B8, `second` at 0x2BC). Called, such a routine writes its result
+  // flags into the object's header.
+  HostHeader* smallBefore(const host::Plugin& plugin, int first, int second) {
+    const host::RoutineTables tables = plugin.routines();
+    EXPECT_GT(tables.expressionCount, std::max(first, second));
+    std::vector<uint8_t> after(sizeof(SurfaceObject) - sizeof(HostHeader));
+    HostHeader* object = host.createBlankFollowedBy(int32_t(sizeof(HostHeader)), after);
+    auto* bytes = reinterpret_cast<uint8_t*>(object);
+    constexpr size_t kCursorAt = 648;  // a cursor naming no object, past both cursor words
+    static_assert(kCursorAt > kCursorOffsetOfCameraPrimitive + 4 &&
+                  kCursorAt + sizeof(ParamCursor) <= offsetof(SurfaceObject, imageSurface));
+    const void* cursor = bytes + kCursorAt;
+    std::memcpy(bytes + kCursorOffsetOfCacheWaterSky, &cursor, sizeof cursor);
+    std::memcpy(bytes + kCursorOffsetOfCameraPrimitive, &cursor, sizeof cursor);
+    std::memcpy(bytes + offsetof(SurfaceObject, imageSurface), &tables.expressions[first], 4);
+    std::memcpy(bytes + offsetof(SurfaceObject, imageCount), &tables.expressions[second], 4);
+    return object;
+  }
+
   HostHeader* cache = nullptr;
   HostHeader* sky = nullptr;
 };
@@ -45,6 +72,10 @@ TEST_F(SurfaceTypes, OnlyASurfaceObjectGivesImages) {
   HostHeader* otherCache = host.create(materialsLib);
   HostHeader* small = host.createBlank(int32_t(sizeof(HostHeader)));
   HostHeader* plain = host.createBlank();
+  // The camera's XTarget and YTarget: float results, which set the header's flag.
+  HostHeader* beforeCameraRoutines = smallBefore(cameraLib, 12, 13);
+  HostHeader* beforeSkyRoutines = smallBefore(skyLib, 0, 1);
+  HostHeader* beforeCacheRoutines = smallBefore(materialsLib, 0, 1);
   // A host object as large as a Surface object that keeps data addresses where a
   // Surface object keeps its routines.
   HostHeader* dataAddresses = host.createBlank(int32_t(sizeof(SurfaceObject)));
@@ -70,12 +101,19 @@ TEST_F(SurfaceTypes, OnlyASurfaceObjectGivesImages) {
       {"engine", engine.runData(), 0},
       {"object no larger than the host's header", small, 0},
       {"plain host object", plain, 0},
+      {"small object before the camera's routines", beforeCameraRoutines, 0},
+      {"small object before the sky's routines (the loading one)", beforeSkyRoutines, 0},
+      {"small object before the cache's routines (the loading one)", beforeCacheRoutines, 0},
       {"object holding data addresses", dataAddresses, 0},
       {"Surface object", surface, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(loadsFrom(c.object), c.images);
+  }
+  // Nothing found past their ends was called.
+  for (const HostHeader* object : {beforeCameraRoutines, beforeSkyRoutines, beforeCacheRoutines}) {
+    EXPECT_EQ(object->flags, 0) << host.fixedValue(object);
   }
 }
 
