@@ -1,3 +1,4 @@
+// The play report: the trace, pictures and 3D frames of one play written as one self-contained HTML page.
 #include "tools/player/report.h"
 
 #include <algorithm>
